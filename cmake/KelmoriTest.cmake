@@ -1,0 +1,21 @@
+# kelmori_test(NAME <name> SOURCES <files...> LIBS <libs...> [XVFB])
+# One GoogleTest executable; every test in it is registered with CTest.
+# Tests run with KELMORI_SOURCE_DIR and KELMORI_PROGRAM_DIR known and on Qt's
+# offscreen platform. Tests needing a real X server start their own Xvfb.
+function(kelmori_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${T_NAME} PRIVATE
+    KELMORI_PROGRAM_DIR="${KELMORI_PROGRAM_DIR}"
+    KELMORI_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  add_dependencies(${T_NAME} program_data)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

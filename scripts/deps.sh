@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages kelmori needs to build, run and test.
+# Usage: scripts/deps.sh run|test
+set -euo pipefail
+mode="${1:-run}"
+
+run_pkgs=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  libespeak-ng-dev espeak-ng espeak-ng-data
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  libsodium-dev libx11-dev libxtst-dev libxkbfile-dev
+  libcurl4-openssl-dev libsecret-1-dev libpulse-dev
+  xdg-utils
+)
+test_pkgs=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xserver-xephyr x11-xkb-utils xdotool x11-utils
+  sox poppler-utils dovecot-pop3d dovecot-core
+  clang libclang-rt-14-dev
+)
+
+pkgs=("${run_pkgs[@]}")
+if [ "$mode" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

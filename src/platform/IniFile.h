@@ -1,0 +1,75 @@
+#pragma once
+// The settings-file reader and writer.
+//
+// Section and key names compare without regard to case; a value is everything
+// after the first "=" of its line, kept verbatim. A missing file, section or
+// key reads as "[NOT FOUND]". Lines the writer does not touch (comments,
+// unrelated keys, blank lines) keep their text and order. The file is written
+// with CR LF line ends, and every write replaces the whole file atomically
+// (temporary file, fsync, rename), so a crash never leaves a half-written
+// file. A parse is cached per file and reused while the file is unchanged on
+// disk; a change by another process is seen at the next read.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class IniError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class IniFile {
+ public:
+  static inline const QString NotFound = QStringLiteral("[NOT FOUND]");
+
+  explicit IniFile(QString path);
+
+  const QString& path() const { return path_; }
+
+  // The value, or "[NOT FOUND]".
+  QString read(const QString& section, const QString& key) const;
+  // The value, or nothing when the file, section or key is missing.
+  std::optional<QString> value(const QString& section, const QString& key) const;
+  bool exists() const;
+
+  // Writes one key, creating the file, section and key as needed. Throws
+  // IniError when the value, section or key holds CR or LF (that would inject
+  // lines), when a name holds "]" or "=" where it cannot, or on an I/O failure.
+  void write(const QString& section, const QString& key, const QString& value);
+
+  // Several changes in one atomic replace. An empty optional removes the key.
+  struct Change {
+    QString section;
+    QString key;
+    std::optional<QString> value;
+  };
+  void apply(const std::vector<Change>& changes);
+
+  void removeKey(const QString& section, const QString& key);
+  void removeSection(const QString& section);
+
+  QStringList sections() const;
+  // Keys of a section in file order.
+  QStringList keys(const QString& section) const;
+
+  // New files are created with this mode (default 0600: settings files may
+  // hold scrambled passwords). Existing files keep their mode.
+  void setCreateMode(unsigned mode) { createMode_ = mode; }
+
+  // Throws IniError when text cannot be stored as a value or name.
+  static void checkValue(const QString& text);
+
+  // Forgets every cached parse (tests and benchmarks).
+  static void clearCache();
+
+ private:
+  QString path_;
+  unsigned createMode_ = 0600;
+};
+
+}  // namespace platform

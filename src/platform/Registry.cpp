@@ -1,0 +1,137 @@
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
+
+namespace platform {
+namespace {
+
+const QString kRunKey = QStringLiteral("software\\microsoft\\windows\\currentversion\\run");
+const QString kAgentHelpDir = QStringLiteral("typelib\\{a7b93c73-7b81-11d0-ac5f-00c04fd97575}\\2.0\\helpdir");
+const QString kSetupKey = QStringLiteral("software\\microsoft\\windows\\currentversion\\setup");
+
+QString rootName(std::uint32_t root) {
+  switch (root) {
+    case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
+    case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case HKEY_USERS: return QStringLiteral("HKEY_USERS");
+    default: return QStringLiteral("0x%1").arg(root, 8, 16, QLatin1Char('0'));
+  }
+}
+
+QString normKey(QString k) {
+  while (k.startsWith(u'\\')) k.remove(0, 1);
+  while (k.endsWith(u'\\')) k.chop(1);
+  return k;
+}
+
+QString valueKey(const QString& name) { return name.isEmpty() ? QStringLiteral("@") : name; }
+
+// Quotes one argument of a desktop entry's Exec line.
+QString execQuote(const QString& arg) {
+  QString a = arg;
+  a.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'`', QStringLiteral("\\`"))
+      .replace(u'$', QStringLiteral("\\$")).replace(u'%', QStringLiteral("%%"));
+  return u'"' + a + u'"';
+}
+
+// The Run value holds a command line: a program path, quoted or not, then
+// arguments. The autostart entry runs the same program.
+void writeAutostart(const QString& command) {
+  QString program = command.trimmed();
+  QString rest;
+  if (program.startsWith(u'"')) {
+    const int close = program.indexOf(u'"', 1);
+    if (close > 0) {
+      rest = program.mid(close + 1).trimmed();
+      program = program.mid(1, close - 1);
+    }
+  }
+  program = localPath(program);
+  QDir().mkpath(QFileInfo(autostartEntryPath()).absolutePath());
+  QSaveFile f(autostartEntryPath());
+  if (!f.open(QIODevice::WriteOnly)) return;
+  QString exec = execQuote(program);
+  if (!rest.isEmpty())
+    for (const QString& a : rest.split(u' ', Qt::SkipEmptyParts)) exec += u' ' + execQuote(a);
+  const QString text = QStringLiteral(
+                           "[Desktop Entry]\nType=Application\nName=kelmori\nComment=Voice-command desktop assistant\n"
+                           "Exec=%1\nTerminal=false\nX-GNOME-Autostart-enabled=true\n")
+                           .arg(exec);
+  f.write(text.toUtf8());
+  f.commit();
+}
+
+class FileRegistry final : public Registry {
+ public:
+  explicit FileRegistry(QString file) : ini_(std::move(file)) {}
+
+  std::optional<QString> get(std::uint32_t root, const QString& subKey, const QString& name) const override {
+    const QString key = normKey(subKey);
+    if (auto v = ini_.value(rootName(root) + u'\\' + key, valueKey(name))) return v;
+    // Values the system answers by itself.
+    if (root == HKEY_CLASSES_ROOT && key.toLower() == kAgentHelpDir && name.isEmpty())
+      return programFolder() + u'/';
+    if (root == HKEY_LOCAL_MACHINE && key.toLower() == kSetupKey && name.compare(QStringLiteral("BootDir"), Qt::CaseInsensitive) == 0)
+      return QStringLiteral("/");
+    return std::nullopt;
+  }
+
+  bool set(std::uint32_t root, const QString& subKey, const QString& name, const QString& data) override {
+    const QString key = normKey(subKey);
+    QDir().mkpath(QFileInfo(ini_.path()).absolutePath());
+    try {
+      ini_.write(rootName(root) + u'\\' + key, valueKey(name), data);
+    } catch (const IniError&) {
+      return false;
+    }
+    if (root == HKEY_CURRENT_USER && key.toLower() == kRunKey && name.compare(QStringLiteral("kelmori"), Qt::CaseInsensitive) == 0)
+      writeAutostart(data);
+    return true;
+  }
+
+  void remove(std::uint32_t root, const QString& subKey, const QString& name) override {
+    const QString key = normKey(subKey);
+    if (ini_.exists()) {
+      try {
+        ini_.removeKey(rootName(root) + u'\\' + key, valueKey(name));
+      } catch (const IniError&) {
+      }
+    }
+    if (root == HKEY_CURRENT_USER && key.toLower() == kRunKey && name.compare(QStringLiteral("kelmori"), Qt::CaseInsensitive) == 0)
+      QFile::remove(autostartEntryPath());
+  }
+
+  void removeKey(std::uint32_t root, const QString& subKey) override {
+    if (!ini_.exists()) return;
+    const QString prefix = (rootName(root) + u'\\' + normKey(subKey)).toLower();
+    for (const QString& s : ini_.sections())
+      if (s.toLower() == prefix || s.toLower().startsWith(prefix + u'\\')) ini_.removeSection(s);
+  }
+
+ private:
+  mutable IniFile ini_;
+};
+
+QString envOr(const char* name, const QString& fallback) {
+  const QString v = QFile::decodeName(qgetenv(name));
+  return v.isEmpty() ? fallback : v;
+}
+
+}  // namespace
+
+QString xdgConfigHome() { return envOr("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")); }
+QString xdgDataHome() { return envOr("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")); }
+QString registryFilePath() { return xdgConfigHome() + QStringLiteral("/kelmori/registry.ini"); }
+QString autostartEntryPath() { return xdgConfigHome() + QStringLiteral("/autostart/kelmori.desktop"); }
+
+std::shared_ptr<Registry> makeFileRegistry(const QString& file) { return std::make_shared<FileRegistry>(file); }
+std::shared_ptr<Registry> Registry::createReal() { return makeFileRegistry(registryFilePath()); }
+
+}  // namespace platform
