@@ -2,10 +2,16 @@
 # One GoogleTest executable; every test in it is registered with CTest.
 # Tests run with KELMORI_SOURCE_DIR and KELMORI_PROGRAM_DIR known and on Qt's
 # offscreen platform. Tests needing a real X server start their own Xvfb.
+if(NOT TARGET kelmori_test_main)
+  add_library(kelmori_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/main.cpp)
+  target_link_libraries(kelmori_test_main PUBLIC Qt6::Widgets GTest::gtest)
+endif()
+
 function(kelmori_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kelmori_test_main GTest::gtest GTest::gmock Qt6::Test)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     KELMORI_PROGRAM_DIR="${KELMORI_PROGRAM_DIR}"

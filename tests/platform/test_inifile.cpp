@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "TestHelpers.h"
+#include "platform/IniFile.h"
+
+using platform::IniError;
+using platform::IniFile;
+using testing_support::readAll;
+using testing_support::writeAll;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path(const QString& name = QStringLiteral("k.ini")) const { return dir.path() + u'/' + name; }
+};
+
+struct ReadCase {
+  const char* file;     // file contents; nullptr: no file
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+class IniReadTable : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniReadTable, ReadsAsTheProgramExpects) {
+  const ReadCase& c = GetParam();
+  if (c.file) writeAll(path(), c.file);
+  IniFile ini(path());
+  EXPECT_EQ(ini.read(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniReadTable,
+    ::testing::Values(
+        ReadCase{nullptr, "Setup", "Name", "[NOT FOUND]"},                              // missing file
+        ReadCase{"[Other]\r\nName=x\r\n", "Setup", "Name", "[NOT FOUND]"},              // missing section
+        ReadCase{"[Setup]\r\nGreeting=x\r\n", "Setup", "Name", "[NOT FOUND]"},          // missing key
+        ReadCase{"[setup]\r\nNAME=Bob\r\n", "SETUP", "name", "Bob"},                    // names ignore case
+        ReadCase{"[Setup]\r\nName= \r\n", "Setup", "Name", " "},                        // a single blank is kept
+        ReadCase{"[Setup]\r\nName= Bob \r\n", "Setup", "Name", " Bob "},                // value verbatim
+        ReadCase{"[Setup]\r\nName=a=b\r\n", "Setup", "Name", "a=b"},                    // after the first "="
+        ReadCase{"[Setup]\r\nName=\r\n", "Setup", "Name", ""},                          // empty value
+        ReadCase{"[Programs]\r\nprogram name(3)=Editor\r\n", "Programs", "program name(3)", "Editor"},
+        ReadCase{"[Programs]\nprogram name(3)=Unix ends\n", "Programs", "Program Name(3)", "Unix ends"},
+        ReadCase{"[Setup]\r\nName=first\r\nName=second\r\n", "Setup", "Name", "first"},  // first one wins
+        ReadCase{" [ Setup ] \r\n  Name  =x\r\n", "Setup", "Name", "x"},               // blanks around names
+        ReadCase{"[Setup]\r\n;Name=comment\r\n", "Setup", "Name", "[NOT FOUND]"},
+        ReadCase{"[Setup]\r\nDefaultAgent=c:\\windows\\Chars\\Peedy.acs\r\n", "Setup", "DefaultAgent",
+                 "c:\\windows\\Chars\\Peedy.acs"},
+        ReadCase{"[Setup]\r\nName=J\xc3\xbcrgen\r\n", "Setup", "Name", "J\xc3\xbcrgen"}));
+
+TEST_F(IniFileTest, WriteCreatesFileSectionAndKeyWithCrLf) {
+  IniFile ini(path());
+  ini.write(QStringLiteral("Setup"), QStringLiteral("Name"), QStringLiteral(" Bob"));
+  ini.write(QStringLiteral("Programs"), QStringLiteral("totalprograms"), QStringLiteral("0"));
+  EXPECT_EQ(readAll(path()), QByteArray("[Setup]\r\nName= Bob\r\n\r\n[Programs]\r\ntotalprograms=0\r\n"));
+}
+
+TEST_F(IniFileTest, WriteKeepsUnrelatedLinesAndTheirOrder) {
+  writeAll(path(), "; settings\r\n[Setup]\r\nA=1\r\n\r\nB=2\r\nnoise line\r\n\r\n[Programs]\r\nC=3\r\n");
+  IniFile ini(path());
+  ini.write(QStringLiteral("setup"), QStringLiteral("b"), QStringLiteral("20"));   // replaced in place
+  ini.write(QStringLiteral("Setup"), QStringLiteral("New"), QStringLiteral("n"));  // appended to its section
+  ini.removeKey(QStringLiteral("Setup"), QStringLiteral("A"));
+  EXPECT_EQ(readAll(path()),
+            QByteArray("; settings\r\n[Setup]\r\n\r\nB=20\r\nnoise line\r\nNew=n\r\n\r\n[Programs]\r\nC=3\r\n"));
+  EXPECT_EQ(ini.keys(QStringLiteral("SETUP")), (QStringList{QStringLiteral("B"), QStringLiteral("New")}));
+}
+
+TEST_F(IniFileTest, ValueWrittenIsReadBackAfterRestart) {
+  const QString tricky = QStringLiteral("  \"quoted\" ; not a comment = [x] ");
+  IniFile(path()).write(QStringLiteral("Retorio"), QStringLiteral("ISAY(1)"), tricky);
+  IniFile::clearCache();
+  EXPECT_EQ(IniFile(path()).read(QStringLiteral("Retorio"), QStringLiteral("ISAY(1)")), tricky);
+}
+
+TEST_F(IniFileTest, LineBreaksAreRefusedAndNothingIsLost) {
+  IniFile ini(path());
+  ini.write(QStringLiteral("Setup"), QStringLiteral("Name"), QStringLiteral("Bob"));
+  const QByteArray before = readAll(path());
+  for (const QString& bad : {QStringLiteral("a\r\n[Evil]\r\nx=1"), QStringLiteral("a\nb"), QStringLiteral("a\rb")}) {
+    EXPECT_THROW(ini.write(QStringLiteral("Setup"), QStringLiteral("Greeting"), bad), IniError);
+    EXPECT_THROW(ini.write(QStringLiteral("Setup"), bad, QStringLiteral("x")), IniError);
+    EXPECT_THROW(ini.write(bad, QStringLiteral("k"), QStringLiteral("x")), IniError);
+  }
+  EXPECT_THROW(ini.write(QStringLiteral("Se]tup"), QStringLiteral("k"), QStringLiteral("x")), IniError);
+  EXPECT_THROW(ini.write(QStringLiteral("Setup"), QStringLiteral("k=v"), QStringLiteral("x")), IniError);
+  EXPECT_EQ(readAll(path()), before);
+}
+
+TEST_F(IniFileTest, SeesAChangeMadeByAnotherWriter) {
+  writeAll(path(), "[Setup]\r\nName=one\r\n");
+  IniFile ini(path());
+  EXPECT_EQ(ini.read(QStringLiteral("Setup"), QStringLiteral("Name")), QStringLiteral("one"));
+  writeAll(path(), "[Setup]\r\nName=two\r\n");  // same size, written in place
+  EXPECT_EQ(ini.read(QStringLiteral("Setup"), QStringLiteral("Name")), QStringLiteral("two"));
+  QFile::remove(path());
+  EXPECT_EQ(ini.read(QStringLiteral("Setup"), QStringLiteral("Name")), IniFile::NotFound);
+}
+
+TEST_F(IniFileTest, NewFilesArePrivateAndExistingModesKept) {
+  IniFile(path()).write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  EXPECT_EQ(QFile(path()).permissions() & others, QFileDevice::Permissions());
+  QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                               QFileDevice::WriteUser | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+  IniFile(path()).write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("w"));
+  EXPECT_TRUE(QFile(path()).permissions() & QFileDevice::ReadOther);
+}
+
+TEST_F(IniFileTest, ApplyWritesSeveralChangesAtOnceAndRemoveSection) {
+  IniFile ini(path());
+  ini.apply({{QStringLiteral("Programs"), QStringLiteral("totalprograms"), QStringLiteral("1")},
+             {QStringLiteral("Programs"), QStringLiteral("program name(1)"), QStringLiteral("Editor")},
+             {QStringLiteral("Setup"), QStringLiteral("x"), QStringLiteral("1")}});
+  ini.apply({{QStringLiteral("Programs"), QStringLiteral("program name(1)"), std::nullopt}});
+  EXPECT_EQ(ini.read(QStringLiteral("Programs"), QStringLiteral("program name(1)")), IniFile::NotFound);
+  ini.removeSection(QStringLiteral("programs"));
+  EXPECT_EQ(readAll(path()), QByteArray("[Setup]\r\nx=1\r\n"));
+}
+
+TEST_F(IniFileTest, UnwritableFolderGivesAClearError) {
+  IniFile ini(QStringLiteral("/proc/kelmori-no-such-dir/k.ini"));
+  try {
+    ini.write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    FAIL() << "no error";
+  } catch (const IniError& e) {
+    EXPECT_NE(std::string(e.what()).find("k.ini"), std::string::npos);
+  }
+}
+
+}  // namespace
