@@ -1,0 +1,60 @@
+#pragma once
+// Speech recognition for the character's commands.
+//
+// The recogniser listens for the registered voice phrases only (a grammar
+// compiled from them). Audio comes from the microphone, or from
+// $KELMORI_AUDIO_IN (a WAV file, or a folder of WAV files taken in name order,
+// fed at the pace of real time). Everything is reported through signals on
+// the thread that owns the recogniser.
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace agent {
+
+struct GrammarCommand {
+  QString name;         // the command's name, reported back when heard
+  QString voicePhrase;  // the phrase in the character's notation: "[optional]", "(a|b)", "..."
+};
+
+enum class ListenState {
+  Idle,       // not listening
+  Listening,  // a listening session is open
+};
+
+class Recognizer : public QObject {
+  Q_OBJECT
+ public:
+  ~Recognizer() override = default;
+
+  // Replaces the whole command set; the grammar is compiled once per call.
+  // Returns false (and keeps the previous grammar) when it cannot be built;
+  // errorText() then says why.
+  virtual bool setCommands(const std::vector<GrammarCommand>& commands) = 0;
+
+  // Opens a listening session. Returns false when there is no audio input
+  // (hasAudioInput() false) or the engine failed; errorText() says why.
+  virtual bool startListening() = 0;
+  // Closes the session; an utterance in progress is dropped.
+  virtual void stopListening() = 0;
+  virtual ListenState state() const = 0;
+
+  virtual bool hasAudioInput() const = 0;
+  virtual QString errorText() const = 0;
+
+  // The real recogniser (pocketsphinx).
+  static std::unique_ptr<Recognizer> createReal(QObject* parent = nullptr);
+
+ signals:
+  // Speech began inside an open session.
+  void hearingStarted();
+  // A phrase matched a command. confidence is 0..100.
+  void recognized(const QString& commandName, const QString& heardText, int confidence);
+  // The utterance ended without matching any command.
+  void notRecognized(const QString& heardText);
+  // The session closed by itself (timeout, end of input, error).
+  void listeningEnded();
+};
+
+}  // namespace agent
