@@ -1,0 +1,56 @@
+#include "core/frmShowError.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPointer>
+#include <QScreen>
+
+namespace core {
+
+frmShowError::frmShowError(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("frmShowError"));
+  setWindowTitle(QStringLiteral("Error Report"));
+  // 12420 by 5595 twips.
+  resize(828, 373);
+  txtError = new QPlainTextEdit(this);
+  txtError->setObjectName(QStringLiteral("txtError"));
+  txtError->setReadOnly(true);
+  txtError->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtError->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(8.25);
+  txtError->setFont(font);
+  txtError->setGeometry(rect());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+QString frmShowError::errorReport() const { return txtError->toPlainText(); }
+
+void frmShowError::setErrorReport(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  txtError->setPlainText(shown);
+  if (!isVisible()) show();
+  activateWindow();
+  txtError->setFocus();
+}
+
+void frmShowError::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  txtError->setGeometry(0, 0, width(), height());
+}
+
+frmShowError* frmShowError::instance() {
+  static QPointer<frmShowError> window;
+  if (!window) window = new frmShowError;
+  return window;
+}
+
+void frmShowError::showReport(const QString& text) { instance()->setErrorReport(text); }
+
+}  // namespace core
