@@ -1,0 +1,238 @@
+#include "core/modPushKeys.h"
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "platform/KeyInjector.h"
+#include "platform/Service.h"
+
+namespace core {
+namespace {
+
+using platform::KeyInjector;
+using Mod = KeyInjector::Modifier;
+
+// The count of a named key: decimal text as a 16-bit whole number, a
+// fraction rounded to the nearest (a half to the even neighbour). Anything
+// else: 1.
+int namedKeyCount(const std::u32string& text) {
+  const QString t = QString::fromStdU32String(text).trimmed();
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return 1;
+  const double r = std::nearbyint(v);  // default rounding: half to even
+  if (r < -32768.0 || r > 32767.0) return 1;
+  return static_cast<int>(r);
+}
+
+struct NamedKey {
+  const char* names[3];
+  int vk;
+};
+
+// Named keys by virtual-key number.
+constexpr NamedKey kNamedKeys[] = {
+    {{"BACKSPACE", "BS", "BKSP"}, 8}, {{"BELL"}, 7},          {{"BREAK"}, 3},
+    {{"CAPSLOCK", "CAPS"}, 20},       {{"DELETE", "DEL"}, 46}, {{"DOWN"}, 40},
+    {{"END"}, 35},                    {{"ENTER", "RETURN"}, 13}, {{"ESCAPE", "ESC"}, 27},
+    {{"FORMFEED", "FF"}, 12},         {{"HELP"}, 47},          {{"HOME"}, 36},
+    {{"INSERT", "INS"}, 45},          {{"LEFT"}, 37},          {{"LINEFEED", "LF"}, 10},
+    {{"NUMLOCK"}, 144},               {{"PGDN", "PAGEDOWN", "NEXT"}, 34},
+    {{"PGUP", "PAGEUP", "PRIOR"}, 33}, {{"PRINTSCREEN", "PRTSC"}, 42},
+    {{"RIGHT"}, 39},                  {{"SCROLLLOCK", "SCRLK"}, 145},
+    {{"TAB"}, 9},                     {{"UP"}, 38},
+    {{"NUMPADMULTIPLY", "NUMPAD*"}, 106}, {{"NUMPADADD", "NUMPAD+"}, 107},
+    {{"NUMPADSUBTRACT", "NUMPAD-"}, 109}, {{"NUMPADDECIMAL", "NUMPAD."}, 110},
+    {{"NUMPADDIVIDE", "NUMPAD/"}, 111},
+};
+
+// Key names that stand for a character typed with Shift.
+constexpr std::u32string_view kShiftedNames = U"~!@#$%^&*()_+|{}\":?><";
+// Characters that a key string types with Shift.
+constexpr std::u32string_view kShiftedChars = U"!@#$&*()_|\":?><";
+
+bool isUpperAscii(char32_t c) { return c >= U'A' && c <= U'Z'; }
+bool isAsciiLetter(char32_t c) { return isUpperAscii(c) || (c >= U'a' && c <= U'z'); }
+char32_t lowerAscii(char32_t c) { return isUpperAscii(c) ? c + 32 : c; }
+
+class Sender {
+ public:
+  explicit Sender(KeyInjector& kb) : kb_(kb) {}
+
+  void pushKeys(std::u32string_view keys) {
+    held_[0] = held_[1] = held_[2] = false;
+    // The look-ahead blank: a modifier or an opening brace at the very end
+    // still has a following character.
+    std::u32string w(keys);
+    w.push_back(U' ');
+    const size_t n = keys.size();
+    size_t p = 0;
+    while (p < n) {
+      const char32_t c = w[p];
+      if (c == U'+' || c == U'^' || c == U'%') {
+        const Mod m = c == U'+' ? Mod::Shift : (c == U'^' ? Mod::Ctrl : Mod::Alt);
+        const char32_t next = w[p + 1];
+        if (next != U'(' && next != U'{') {
+          if (m == Mod::Shift) {
+            shiftAround(next);
+          } else {
+            if (!held(m)) kb_.press(m);
+            pushChar(next);
+            kb_.release(m);
+          }
+          p += 2;
+          continue;
+        }
+        const char32_t closer = next == U'(' ? U')' : U'}';
+        std::u32string group;
+        size_t i = p + 2;
+        int depth = 1;
+        for (; i < w.size(); ++i) {
+          if (w[i] == next) ++depth;
+          else if (w[i] == closer && --depth == 0) break;
+          group.push_back(w[i]);
+        }
+        if (!held(m)) kb_.press(m);
+        held(m) = true;
+        if (next == U'(') pushKeys(group);
+        else pushNamedKey(group);
+        kb_.release(m);
+        held(m) = false;
+        p = i + 1;
+        continue;
+      }
+      if (c == U'{') {
+        size_t j = p + 1;
+        std::u32string name;
+        while (j < w.size() - 1 && w[j] != U'}') name.push_back(w[j++]);
+        if (w[j] == U'}' && j + 1 < w.size() && w[j + 1] == U'}') {
+          pushShiftedChar(U'}');
+          p = j + 2;
+        } else {
+          pushNamedKey(name);
+          p = j + 1;
+        }
+        continue;
+      }
+      if (isUpperAscii(c) || kShiftedChars.find(c) != std::u32string_view::npos) pushShiftedChar(c);
+      else if (c == U'~') pushNamedKey(U"ENTER");
+      else pushChar(c);
+      ++p;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (held_[i]) {
+        kb_.release(static_cast<Mod>(i));
+        held_[i] = false;
+      }
+    }
+  }
+
+ private:
+  bool& held(Mod m) { return held_[static_cast<int>(m)]; }
+
+  // The key that carries the character (a letter's own key, without Shift).
+  void pushChar(char32_t c) { kb_.tapCharacter(isAsciiLetter(c) ? lowerAscii(c) : c); }
+
+  // Shift held around the key of the next character ("+x").
+  void shiftAround(char32_t c) {
+    const bool own = !held(Mod::Shift);
+    if (own) kb_.press(Mod::Shift);
+    pushChar(c);
+    if (own) kb_.release(Mod::Shift);
+  }
+
+  // A capital or a shifted punctuation mark: Shift held around it. A mark
+  // is typed as the layout makes it (the layout decides whether its key
+  // really wants Shift).
+  void pushShiftedChar(char32_t c) {
+    const bool own = !held(Mod::Shift);
+    if (own) kb_.press(Mod::Shift);
+    if (isAsciiLetter(c)) kb_.tapCharacter(lowerAscii(c));
+    else kb_.typeCharacter(c);
+    if (own) kb_.release(Mod::Shift);
+  }
+
+  void pushNamedKey(const std::u32string& text) {
+    std::u32string name = text;
+    int count = 1;
+    if (const size_t blank = text.rfind(U' '); blank != std::u32string::npos) {
+      name = text.substr(0, blank);
+      count = namedKeyCount(text.substr(blank + 1));
+    }
+    try {
+      sendNamed(name, count);
+    } catch (...) {
+      // Any failure: the count becomes 1 and the work goes on with the next
+      // step, which is the end of this key. Nothing is reported.
+    }
+  }
+
+  void sendNamed(const std::u32string& name, int count) {
+    const QString upper = QString::fromStdU32String(name).toUpper();
+    for (const NamedKey& k : kNamedKeys) {
+      for (const char* n : k.names) {
+        if (n && upper == QLatin1String(n)) {
+          for (int i = 0; i < count; ++i) kb_.tapKey(k.vk);
+          return;
+        }
+      }
+    }
+    if (upper == QLatin1String("NEWLINE") || upper == QLatin1String("NL")) {
+      for (int i = 0; i < count; ++i) {
+        kb_.tapKey(13);
+        kb_.tapKey(10);
+      }
+      return;
+    }
+    if (upper == QLatin1String("SLEEP")) {
+      // A pause that holds the program; a negative count pauses not at all.
+      if (count > 0) {
+        kb_.end();  // what was typed so far arrives before the pause
+        std::this_thread::sleep_for(std::chrono::seconds(count));
+      }
+      return;
+    }
+    if (upper.size() >= 2 && upper.size() <= 3 && upper[0] == u'F') {
+      bool ok = false;
+      const int f = upper.mid(1).toInt(&ok);
+      if (ok && f >= 1 && f <= 24 && upper[1] != u'0' && upper[1] != u'+' && upper[1] != u'-') {
+        for (int i = 0; i < count; ++i) kb_.tapKey(111 + f);
+        return;
+      }
+    }
+    if (upper.size() == 7 && upper.startsWith(QLatin1String("NUMPAD")) && upper[6].isDigit() &&
+        upper[6].unicode() < 128) {
+      for (int i = 0; i < count; ++i) kb_.tapKey(96 + (upper[6].unicode() - u'0'));
+      return;
+    }
+    if (name.size() == 1 && kShiftedNames.find(name[0]) != std::u32string_view::npos) {
+      for (int i = 0; i < count; ++i) pushShiftedChar(name[0]);
+      return;
+    }
+    for (int i = 0; i < count; ++i) pushKeys(name);
+  }
+
+  KeyInjector& kb_;
+  bool held_[3] = {false, false, false};
+};
+
+}  // namespace
+
+void PushKeys(const QString& text) {
+  KeyInjector& kb = platform::service<KeyInjector>();
+  kb.begin();
+  Sender sender(kb);
+  try {
+    sender.pushKeys(text.toStdU32String());
+  } catch (...) {
+    kb.releaseAll();
+    kb.end();
+    throw;
+  }
+  kb.releaseAll();
+  kb.end();
+}
+
+}  // namespace core
