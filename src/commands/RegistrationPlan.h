@@ -1,0 +1,91 @@
+#pragma once
+// What a registration gives the character, worked out from the store alone.
+//
+// buildRegistrationPlan() reads the whole store and returns, in order, every
+// step the main window's AddCommands carries out: empty the character's
+// command set, set the splash progress values, add each command (built-in
+// commands, then the records of the eight sections, then "exit"), yield once
+// between "Programs" and "SendKeys", and clear MainWindowLoaded after the two
+// continuous-listening commands. With it come the complete new command
+// tables. Nothing is handed to the character before the whole plan stands,
+// so a store that cannot be read (a count key missing or holding no number)
+// leaves the previous command set and tables in place.
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "commands/CommandStore.h"
+#include "commands/CommandTables.h"
+
+namespace commands {
+
+// The Control Panel options the built-in set depends on.
+struct RegistrationOptions {
+  bool continuousListening = false;  // frmOptions.Check15 "Enable continuous listening mode" ticked
+  bool voicePasswordScreen = false;  // frmOptions.Check10 "Enable Voice Password Screen" ticked
+};
+
+// One command for the character's command set (Add: Name, Caption, Voice,
+// Enabled, Visible).
+struct CommandSpec {
+  QString name;
+  QString caption;
+  QString voice;
+  bool enabled = true;
+  // The menu flag as handed over: "True"/"False" for built-in commands, the
+  // stored text unchanged for programs, keystroke commands and spoken replies.
+  QString visible;
+  // The flag as a truth value: "True" (any case) or a non-zero number.
+  bool menuVisible() const;
+};
+
+struct BuiltInCommand {
+  enum class Condition { Always, ContinuousListening, VoicePasswordScreen };
+  int row;  // 1..37, the order of registration
+  QString name;
+  QString caption;
+  QString voice;
+  bool menu;
+  Condition condition;
+};
+// The 37 built-in commands in registration order ("exit" last, registered
+// after the sections).
+const std::vector<BuiltInCommand>& builtInCommands();
+
+struct RegistrationStep {
+  enum class Kind {
+    RemoveAll,            // empty the character's command set
+    Progress,             // set the splash window's progress value to `progress`
+    Add,                  // add `command`
+    Yield,                // let pending window events run once
+    MainWindowLoadedOff,  // set MainWindowLoaded to false
+  };
+  Kind kind = Kind::Add;
+  // Progress: the new value. Add: the value standing while the command is
+  // added (the section marker for a record).
+  int progress = 0;
+  CommandSpec command;
+  int builtInRow = 0;              // Add of a built-in command: its row; 0 for a record
+  std::optional<Section> section;  // Add of a record: its section
+  int record = 0;                  // Add of a record: its number
+};
+
+struct RegistrationPlan {
+  std::vector<RegistrationStep> steps;
+  std::shared_ptr<const CommandTables> tables;
+  // Just the commands, in the order they are added.
+  std::vector<CommandSpec> commands() const;
+};
+
+// The section markers (the progress value standing while a section's records
+// are added): 55 Programs, 66 SendKeys, 80 WebSites, 81 DataBase, 82 Retorio,
+// 83 Cartoon Scripts, 84 Mouse Scripts, 85 Macros.
+int sectionMarker(Section section);
+std::optional<Section> sectionOfMarker(int progress);
+
+// Throws StoreError when a count key is missing, holds no number, lies
+// outside 16 bits or is negative.
+RegistrationPlan buildRegistrationPlan(const CommandStore& store, const RegistrationOptions& options);
+
+}  // namespace commands

@@ -1,0 +1,50 @@
+#include "commands/RegistrationRun.h"
+
+#include <stdexcept>
+
+namespace commands {
+
+RegistrationResult runRegistration(const CommandStore& store, RegistrationTarget& target) {
+  RegistrationResult result;
+  for (;;) {
+    ++result.runs;
+    // The options are read before the command set is emptied: reading them
+    // can load the Control Panel, whose own handler may add the listening
+    // commands; the emptying below then removes them again.
+    const RegistrationOptions options = target.options();
+    RegistrationPlan plan = buildRegistrationPlan(store, options);
+    target.installTables(plan.tables);
+    const RegistrationStep* refused = nullptr;
+    for (const RegistrationStep& step : plan.steps) {
+      switch (step.kind) {
+        case RegistrationStep::Kind::RemoveAll: target.removeAllCommands(); break;
+        case RegistrationStep::Kind::Progress: target.setProgress(step.progress); break;
+        case RegistrationStep::Kind::Yield: target.yieldEvents(); break;
+        case RegistrationStep::Kind::MainWindowLoadedOff: target.clearMainWindowLoaded(); break;
+        case RegistrationStep::Kind::Add:
+          if (!target.addCommand(step.command)) refused = &step;
+          break;
+      }
+      if (refused) break;
+    }
+    if (!refused) return result;
+
+    const RepairDecision decision = duplicateRepair(*refused);
+    if (!decision.deleteRecord) {
+      result.endedAtBuiltIn = true;
+      result.refusedBuiltIn = refused->command.name;
+      return result;
+    }
+    const qint16 before = plan.tables->count(decision.section);
+    target.repairDuplicate(decision);
+    ++result.repairs;
+    // Each repair must shrink its section, or the runs would never end.
+    if (store.count(decision.section) >= before)
+      throw std::runtime_error(QStringLiteral("The duplicate record %1 of [%2] was not deleted")
+                                   .arg(decision.record)
+                                   .arg(layout(decision.section).name)
+                                   .toStdString());
+  }
+}
+
+}  // namespace commands
