@@ -1,0 +1,48 @@
+#include "agent/CommandSet.h"
+
+namespace agent {
+
+int CommandSet::indexOf(const QString& name) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void CommandSet::add(const QString& name, const QString& caption, const QString& voice, bool enabled,
+                     bool visible) {
+  if (name.isEmpty()) throw AgentError(err::InvalidArgument, QStringLiteral("A command needs a name"));
+  if (indexOf(name) >= 0)
+    throw AgentError(err::DuplicateCommand, QStringLiteral("A command named \"%1\" already exists").arg(name));
+  items_.push_back(AgentCommand{name, caption, voice, enabled, visible});
+  if (onChanged) onChanged();
+}
+
+bool CommandSet::remove(const QString& name) {
+  const int i = indexOf(name);
+  if (i < 0) return false;
+  items_.erase(items_.begin() + i);
+  if (onChanged) onChanged();
+  return true;
+}
+
+void CommandSet::removeAll() {
+  if (items_.empty()) return;
+  items_.clear();
+  if (onChanged) onChanged();
+}
+
+std::optional<AgentCommand> CommandSet::item(const QString& name) const {
+  const int i = indexOf(name);
+  if (i < 0) return std::nullopt;
+  return items_[static_cast<size_t>(i)];
+}
+
+bool CommandSet::update(const AgentCommand& command) {
+  const int i = indexOf(command.name);
+  if (i < 0) return false;
+  items_[static_cast<size_t>(i)] = command;
+  if (onChanged) onChanged();
+  return true;
+}
+
+}  // namespace agent
