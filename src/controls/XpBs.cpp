@@ -1,0 +1,427 @@
+// XpBs: properties, input handling, sound, link and the stored definition.
+// The painting lives in XpBsPaint.cpp.
+#include "controls/XpBs.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QPainter>
+#include <QShortcutEvent>
+#include <QUrl>
+
+#include "controls/Input.h"
+#include "controls/Raster.h"
+#include "controls/WavePlayer.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+
+namespace controls {
+
+namespace {
+// 150 twips at the desktop's 15 twips per pixel.
+constexpr int kMinimumSide = 10;
+
+QVariant pictureValue(const std::optional<Picture>& p) { return p ? QVariant::fromValue(*p) : QVariant(); }
+int colourValue(OleColor c) { return int(qint32(c)); }
+}  // namespace
+
+XpBs::XpBs(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  overTimer_.setInterval(10);
+  connect(&overTimer_, &QTimer::timeout, this, &XpBs::OverTimer_Timer);
+  // A new instance: the designer's defaults.
+  caption_ = name;
+  pictureHover_ = Picture::empty();
+  normalPicture_ = std::nullopt;
+  SetAccessKeyFromCaption();
+}
+
+// --- members --------------------------------------------------------------
+
+void XpBs::setEnabled(bool e) {
+  enabled_ = e;
+  QWidget::setEnabled(e);
+  Refresh();
+}
+
+void XpBs::setFont(const QFont& f) {
+  QFont g = font();
+  g.setFamily(f.family());
+  if (f.pointSizeF() > 0) g.setPointSizeF(f.pointSizeF());
+  else if (f.pixelSize() > 0) g.setPixelSize(f.pixelSize());
+  g.setBold(f.bold());
+  g.setItalic(f.italic());
+  g.setUnderline(f.underline());
+  g.setStrikeOut(f.strikeOut());
+  QWidget::setFont(g);
+  Refresh();
+}
+
+void XpBs::setMousePointer(short p) {
+  mousePointer_ = p;
+  if (auto c = cursorFor(p, mouseIcon_)) setCursor(*c);
+  else unsetCursor();
+}
+
+void XpBs::setMouseIcon(const std::optional<Picture>& p) {
+  mouseIcon_ = p;
+  if (mousePointer_ == 99) setMousePointer(99);
+}
+
+void XpBs::setShowFocusRect(bool b) {
+  showFocusRect_ = b;
+  Refresh();
+}
+
+void XpBs::setCaption(const QString& c) {
+  caption_ = c;
+  SetAccessKeyFromCaption();
+  Refresh();
+}
+
+void XpBs::setButtonStyle(int s) {
+  buttonStyle_ = s;
+  if (s == 3) setTransparentBG(false);
+  ResizeSteps();
+}
+
+void XpBs::setPicturePosition(int p) {
+  picturePosition_ = p;
+  Refresh();
+}
+
+void XpBs::setPicture(const std::optional<Picture>& p) {
+  picture_ = p;
+  normalPicture_ = p;
+  if (!p || p->type == Picture::Type::Empty) {
+    originalPicSizeW_ = originalPicSizeH_ = 32;
+  } else {
+    originalPicSizeW_ = p->size().width();
+    originalPicSizeH_ = p->size().height();
+  }
+  if (pictureSize_ == 2) {
+    pictureWidth_ = originalPicSizeW_;
+    pictureHeight_ = originalPicSizeH_;
+  }
+  Refresh();
+}
+
+void XpBs::setPictureWidth(int w) {
+  pictureWidth_ = w;
+  Refresh();
+}
+
+void XpBs::setPictureHeight(int h) {
+  pictureHeight_ = h;
+  Refresh();
+}
+
+void XpBs::setPictureSize(int s) {
+  pictureSize_ = s;
+  if (s == 0) pictureWidth_ = pictureHeight_ = 16;
+  else if (s == 1) pictureWidth_ = pictureHeight_ = 32;
+  else if (s == 2) pictureWidth_ = originalPicSizeW_, pictureHeight_ = originalPicSizeH_;
+  Refresh();
+}
+
+void XpBs::setBackColor(OleColor c) {
+  backColor_ = c;
+  SetSurfaceBack(c);
+  Refresh();
+}
+
+void XpBs::setForeColor(OleColor c) {
+  foreColor_ = c;
+  surfaceFore_ = c;
+  Refresh();
+}
+
+void XpBs::setMaskColor(OleColor c) {
+  maskColor_ = c;
+  Refresh();
+}
+
+void XpBs::setTransparentBG(bool b) {
+  transparentBG_ = b;
+  Refresh();
+}
+
+void XpBs::setBEVEL(short b) {
+  bevel_ = b;
+  Refresh();
+}
+
+void XpBs::setBEVELDEPTH(short d) {
+  bevelDepth_ = d;
+  Refresh();
+}
+
+void XpBs::GoToURL() {
+  const QString address = url_.trimmed();
+  if (address.isEmpty()) return;
+  // Only web and mail addresses open; anything else (a program, a local
+  // file, a script address) is refused.
+  const QUrl u(address, QUrl::StrictMode);
+  const QString scheme = u.scheme().toLower();
+  const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+  const bool mail = scheme == QLatin1String("mailto") && !u.path().isEmpty();
+  if (!u.isValid() || (!web && !mail)) {
+    qWarning("XpBs %s: not a web or mail address, not opened: %s", qPrintable(objectName()), qPrintable(address));
+    return;
+  }
+  platform::service<platform::Launcher>().openDocument(address);
+}
+
+void XpBs::PlayWave(const QString& path) { platform::service<WavePlayer>().play(soundFilePath(path)); }
+
+// --- stored definition ----------------------------------------------------
+
+void XpBs::writeProperties(PropertyBag& bag) const {
+  const QFont ambientFont = parentWidget() ? parentWidget()->font() : QApplication::font();
+  bag.writeUnlessDefault(QStringLiteral("Caption"), caption_, objectName());
+  bag.writeUnlessDefault(QStringLiteral("PicturePosition"), picturePosition_, 1);
+  bag.writeUnlessDefault(QStringLiteral("ButtonStyle"), buttonStyle_, 2);
+  bag.writeUnlessDefault(QStringLiteral("Picture"), pictureValue(picture_), QVariant());
+  bag.writeUnlessDefault(QStringLiteral("PictureWidth"), pictureWidth_, 32);
+  bag.writeUnlessDefault(QStringLiteral("PictureHeight"), pictureHeight_, 32);
+  bag.writeUnlessDefault(QStringLiteral("PictureSize"), pictureSize_, 1);
+  bag.writeUnlessDefault(QStringLiteral("OriginalPicSizeW"), originalPicSizeW_, 32);
+  bag.writeUnlessDefault(QStringLiteral("OriginalPicSizeH"), originalPicSizeH_, 32);
+  bag.writeUnlessDefault(QStringLiteral("PictureHover"), pictureValue(pictureHover_), QVariant());
+  bag.writeUnlessDefault(QStringLiteral("Enabled"), enabled_, true);
+  bag.writeUnlessDefault(QStringLiteral("Font"), font(), ambientFont);
+  bag.writeUnlessDefault(QStringLiteral("MouseIcon"), pictureValue(mouseIcon_), QVariant());
+  bag.writeUnlessDefault(QStringLiteral("MousePointer"), int(mousePointer_), 0);
+  bag.writeUnlessDefault(QStringLiteral("ShowFocusRect"), showFocusRect_, 1);
+  bag.writeUnlessDefault(QStringLiteral("URL"), url_, QString());
+  bag.writeUnlessDefault(QStringLiteral("XPColor_Pressed"), colourValue(xpColorPressed_), colourValue(systemColor(kButtonHighlight)));
+  bag.writeUnlessDefault(QStringLiteral("XPColor_Hover"), colourValue(xpColorHover_), colourValue(systemColor(kLight3D)));
+  bag.writeUnlessDefault(QStringLiteral("XPDefaultColors"), xpDefaultColors_, 1);
+  bag.writeUnlessDefault(QStringLiteral("BackColor"), colourValue(backColor_), colourValue(systemColor(kButtonFace)));
+  bag.writeUnlessDefault(QStringLiteral("ForeColor"), colourValue(foreColor_), colourValue(systemColor(kButtonText)));
+  bag.writeUnlessDefault(QStringLiteral("SoundOver"), soundOver_, QStringLiteral(".\\resources\\over.wav"));
+  bag.writeUnlessDefault(QStringLiteral("SoundClick"), soundClick_, QStringLiteral(".\\resources\\click.wav"));
+  bag.writeUnlessDefault(QStringLiteral("DefCurHand"), defCurHand_, 0);
+  bag.writeUnlessDefault(QStringLiteral("XPShowBorderAlways"), xpShowBorderAlways_, 0);
+  bag.writeUnlessDefault(QStringLiteral("MaskColor"), colourValue(maskColor_), 0);
+  bag.writeUnlessDefault(QStringLiteral("TransparentBG"), transparentBG_, 0);
+  bag.writeUnlessDefault(QStringLiteral("BEVEL"), int(bevel_), 1);
+  bag.writeUnlessDefault(QStringLiteral("BEVELDEPTH"), int(bevelDepth_), 8);
+}
+
+void XpBs::readProperties(const PropertyBag& bag) {
+  const QFont ambientFont = parentWidget() ? parentWidget()->font() : QApplication::font();
+  backColor_ = OleColor(bag.readInt(QStringLiteral("BackColor"), colourValue(systemColor(kButtonFace))));
+  surfaceBack_ = backColor_;
+  foreColor_ = OleColor(bag.readInt(QStringLiteral("ForeColor"), colourValue(systemColor(kButtonText))));
+  surfaceFore_ = foreColor_;
+  showFocusRect_ = bag.readBool(QStringLiteral("ShowFocusRect"), true);
+  caption_ = bag.readText(QStringLiteral("Caption"), objectName());
+  picturePosition_ = bag.readInt(QStringLiteral("PicturePosition"), 1);
+  buttonStyle_ = bag.readInt(QStringLiteral("ButtonStyle"), 2);
+  picture_ = bag.readPicture(QStringLiteral("Picture"));
+  pictureWidth_ = bag.readInt(QStringLiteral("PictureWidth"), 32);
+  pictureHeight_ = bag.readInt(QStringLiteral("PictureHeight"), 32);
+  pictureSize_ = bag.readInt(QStringLiteral("PictureSize"), 1);
+  originalPicSizeW_ = bag.readInt(QStringLiteral("OriginalPicSizeW"), 32);
+  originalPicSizeH_ = bag.readInt(QStringLiteral("OriginalPicSizeH"), 32);
+  const QVariant f = bag.read(QStringLiteral("Font"), ambientFont);
+  QWidget::setFont(f.canConvert<QFont>() ? f.value<QFont>() : ambientFont);
+  pictureHover_ = bag.readPicture(QStringLiteral("PictureHover"));
+  normalPicture_ = picture_;
+  setMouseIcon(bag.readPicture(QStringLiteral("MouseIcon")));
+  enabled_ = bag.readBool(QStringLiteral("Enabled"), true);
+  QWidget::setEnabled(enabled_);
+  setMousePointer(short(bag.readInt(QStringLiteral("MousePointer"), 0)));
+  url_ = bag.readText(QStringLiteral("URL"), QString());
+  xpColorPressed_ = OleColor(bag.readInt(QStringLiteral("XPColor_Pressed"), colourValue(systemColor(kButtonHighlight))));
+  xpColorHover_ = OleColor(bag.readInt(QStringLiteral("XPColor_Hover"), colourValue(systemColor(kLight3D))));
+  xpDefaultColors_ = bag.readBool(QStringLiteral("XPDefaultColors"), true);
+  soundOver_ = bag.read(QStringLiteral("SoundOver"), QStringLiteral(".\\resources\\over.wav"));
+  soundClick_ = bag.readText(QStringLiteral("SoundClick"), QStringLiteral(".\\resources\\click.wav"));
+  defCurHand_ = bag.readBool(QStringLiteral("DefCurHand"), false);
+  xpShowBorderAlways_ = bag.readBool(QStringLiteral("XPShowBorderAlways"), false);
+  maskColor_ = OleColor(bag.readInt(QStringLiteral("MaskColor"), 0));
+  transparentBG_ = bag.readBool(QStringLiteral("TransparentBG"), false);
+  bevel_ = short(bag.readInt(QStringLiteral("BEVEL"), 1));
+  bevelDepth_ = short(bag.readInt(QStringLiteral("BEVELDEPTH"), 8));
+  SetAccessKeyFromCaption();
+  ResizeSteps();
+}
+
+// --- life cycle -----------------------------------------------------------
+
+void XpBs::ResizeSteps() {
+  if (width() < kMinimumSide || height() < kMinimumSide) {
+    resize(std::max(width(), kMinimumSide), std::max(height(), kMinimumSide));
+    // On the screen the new size has run these steps already.
+    if (isVisible()) return;
+  }
+  W_ = width();
+  H_ = height();
+  if (image_.size() != QSize(W_, H_)) image_ = QImage(W_, H_, QImage::Format_RGB32);
+  focusRect_ = QRect(4, 4, W_ - 8, H_ - 8);
+  if (buttonStyle_ == 3) {
+    region_ = roundedCornerRegion(W_, H_);
+    setMask(region_);
+  }
+  Refresh();
+}
+
+void XpBs::resizeEvent(QResizeEvent*) { ResizeSteps(); }
+
+void XpBs::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, image_);
+}
+
+bool XpBs::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Shortcut: {
+      auto* se = static_cast<QShortcutEvent*>(e);
+      if (shortcutId_ != 0 && se->shortcutId() == shortcutId_) {
+        if (enabled_) {
+          emit Click();
+          GoToURL();
+        }
+        return true;
+      }
+      break;
+    }
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::FontChange:
+      Refresh();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+void XpBs::SetAccessKeyFromCaption() {
+  if (shortcutId_ != 0) releaseShortcut(shortcutId_);
+  shortcutId_ = 0;
+  accessKey_ = accessKeyOf(caption_);
+  if (!accessKey_.isNull()) shortcutId_ = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accessKey_));
+}
+
+// --- pointer --------------------------------------------------------------
+
+bool XpBs::Inside(float x, float y) const { return x >= 0 && y >= 0 && x < float(width()) && y < float(height()); }
+
+bool XpBs::PointerInside() const {
+  if (pointerProbe_) return pointerProbe_();
+  return QApplication::widgetAt(QCursor::pos()) == this;
+}
+
+void XpBs::PressSteps(short button, short shift, float x, float y) {
+  lastButton_ = button, lastShift_ = shift, lastX_ = x, lastY_ = y;
+  if (button != 2) {
+    pressed_ = true;
+    Refresh();
+  }
+  emit MouseDown(button, shift, x, y);
+}
+
+void XpBs::ReleaseSteps(short button, short shift, float x, float y) {
+  pressed_ = false;
+  if (button != 2) {
+    Refresh();
+    if (Inside(x, y)) {
+      PlayWave(soundClick_);
+      emit Click();
+      GoToURL();
+    }
+  }
+  emit MouseUp(button, shift, x, y);
+}
+
+void XpBs::mousePressEvent(QMouseEvent* e) {
+  PressSteps(vbButton(e->button()), vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
+}
+
+void XpBs::mouseDoubleClickEvent(QMouseEvent*) {
+  // The second press of a double click is replayed from the first.
+  PressSteps(lastButton_, lastShift_, lastX_, lastY_);
+}
+
+void XpBs::mouseReleaseEvent(QMouseEvent* e) {
+  ReleaseSteps(vbButton(e->button()), vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
+}
+
+void XpBs::mouseMoveEvent(QMouseEvent* e) {
+  short button = vbButtons(e->buttons()), shift = vbShift(e->modifiers());
+  float x = float(e->position().x()), y = float(e->position().y());
+  if (Inside(x, y) && !hover_) {
+    overTimer_.start();
+    hover_ = true;
+    if (pictureHover_) picture_ = pictureHover_;
+    short s = shift;
+    emit MouseIn(s);
+    Refresh();
+    QCoreApplication::processEvents();
+  }
+  emit MouseMove(button, shift, x, y);
+}
+
+void XpBs::OverTimer_Timer() {
+  if (PointerInside()) return;
+  overTimer_.stop();
+  hover_ = false;
+  picture_ = normalPicture_;
+  short s = lastShift_;
+  emit MouseOut(s);
+  Refresh();
+  if (pressed_) {
+    pressed_ = false;
+    Refresh();
+    pressed_ = true;
+  }
+}
+
+// --- keyboard -------------------------------------------------------------
+
+void XpBs::keyPressEvent(QKeyEvent* e) {
+  short code = vbKeyCode(e), shift = vbShift(e->modifiers());
+  if (!keyDown_) {
+    if (code == 32) {
+      pressed_ = true;
+      hover_ = true;
+      Refresh();
+    }
+    keyDown_ = true;
+  }
+  emit KeyDown(code, shift);
+  short ascii = vbKeyAscii(e);
+  if (ascii != 0) emit KeyPress(ascii);
+  if (vbKeyCode(e) != 32 && ascii == 0) e->ignore();
+}
+
+void XpBs::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  short code = vbKeyCode(e), shift = vbShift(e->modifiers());
+  if (code == 32) {
+    pressed_ = false;
+    hover_ = false;
+    Refresh();
+    ReleaseSteps(1, shift, 0, 0);
+  }
+  keyDown_ = false;
+  emit KeyUp(code, shift);
+}
+
+void XpBs::focusInEvent(QFocusEvent*) {
+  focused_ = true;
+  Refresh();
+}
+
+void XpBs::focusOutEvent(QFocusEvent*) {
+  focused_ = false;
+  pressed_ = false;
+  Refresh();
+}
+
+}  // namespace controls
