@@ -1,10 +1,10 @@
 #include "core/modPushKeys.h"
 
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <thread>
 
+#include "core/VbConvert.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
 
@@ -14,17 +14,15 @@ namespace {
 using platform::KeyInjector;
 using Mod = KeyInjector::Modifier;
 
-// The count of a named key: decimal text as a 16-bit whole number, a
-// fraction rounded to the nearest (a half to the even neighbour). Anything
-// else: 1.
+// The count of a named key: decimal text as a 16-bit whole number (a
+// fraction rounded to the nearest, a half to the even neighbour). Text that
+// is no such number: 1.
 int namedKeyCount(const std::u32string& text) {
-  const QString t = QString::fromStdU32String(text).trimmed();
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return 1;
-  const double r = std::nearbyint(v);  // default rounding: half to even
-  if (r < -32768.0 || r > 32767.0) return 1;
-  return static_cast<int>(r);
+  try {
+    return CInt(QString::fromStdU32String(text));
+  } catch (...) {
+    return 1;
+  }
 }
 
 struct NamedKey {

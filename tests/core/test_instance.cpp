@@ -1,0 +1,249 @@
+// The single-instance lock and the hand-over socket, with real processes.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/InstanceChannel.h"
+
+namespace {
+
+using platform::InstanceChannel;
+const QString kName = QStringLiteral("kelmori_APPLICATION_MUTEX");
+
+// The other process: holds the lock (and listens, unless told not to) and
+// prints every text it receives, hex-encoded, one per line.
+TEST(InstanceChild, Run) {
+  const QByteArray mode = qgetenv("KELMORI_TEST_INSTANCE_MODE");
+  if (mode.isEmpty()) GTEST_SKIP() << "runs only as the other instance of the instance tests";
+  auto ch = InstanceChannel::createReal();
+  if (!ch->acquire(kName)) {
+    std::puts("BUSY");
+    std::fflush(stdout);
+    return;
+  }
+  if (mode == "listen") {
+    ch->listen([](const QByteArray& b) {
+      std::printf("GOT %s\n", b.toHex().constData());
+      std::fflush(stdout);
+    });
+  }
+  std::puts("READY");
+  std::fflush(stdout);
+  QCoreApplication::exec();
+}
+
+class InstanceChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime_.isValid());
+    ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
+    old_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+  }
+  void TearDown() override {
+    for (auto& p : children_) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+    qputenv("XDG_RUNTIME_DIR", old_);
+  }
+
+  QProcess* startChild(const char* mode) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELMORI_TEST_INSTANCE_MODE"), QString::fromLatin1(mode));
+    p->setProcessEnvironment(env);
+    p->setStandardErrorFile(QProcess::nullDevice());
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InstanceChild.Run")});
+    children_.push_back(std::move(p));
+    return children_.back().get();
+  }
+
+  // The child's next answer (READY, BUSY or GOT ...), skipping the test
+  // runner's own lines.
+  static QString readLine(QProcess* p, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+      while (!p->canReadLine() && t.elapsed() < timeoutMs) p->waitForReadyRead(50);
+      const QString line = QString::fromUtf8(p->readLine()).trimmed();
+      if (line == QLatin1String("READY") || line == QLatin1String("BUSY") || line.startsWith(QLatin1String("GOT ")))
+        return line;
+    }
+    return {};
+  }
+
+  QTemporaryDir runtime_;
+  QByteArray old_;
+  std::vector<std::unique_ptr<QProcess>> children_;
+};
+
+TEST_F(InstanceChannelTest, SecondStartHandsItsTextOverWhole) {
+  QProcess* first = startChild("listen");
+  ASSERT_EQ(readLine(first), QStringLiteral("READY"));
+  auto me = InstanceChannel::createReal();
+  EXPECT_FALSE(me->acquire(kName));
+  // Blanks, tabs, characters outside ASCII and far more than 255 bytes.
+  const QByteArray text = (QStringLiteral("123\t2026-12-17 10:00:00\t/tmp/a b\tc/\u00e4\u00f6 ") +
+                           QString(600, u'x') + QStringLiteral(".txt"))
+                              .toUtf8();
+  EXPECT_EQ(me->send(kName, text, 10000), InstanceChannel::SendResult::Delivered);
+  EXPECT_EQ(readLine(first), QStringLiteral("GOT ") + QString::fromLatin1(text.toHex()));
+  // The same text again arrives again.
+  EXPECT_EQ(me->send(kName, text, 10000), InstanceChannel::SendResult::Delivered);
+  EXPECT_EQ(readLine(first), QStringLiteral("GOT ") + QString::fromLatin1(text.toHex()));
+}
+
+TEST_F(InstanceChannelTest, TheLockEndsWithItsProcessAndTheNextStartIsFirst) {
+  QProcess* first = startChild("listen");
+  ASSERT_EQ(readLine(first), QStringLiteral("READY"));
+  auto me = InstanceChannel::createReal();
+  EXPECT_FALSE(me->acquire(kName));
+  first->kill();  // no clean-up at all: the socket file stays behind
+  first->waitForFinished(5000);
+  ASSERT_TRUE(me->acquire(kName));
+  QList<QByteArray> got;
+  ASSERT_TRUE(me->listen([&](const QByteArray& b) { got << b; }));
+  // A third start now reaches us.
+  QProcess* third = startChild("listen");
+  EXPECT_EQ(readLine(third), QStringLiteral("BUSY"));
+  // release() lets the next start become the first instance.
+  me->release();
+  QProcess* fourth = startChild("listen");
+  EXPECT_EQ(readLine(fourth), QStringLiteral("READY"));
+}
+
+TEST_F(InstanceChannelTest, LockHeldButNobodyListeningIsNoReceiver) {
+  QProcess* first = startChild("lockonly");
+  ASSERT_EQ(readLine(first), QStringLiteral("READY"));
+  auto me = InstanceChannel::createReal();
+  EXPECT_FALSE(me->acquire(kName));
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(me->send(kName, "x\ty\tz", 10000), InstanceChannel::SendResult::NoReceiver);
+  EXPECT_LT(t.elapsed(), 8000);
+}
+
+TEST_F(InstanceChannelTest, NoInstanceAtAllIsNoReceiverAtOnce) {
+  auto me = InstanceChannel::createReal();
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(me->send(kName, "x", 10000), InstanceChannel::SendResult::NoReceiver);
+  EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(InstanceChannelTest, RuntimeFolderIsPrivate) {
+  const QString dir = platform::instanceRuntimeDir();
+  EXPECT_EQ(dir, runtime_.path() + QStringLiteral("/kelmori"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Opened to others by someone: closed again.
+  ::chmod(QFile::encodeName(dir).constData(), 0755);
+  platform::instanceRuntimeDir();
+  ::stat(QFile::encodeName(dir).constData(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A link in its place is refused.
+  QDir(dir).removeRecursively();
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::link(elsewhere.path(), dir));
+  EXPECT_THROW(platform::instanceRuntimeDir(), platform::InstanceChannelError);
+  EXPECT_THROW(InstanceChannel::createReal()->acquire(kName), platform::InstanceChannelError);
+}
+
+// Raw frames straight to the socket.
+int connectRaw(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray p = QFile::encodeName(path);
+  std::memcpy(addr.sun_path, p.constData(), static_cast<size_t>(p.size()));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+}
+
+TEST_F(InstanceChannelTest, OversizedOrForeignFramesAreRefusedAndTheServerGoesOn) {
+  auto me = InstanceChannel::createReal();
+  ASSERT_TRUE(me->acquire(kName));
+  QList<QByteArray> got;
+  ASSERT_TRUE(me->listen([&](const QByteArray& b) { got << b; }));
+  const QString sock = platform::instanceRuntimeDir() + u'/' + kName + QStringLiteral(".sock");
+
+  // A frame that claims 2 GiB.
+  int fd = connectRaw(sock);
+  ASSERT_GE(fd, 0);
+  const unsigned char huge[4] = {0x80, 0, 0, 0};
+  ASSERT_EQ(::write(fd, huge, 4), 4);
+  pump(300);
+  ::close(fd);
+  EXPECT_TRUE(got.isEmpty());
+
+  if (::getuid() == 0) {
+    // Another user (only a test running as root can be one): even with the
+    // folder and the socket opened to everybody, the peer check refuses it.
+    ::chmod(QFile::encodeName(runtime_.path()).constData(), 0711);
+    ::chmod(QFile::encodeName(platform::instanceRuntimeDir()).constData(), 0711);
+    ::chmod(QFile::encodeName(sock).constData(), 0777);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setuid(65534) != 0) ::_exit(2);
+      const int c = connectRaw(sock);
+      if (c < 0) ::_exit(3);
+      const char frame[] = {0, 0, 0, 5, 'a', '\t', 'b', '\t', 'c'};
+      if (::write(c, frame, sizeof frame) != sizeof frame) ::_exit(4);
+      char answer = 0;
+      const ssize_t n = ::read(c, &answer, 1);
+      ::_exit(n == 1 ? 5 : 0);  // 0: dropped without an answer
+    }
+    int status = -1;
+    QElapsedTimer t;
+    t.start();
+    while (::waitpid(pid, &status, WNOHANG) == 0 && t.elapsed() < 10000) pump(20);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(got.isEmpty());
+    ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
+    ::chmod(QFile::encodeName(platform::instanceRuntimeDir()).constData(), 0700);
+  }
+
+  // A proper frame still arrives.
+  auto other = InstanceChannel::createReal();
+  QByteArray answer;
+  // The sender blocks until handled: send from a thread, pump events here.
+  std::thread sender([&] { other->send(kName, "1\t2\t3", 5000); });
+  QElapsedTimer t;
+  t.start();
+  while (got.isEmpty() && t.elapsed() < 10000) pump(20);
+  sender.join();
+  ASSERT_EQ(got.size(), 1);
+  EXPECT_EQ(got[0], QByteArray("1\t2\t3"));
+}
+
+}  // namespace
