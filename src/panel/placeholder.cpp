@@ -1,0 +1,1 @@
+// Intentionally empty until the library's first source lands.
