@@ -1,0 +1,229 @@
+#pragma once
+// Form1: the main window, home of the running program. It owns the one
+// character ("character", held in AgentCharacter) on the character host
+// Agent1, the task pane, the speech options, the status icons and the mail,
+// listening keep-alive and idle-chatter timers.
+//
+// Its load (Form_Load) is the second half of start-up: settings with their
+// defaults, the character and its voice, registration of every voice command
+// (AddCommands), the Control Panel step, the greeting, listening and timers.
+// A damaged settings file, a missing character or voice end in the start-up
+// failure handler (factory restore, character choice, messages).
+//
+// The window is created by the form registry ("Form1"); other windows reach
+// it with mainWindow() and never keep the pointer across a yield.
+//
+// Test seams: setHostFactory() gives new windows a host (a FakeHost);
+// setCommandHandler() receives the character's Command events (the command
+// dispatcher); setMailCheck() runs the mail check at start and on Timer1.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "agent/Host.h"
+#include "commands/CommandTables.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSlider;
+class QTimer;
+
+namespace controls {
+class ChameleonButton;
+}
+namespace platform {
+class TaskPane;
+class ImageList;
+}  // namespace platform
+
+namespace character {
+
+class DirectSR;
+struct StartupValues;
+
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // host: the character host; null takes the one setHostFactory() gives, or
+  // the real host.
+  explicit Form1(std::shared_ptr<agent::Host> host = {}, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // ---- the character ----
+  // The character host (Form1.Agent1). Owned by the window.
+  agent::Host* Agent1 = nullptr;
+  // The loaded character "character" (null before the load and after the
+  // character is unloaded).
+  agent::CharacterPtr AgentCharacter;
+  // The hidden command-recognition control (Form1.DirectSR1).
+  DirectSR* DirectSR1 = nullptr;
+
+  // ---- values filled by the load ----
+  QString MailServer;
+  QString MailUser;
+  QString MailPassword;  // plain; never shown, logged or spoken
+  QString BootFolder;
+  QString SetupName;
+  QString SetupGreeting;
+  // The folder the character-file dialog opens in (Form1.Common).
+  QString CommonInitDir;
+
+  // The command tables (rebuilt by every AddCommands). Readers take the
+  // pointer and keep it for the duration of their work.
+  std::shared_ptr<const commands::CommandTables> commandTables() const { return tables_; }
+
+  // ---- controls ----
+  QTimer* Timer1 = nullptr;  // mail check, 65530 ms
+  QTimer* Timer2 = nullptr;  // continuous-listening keep-alive, 7000 ms design
+  QTimer* Timer3 = nullptr;  // idle chatter, 60000 ms
+
+  QSlider* Slider1 = nullptr;  // volume 1..65535
+  QSlider* Slider2 = nullptr;  // pitch 50..400
+  QSlider* Slider3 = nullptr;  // speed 50..250
+  QComboBox* Combo1 = nullptr;  // tone: Normal, Monotone, Whisper
+  QPlainTextEdit* Text1 = nullptr;  // text to say; reading aloud's buffer
+  QLineEdit* Text3 = nullptr;       // hidden: AppLocation
+
+  controls::ChameleonButton* chameleonButton1 = nullptr;  // "Load Defaults"
+  controls::ChameleonButton* chameleonButton2 = nullptr;  // "Say It"
+  controls::ChameleonButton* chameleonButton3 = nullptr;  // "Test Voice"
+  controls::ChameleonButton* chameleonButton4 = nullptr;  // tip panel "Next"
+
+  // Status icons: command mode off/on, continuous listening off/on,
+  // dictation off/on.
+  QLabel* Image3 = nullptr;
+  QLabel* Image4 = nullptr;
+  QLabel* Image5 = nullptr;
+  QLabel* Image6 = nullptr;
+  QLabel* Image7 = nullptr;
+  QLabel* Image8 = nullptr;
+
+  QLabel* Label1 = nullptr;   // the line under the status icons
+  QLabel* Label11 = nullptr;  // "Microphone Adjustment Wizard"
+  QLabel* Label12 = nullptr;  // "Voice Command Training Wizard"
+  QLabel* Label13 = nullptr;  // "Dictation Training Wizard"
+  QLabel* Label15 = nullptr;  // "_"
+  QLabel* Label16 = nullptr;  // "x"
+  QLabel* Label18 = nullptr;  // "h"
+  QLabel* LabelTip = nullptr;
+
+  platform::TaskPane* vbalExplorerBarCtl1 = nullptr;
+  // The image lists every task pane of the program uses.
+  std::shared_ptr<platform::ImageList> ilsIcons;
+  std::shared_ptr<platform::ImageList> ilsTitleIcons;
+  // Hidden picture box: the watermark of the first task-pane bar.
+  QLabel* picRes = nullptr;
+
+  // ---- public procedures ----
+  // The load (first start and character reload). Handles its own errors.
+  void Form_Load();
+  // Registers every voice command with the character and rebuilds the
+  // command tables. Errors go to the caller (label "Form1.AddCommands").
+  void AddCommands();
+  void greeting();
+  void helpme();
+  void agentselect();
+  void reloadkl();
+  void Centerme();
+  bool StartDirectSR();
+  void Refresh();
+  // The quit sequence ("x", EXIT, the "exit" command): sliders stored,
+  // Quitting set, character unloaded, every window closed.
+  void quitProgram();
+  // Stores DVOLUME, DPITCH, DSPEED from the three sliders.
+  void saveSliders();
+  // The speech-tag prefix with the sliders' values and the tone.
+  QString speechPrefix(const QString& tone = QStringLiteral("Normal")) const;
+  // Status rows.
+  void showCommandMode();
+  void showDictationMode();
+  void showContinuousListening(bool on);
+
+  // ---- character events ----
+  void Agent1_Command(const agent::UserInput& UserInput);
+  void Agent1_BalloonShow(const QString& CharacterID);
+  void Agent1_BalloonHide(const QString& CharacterID);
+  void Agent1_RequestStart(const agent::RequestPtr& Request);
+  void Agent1_RequestComplete(const agent::RequestPtr& Request);
+  void Agent1_Show(const QString& CharacterID, agent::VisibilityCause Cause);
+  void Agent1_DblClick(const QString& CharacterID, int Button, int Shift, int x, int y);
+  void Agent1_DragComplete(const QString& CharacterID, int Button, int Shift, int x, int y);
+  void Agent1_IdleStart(const QString& CharacterID);
+
+  // ---- timers ----
+  void Timer1_Timer();
+  void Timer2_Timer();
+  void Timer3_Timer();
+
+  // ---- controls' events ----
+  void vbalExplorerBarCtl1_ItemClick(const QString& key);
+  void chameleonButton1_Click();
+  void chameleonButton2_Click();
+  void chameleonButton3_Click();
+  void chameleonButton4_Click();
+  void Label11_Click();
+  void Label12_Click();
+  void Label13_Click();
+  void Label15_Click();
+  void Label16_Click();
+  void Label18_Click();
+  void hoverLink(int which);  // 11, 12, 13; 0 for the window itself
+
+  // ---- seams ----
+  using HostFactory = std::function<std::shared_ptr<agent::Host>()>;
+  static void setHostFactory(HostFactory factory);
+  // The command dispatcher: receives every Command event.
+  using CommandHandler = std::function<void(Form1&, const agent::UserInput&)>;
+  static void setCommandHandler(CommandHandler handler);
+  // The mail check (checkmailnow): at start when asked, and on every Timer1
+  // tick. Unset: nothing is checked.
+  using MailCheck = std::function<void(Form1&)>;
+  static void setMailCheck(MailCheck check);
+  // The web site's scheme and host for the task pane's pages ("https://...").
+  static QString webSite();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildTaskPane();
+  void connectHost();
+  void loadSettings(StartupValues& v);
+  void startupFailure(std::exception_ptr error);
+  void openWebPage(const QString& path);
+  bool askPanelPassword();
+  void taskControl();
+  void taskExit();
+  void taskListen();
+  void taskDictate();
+  void taskUpdate();
+  void taskCartoons();
+  void sayWithTone(const QString& text);
+  void Form_Unload();
+
+  std::shared_ptr<agent::Host> host_;
+  std::shared_ptr<const commands::CommandTables> tables_;
+  bool loading_ = false;
+  bool unloading_ = false;
+  friend class AddCommandsTarget;
+};
+
+// The main window when it is loaded, else null. Look it up again after
+// every yield.
+Form1* mainWindow();
+// Provides "Form1" (and the other windows of this folder) to the form
+// registry. Call before the registry is filled.
+void provideCharacterForms();
+
+}  // namespace character
