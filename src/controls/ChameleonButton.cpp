@@ -457,15 +457,10 @@ void ChameleonButton::mousePressEvent(QMouseEvent* e) {
 }
 
 void ChameleonButton::mouseDoubleClickEvent(QMouseEvent*) {
-  if (lastButton_ != 1) return;
-  short button = 1, shift = 0;
-  float x = 0, y = 0;
-  emit MouseDown(button, shift, x, y);
-  lastButton_ = button & 0xFF;
-  if (button != 2) RepaintButton(2, false);
-  // The release comes here (the press grabbed the mouse); the second click of
-  // a double click raises no second Click.
-  suppressClick_ = true;
+  // The second press of a double click has already run the press steps (the
+  // window system delivers it before this event) and the mouse is held by
+  // the control until the release; that release raises no second Click.
+  if (lastButton_ == 1) suppressClick_ = true;
 }
 
 void ChameleonButton::mouseReleaseEvent(QMouseEvent* e) {

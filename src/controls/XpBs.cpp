@@ -344,8 +344,9 @@ void XpBs::mousePressEvent(QMouseEvent* e) {
 }
 
 void XpBs::mouseDoubleClickEvent(QMouseEvent*) {
-  // The second press of a double click is replayed from the first.
-  PressSteps(lastButton_, lastShift_, lastX_, lastY_);
+  // The window system delivers the second press of a double click before
+  // this event; it has run the press steps already, and its release clicks
+  // again.
 }
 
 void XpBs::mouseReleaseEvent(QMouseEvent* e) {
