@@ -1,0 +1,306 @@
+#pragma once
+// The Control Panel window "Kelmora - Control Panel".
+//
+// Its option boxes and text boxes are the live settings that the rest of the
+// program reads while it runs. Reach the window only through panelForm():
+// it loads the window (hidden, running its load) when it is not loaded.
+// Never keep the reference across a yield; call panelForm() again.
+//
+// Controls are public members with their given names; each carries the same
+// Qt objectName ("Check15", "CharPosn(0)"). Handlers run whenever a value
+// changes, also when code sets it (stateChanged / textChanged / valueChanged /
+// currentIndexChanged), never for a value set to what it already holds.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSlider>
+#include <QSpinBox>
+#include <QString>
+#include <QWidget>
+#include <array>
+
+namespace controls {
+class XpBs;
+class ChameleonButton;
+}  // namespace controls
+namespace platform {
+class TaskPane;
+}  // namespace platform
+
+namespace panel {
+
+// An option box with the values 0 (unticked), 1 (ticked) and 2 (grey).
+// A user's click toggles between 0 and 1; code may set any of the three.
+// Changed() is emitted on every change of the value, from code too.
+class OptionBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit OptionBox(const QString& name, const QString& caption, QWidget* parent = nullptr);
+  int Value() const;
+  // 0, 1 or 2; anything else throws core::VbError 380 (invalid property value).
+  void setValue(int v);
+
+ signals:
+  void Changed();
+
+ protected:
+  void nextCheckState() override;
+};
+
+// A list box whose double click is reported also where no row lies.
+class EntryList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit EntryList(const QString& name, QWidget* parent = nullptr);
+  // ListIndex: the selected row, -1 for none.
+  int ListIndex() const { return currentRow(); }
+
+ signals:
+  void DblClick();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The panel's common dialog: the file pickers share its folder.
+struct CommonDialog {
+  QString InitDir;
+  QString FileName;
+};
+
+class frmOptions : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmOptions(QWidget* parent = nullptr);
+  ~frmOptions() override;
+
+  // ---- load and unload ----
+  // The window's load (run once by the form registry's factory).
+  void Form_Load();
+  // True once the load reached its end.
+  bool loadCompleted() const { return loadCompleted_; }
+  void mousewait();
+  void mousenormal();
+
+  // ---- the save and the buttons ----
+  void savechange();
+  void XpBs1_Click();
+  void XpBs3_Click();
+  void Command6_Click();
+  // True while a save runs (both Save buttons are disabled then).
+  bool saveRunning() const { return saveRunning_; }
+
+  // ---- entry lists ----
+  void addthelist();
+  void clearall();
+  void List2_DblClick();
+  void List3_DblClick();
+  void List4_DblClick();
+  void List5_DblClick();
+  void List6_DblClick();
+  void List7_DblClick();
+  void List8_DblClick();
+
+  // ---- task pane ----
+  void vbalExplorerBarCtl5_ItemClick(const QString& key);
+  // Shows one of the ten pages and puts its hint under the pages.
+  void showPage(QGroupBox* page, const QString& hint);
+  void RunUI(const QString& theUI, const QString& thetitle);
+  bool StartDirectSR();
+  void backupall();
+  void restoreall();
+  // Rewrites the dictation key file from List9 / List10.
+  void Command46_Click();
+
+  // ---- option boxes and change handlers ----
+  void Check1_Click();
+  void Check2_Click();
+  void Check3_Click();
+  void Check4_Click();
+  void Check5_Click();
+  void Check6_Click();
+  void Check7_Click();
+  void Check8_Click();
+  void Check9_Click();
+  void Check10_Click();
+  void Check11_Click();
+  void Check12_Click();
+  void Check13_Click();
+  void Check14_Click();
+  void Check15_Click();
+  void Check16_Click();
+  void Check17_Click();
+  void Check18_Click();
+  void Check19_Click();
+  void Text3_Change();
+  void Text7_Change();
+  void Text8_Change();
+  void Text9_Change();
+  void Text19_Change();
+  void Text20_Change();
+  void Text21_Change();
+  void Text28_Change();
+  void Text31_Change();
+  void CharPosn_Change(int Index);
+  void Slider4_Change();
+  void Combo3_Click();
+
+  // ---- window values ----
+  bool MailSettingsChanged = false;
+  bool LockPasswordsChanged = false;
+  bool PanelPasswordChanged = false;
+  bool BackupDone = false;
+  QString ProgramOnMenu = QStringLiteral("False");
+  QString KeyOnMenu = QStringLiteral("False");
+  CommonDialog CmDialog1;
+
+  // ---- controls ----
+  platform::TaskPane* vbalExplorerBarCtl5 = nullptr;
+
+  // The ten pages (one visible at a time).
+  QGroupBox* FramePrograms = nullptr;
+  QGroupBox* FrameWeb = nullptr;
+  QGroupBox* FrameMouse = nullptr;
+  QGroupBox* FrameKey = nullptr;
+  QGroupBox* FrameSpeak = nullptr;
+  QGroupBox* FrameDatabase = nullptr;
+  QGroupBox* FrameCartoon = nullptr;
+  QGroupBox* FrameDictation = nullptr;
+  QGroupBox* FrameSetup = nullptr;
+  QGroupBox* FrameAdvanced = nullptr;
+  // "Drag And Drop" on the programs page.
+  QGroupBox* Frame2 = nullptr;
+
+  QLabel* Label23 = nullptr;  // the hint line under the pages
+  controls::XpBs* XpBs1 = nullptr;  // "Save"
+  controls::XpBs* XpBs2 = nullptr;  // "Start New Recording"
+  controls::XpBs* XpBs3 = nullptr;  // "Clear"
+  controls::ChameleonButton* chameleonButton1 = nullptr;   // "Browse"
+  controls::ChameleonButton* chameleonButton12 = nullptr;  // "Preview Settings"
+  controls::ChameleonButton* chameleonButton13 = nullptr;  // "Save Size And POS"
+  controls::ChameleonButton* chameleonButton14 = nullptr;  // "Browse Scripts.."
+  controls::ChameleonButton* chameleonButton15 = nullptr;  // "Create Cartoon Script"
+
+  // Option boxes: Check1/Check2 and Check4/Check3 are the "Yes"/"No" menu
+  // choices of the programs and keyboard pages; Check5..Check19 the options.
+  OptionBox* Check1 = nullptr;
+  OptionBox* Check2 = nullptr;
+  OptionBox* Check3 = nullptr;
+  OptionBox* Check4 = nullptr;
+  OptionBox* Check5 = nullptr;
+  OptionBox* Check6 = nullptr;
+  OptionBox* Check7 = nullptr;
+  OptionBox* Check8 = nullptr;
+  OptionBox* Check9 = nullptr;
+  OptionBox* Check10 = nullptr;
+  OptionBox* Check11 = nullptr;
+  OptionBox* Check12 = nullptr;
+  OptionBox* Check13 = nullptr;
+  OptionBox* Check14 = nullptr;
+  OptionBox* Check15 = nullptr;
+  OptionBox* Check16 = nullptr;
+  OptionBox* Check17 = nullptr;
+  OptionBox* Check18 = nullptr;
+  OptionBox* Check19 = nullptr;
+
+  // Text boxes. Text26 ("Then I Say:") takes several lines; the others one.
+  QLineEdit* Text1 = nullptr;
+  QLineEdit* Text2 = nullptr;
+  QLineEdit* Text3 = nullptr;
+  QLineEdit* Text4 = nullptr;
+  QLineEdit* Text5 = nullptr;
+  QLineEdit* Text6 = nullptr;
+  QLineEdit* Text7 = nullptr;
+  QLineEdit* Text8 = nullptr;
+  QLineEdit* Text9 = nullptr;
+  QLineEdit* Text10 = nullptr;
+  QLineEdit* Text11 = nullptr;
+  QLineEdit* Text12 = nullptr;
+  QLineEdit* Text13 = nullptr;
+  QLineEdit* Text14 = nullptr;
+  QLineEdit* Text15 = nullptr;
+  QLineEdit* Text16 = nullptr;
+  QLineEdit* Text17 = nullptr;
+  QLineEdit* Text18 = nullptr;
+  QLineEdit* Text19 = nullptr;
+  QLineEdit* Text20 = nullptr;
+  QLineEdit* Text21 = nullptr;
+  QLineEdit* Text22 = nullptr;
+  QLineEdit* Text24 = nullptr;
+  QLineEdit* Text25 = nullptr;
+  QPlainTextEdit* Text26 = nullptr;
+  QLineEdit* Text27 = nullptr;
+  QLineEdit* Text28 = nullptr;
+  QLineEdit* Text29 = nullptr;
+  QLineEdit* Text30 = nullptr;  // hidden: the per-user dictation key file's name
+  QLineEdit* Text31 = nullptr;
+  QLineEdit* DBAdd1 = nullptr;
+  QLineEdit* DBAdd2 = nullptr;
+  QLineEdit* DBCity = nullptr;
+  QLineEdit* DBPost = nullptr;
+  QLineEdit* DBEMail = nullptr;
+  std::array<QLineEdit*, 2> CharPosn{};  // "CharPosn(0)", "CharPosn(1)"
+  QLineEdit* Charsize = nullptr;
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLabel* Label22 = nullptr;
+  QLabel* Label37 = nullptr;
+  QLabel* Label43 = nullptr;
+  QLabel* Label44 = nullptr;
+  QSpinBox* UpDown1 = nullptr;
+
+  QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
+  QComboBox* Combo3 = nullptr;  // the voice list
+  QComboBox* Combo4 = nullptr;  // Retorio "Play Animation:" (editable)
+  QComboBox* ActAgentctCom = nullptr;  // "Animation Previews"
+
+  QSlider* Slider1 = nullptr;  // Retorio volume 1..65535
+  QSlider* Slider2 = nullptr;  // Retorio pitch 50..400
+  QSlider* Slider3 = nullptr;  // Retorio speed 50..250
+  QSlider* Slider4 = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
+
+  EntryList* List1 = nullptr;   // programs page drop box
+  EntryList* List2 = nullptr;   // Programs
+  EntryList* List3 = nullptr;   // SendKeys
+  EntryList* List4 = nullptr;   // WebSites
+  EntryList* List5 = nullptr;   // DataBase
+  EntryList* List6 = nullptr;   // Retorio
+  EntryList* List7 = nullptr;   // Cartoon Scripts
+  EntryList* List8 = nullptr;   // Mouse Scripts
+  EntryList* List9 = nullptr;   // dictation phrases
+  EntryList* List10 = nullptr;  // dictation key strings
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildTaskPane();
+  void connectHandlers();
+  friend struct PanelAccess;
+
+  bool loadCompleted_ = false;
+  bool saveRunning_ = false;
+  bool unloading_ = false;
+};
+
+// The Control Panel, loaded hidden (its load run) when it is not loaded.
+// Errors of the load reach the caller.
+frmOptions& panelForm();
+// The Control Panel when it is loaded (or loading), else null.
+frmOptions* loadedPanel();
+// Gives the form registry the Control Panel's factory ("frmOptions").
+void registerPanelForm();
+
+}  // namespace panel
