@@ -10,6 +10,9 @@
 #include "commands/VoicePhraseText.h"
 #include "platform/IniFile.h"
 
+// Readable failure output.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using commands::CommandStore;
 using commands::Section;
 using commands::StoreError;
