@@ -1,0 +1,250 @@
+#include "core/Main.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QWidget>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "core/AppState.h"
+#include "core/CLang.h"
+#include "core/ErrorReport.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+#include "core/Module1.h"
+#include "core/Moduleenc.h"
+#include "core/frmCallList.h"
+#include "core/frmsetup.h"
+#include "core/Form2.h"
+#include "core/frmAlert6.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/InstanceChannel.h"
+#include "platform/PasswordHash.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+
+namespace core {
+
+QWidget* loadFormUnfilled(const QString& name);  // FormRegistry.cpp
+
+namespace {
+
+platform::InstanceChannel& channel() { return platform::service<platform::InstanceChannel>(); }
+
+void yieldOnce() { QCoreApplication::processEvents(); }
+
+// The core's own windows.
+void provideCoreForms() {
+  if (!formProvided(QStringLiteral("frmsetup"))) provideForm(QStringLiteral("frmsetup"), [] { return new frmsetup; });
+  if (!formProvided(QStringLiteral("Form2"))) provideForm(QStringLiteral("Form2"), [] { return new Form2; });
+  if (!formProvided(QStringLiteral("frmCallList")))
+    provideForm(QStringLiteral("frmCallList"), [] { return new frmCallList; });
+  if (!formProvided(QStringLiteral("frmAlert6"))) provideForm(QStringLiteral("frmAlert6"), [] { return new frmAlert6; });
+}
+
+// "update.new" replaces "update" in one step, ready to run.
+void installNewUpdater(const QString& from, const QString& to) {
+  const QByteArray src = QFile::encodeName(from);
+  const QByteArray dst = QFile::encodeName(to);
+  if (::rename(src.constData(), dst.constData()) != 0)
+    raise(75, QStringLiteral("Path/File access error: cannot replace %1 with %2 (%3)")
+                  .arg(to, from, QString::fromLocal8Bit(std::strerror(errno))),
+          static_cast<std::uint32_t>(errno));
+  struct stat st {};
+  if (::stat(dst.constData(), &st) == 0) {
+    // Executable wherever it is readable.
+    const mode_t exec = ((st.st_mode & S_IRUSR) ? S_IXUSR : 0) | ((st.st_mode & S_IRGRP) ? S_IXGRP : 0) |
+                        ((st.st_mode & S_IROTH) ? S_IXOTH : 0);
+    ::chmod(dst.constData(), st.st_mode | exec);
+  }
+}
+
+}  // namespace
+
+QString& HandOverText() {
+  static QString text;
+  return text;
+}
+
+QString buildHandOverText(const QStringList& arguments) {
+  const QString when = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+  QString safeWhen = when;
+  safeWhen.replace(u'\t', u' ');
+  return QString::number(QCoreApplication::applicationPid()) + u'\t' + safeWhen + u'\t' + arguments.join(u' ');
+}
+
+QString handOverPath(const QString& text) {
+  const qsizetype first = text.indexOf(u'\t');
+  if (first < 0) return {};
+  const qsizetype second = text.indexOf(u'\t', first + 1);
+  if (second < 0) return {};
+  return text.mid(second + 1);
+}
+
+bool WeAreAlone(const QString& sMutex) {
+  return guarded(QStringLiteral("Module1.WeAreAlone(sMutex)"), [&] { return Args::single(sMutex); }, [&] {
+    try {
+      return channel().acquire(sMutex);
+    } catch (const std::exception& e) {
+      raise(70, QStringLiteral("Permission denied: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+  });
+}
+
+void HookAdd() {
+  guarded(QStringLiteral("Module1.HookAdd"), [] { return Args{}; }, [] {
+    if (!channel().holds()) return;  // a later start never takes hand-overs
+    if (!channel().listen([](const QByteArray& data) { HookHandle(data); }))
+      raise(70, QStringLiteral("Permission denied: the hand-over socket cannot be opened"));
+  });
+}
+
+void HookRemove() {
+  guarded(QStringLiteral("Module1.HookRemove"), [] { return Args{}; }, [] { channel().stopListening(); });
+}
+
+void EndApp() {
+  guarded(QStringLiteral("Module1.EndApp"), [] { return Args{}; }, [] { channel().release(); });
+}
+
+bool checkControlPanelPassword(const QString& typed) {
+  platform::IniFile ini(appState().SettingsPath);
+  const QString stored = ini.read(QStringLiteral("Setup"), QStringLiteral("sysklpass"));
+  if (platform::isPasswordHash(stored)) return platform::verifyPassword(stored, typed);
+  bool match = typed == stored;
+  if (!match) {
+    try {
+      match = typed == Moduleenc::EnigmaDecrypt(stored);
+    } catch (...) {
+      match = false;
+    }
+  }
+  if (match) {
+    try {
+      ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpass"), platform::hashPassword(typed));
+    } catch (...) {
+      // The old form stays; it is replaced at the next success.
+    }
+  }
+  return match;
+}
+
+bool askControlPanelPassword() {
+  const std::optional<QString> typed = platform::service<platform::Dialogs>().input(
+      QStringLiteral("Enter Control Panel Password"), QStringLiteral("Password Protected"), QString(), true);
+  if (!typed) return false;
+  return checkControlPanelPassword(*typed);
+}
+
+void HookHandle(const QByteArray& data) {
+  handled(QStringLiteral("Module1.HookHandle(hwnd,lngMsg,wParam,lParam)"),
+          [] { return Args{0, 74, 0, 0}; },
+          [&] {
+            QString text = QString::fromUtf8(data);
+            if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0) text.truncate(zero);
+            HandOverText() = text;
+            if (auto* list = dynamic_cast<frmCallList*>(loadedForm(QStringLiteral("frmCallList")))) {
+              try {
+                list->AddCall(text);
+              } catch (...) {
+              }
+            }
+            const QString path = handOverPath(text);
+            if (path.isEmpty()) return;
+            AppState& s = appState();
+            s.FileToAdd = path;
+            s.FileToAddPending = true;
+            // Until the Control Panel is part of the program the path waits
+            // in FileToAdd for it.
+            if (!formProvided(QStringLiteral("frmOptions"))) return;
+            QPointer<QWidget> panel = loadedForm(QStringLiteral("frmOptions"));
+            const bool visible = panel && panel->isVisible();
+            if (!visible) {
+              platform::IniFile ini(s.SettingsPath);
+              if (ini.read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == QLatin1String("1") &&
+                  !askControlPanelPassword())
+                return;
+              loadForm(QStringLiteral("frmOptions"));
+              panel = loadedForm(QStringLiteral("frmOptions"));
+              if (!panel) return;
+              if (panel->isMinimized()) panel->showNormal();
+            }
+            for (const char* frame : {"FrameAdvanced", "FrameCartoon", "FrameDatabase", "FrameDictation", "FrameKey",
+                                      "FrameSpeak", "FrameWeb", "FrameSetup", "FrameMouse"}) {
+              if (QWidget* f = panel->findChild<QWidget*>(QString::fromLatin1(frame))) f->hide();
+            }
+            if (QWidget* f = panel->findChild<QWidget*>(QStringLiteral("FramePrograms"))) {
+              f->show();
+              f->repaint();
+            }
+            if (auto* box = panel->findChild<QLineEdit*>(QStringLiteral("Text3"))) box->setText(s.FileToAdd);
+            panel->raise();
+            panel->activateWindow();
+            panel->setFocus();
+          });
+}
+
+bool runme() {
+  return guarded(QStringLiteral("Module1.runme"), [] { return Args{}; }, [] {
+    AppState& s = appState();
+    s.CharacterReload = false;
+    s.AutoDeletePending = QString();
+    if (!Module1::FileExists(platform::programFile(QStringLiteral("install.dat")))) {
+      QString program = u'"' + platform::programFile(QStringLiteral("klinstall")) + u'"';
+      Module1::Shell(program, 4);
+      return false;
+    }
+    const QString newUpdater = platform::programFile(QStringLiteral("update.new"));
+    if (Module1::FileExists(newUpdater)) {
+      installNewUpdater(newUpdater, platform::programFile(QStringLiteral("update")));
+      yieldOnce();
+      Module1::Wait(3);
+    }
+    yieldOnce();
+    s.SettingsPath = platform::programFile(QStringLiteral("kelmori.ini"));
+    s.SettingsPath2 = s.SettingsPath;
+    provideCoreForms();
+    fillFormRegistry();
+    hideForm(QStringLiteral("frmsetup"));
+    return true;
+  });
+}
+
+std::optional<int> Main(const QStringList& arguments) {
+  try {
+    return guarded(QStringLiteral("Module1.Main"), [] { return Args{}; }, [&]() -> std::optional<int> {
+      CLang::LOAD_LANGUAGE_FILE();
+      HandOverText() = buildHandOverText(arguments);
+      if (!WeAreAlone(kMutexName)) {
+        const auto result = channel().send(kMutexName, HandOverText().toUtf8(), kHandOverWaitMs);
+        if (result == platform::InstanceChannel::SendResult::NoReceiver)
+          platform::service<platform::Dialogs>().message(QStringLiteral("No Window"), platform::kAppTitle,
+                                                         platform::Buttons::Ok);
+        return 0;
+      }
+      provideCoreForms();
+      auto* receiver = dynamic_cast<frmCallList*>(loadFormUnfilled(QStringLiteral("frmCallList")));
+      if (receiver) receiver->AddCall(HandOverText());
+      const QString path = handOverPath(HandOverText());
+      if (!path.isEmpty()) {
+        appState().FileToAdd = path;
+        appState().FileToAddPending = true;
+      }
+      if (!runme()) return 0;
+      return std::nullopt;
+    });
+  } catch (...) {
+    const VbError e = currentError();
+    platform::service<platform::Dialogs>().message(e.description, platform::kAppTitle, platform::Buttons::Ok,
+                                                   platform::Icon::Critical);
+    return 1;
+  }
+}
+
+}  // namespace core

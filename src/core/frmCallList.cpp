@@ -1,0 +1,67 @@
+#include "core/frmCallList.h"
+
+#include <QRandomGenerator>
+#include <QResizeEvent>
+
+#include "core/CLang.h"
+#include "core/ErrorReport.h"
+#include "core/Main.h"
+
+namespace core {
+
+frmCallList::frmCallList() : lstActive(new QListWidget(this)) {
+  setObjectName(QStringLiteral("frmCallList"));
+  setWindowTitle(QStringLiteral("Call Monitor"));
+  lstActive->setObjectName(QStringLiteral("lstActive"));
+  timAction.setInterval(1000);
+  connect(&timAction, &QTimer::timeout, this, [this] { timAction_Timer(); });
+  pause_.setSingleShot(true);
+  connect(&pause_, &QTimer::timeout, this, [this] { retire(); });
+  Form_Load();
+}
+
+void frmCallList::Form_Load() {
+  CLang::Load_from_Lang_File(this);
+  HookAdd();
+  CallMonitorReady = true;
+}
+
+void frmCallList::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!isMinimized()) lstActive->setGeometry(rect());
+}
+
+void frmCallList::AddCall(const QString& CallID) {
+  if (ActiveCalls.contains(CallID)) return;
+  ActiveCalls.append(CallID);
+  redraw();
+  timAction.setInterval(1000);
+}
+
+void frmCallList::redraw() {
+  lstActive->clear();
+  for (const QString& t : ActiveCalls) {
+    lstActive->addItem(t);
+    if (t == CurrentCall) lstActive->setCurrentRow(lstActive->count() - 1);
+  }
+  if (ActiveCalls.isEmpty()) timAction.stop();
+  else if (!timAction.isActive()) timAction.start(1000);
+}
+
+void frmCallList::timAction_Timer() {
+  if (lstActive->count() == 0 || !CallMonitorReady) return;
+  CallMonitorReady = false;
+  CurrentCall = lstActive->item(0)->text();
+  lstActive->setCurrentRow(0);
+  // The retirement pause keeps events flowing: it ends on its own timer.
+  pause_.start(1000 * static_cast<int>(QRandomGenerator::global()->bounded(1, 12)));
+}
+
+void frmCallList::retire() {
+  ActiveCalls.removeAll(CurrentCall);
+  CurrentCall.clear();
+  CallMonitorReady = true;
+  redraw();
+}
+
+}  // namespace core

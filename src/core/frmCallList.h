@@ -1,0 +1,38 @@
+#pragma once
+// The hidden hand-over receiver "Call Monitor": lists the hand-over texts it
+// has received and retires them one by one (the list is for display only).
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace core {
+
+class frmCallList : public QWidget {
+ public:
+  frmCallList();
+
+  // Keeps the text (once: a text already listed is not added again) and
+  // redraws the list.
+  void AddCall(const QString& CallID);
+
+  QListWidget* lstActive;
+  QTimer timAction;
+
+  QStringList ActiveCalls;
+  QString CurrentCall;
+  bool CallMonitorReady = false;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void Form_Load();
+  void redraw();
+  void timAction_Timer();
+  void retire();
+  QTimer pause_;
+};
+
+}  // namespace core

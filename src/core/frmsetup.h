@@ -1,0 +1,39 @@
+#pragma once
+// The hidden set-up window "Kelmora Setup": its load chooses the settings
+// file (shared, or the user's own copy in "users"), runs the set-up pass that
+// [Setup] RunSetup names, and opens the main window.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace core {
+
+class frmsetup : public QWidget {
+ public:
+  frmsetup();
+
+  // Starts the program with its arguments and waits for it to end (at most
+  // kExecWaitMs, without handling window events). A program that is
+  // missing, cannot start, fails or does not end in time is recorded in the
+  // error log; set-up goes on.
+  void ExecCmd(const QString& program, const QStringList& arguments);
+  static constexpr int kExecWaitMs = 30000;
+
+ private:
+  void Form_Load();
+};
+
+// The set-up passes, for the load and the tests.
+namespace setup {
+
+// Rewrites a file line by line (a line ends at CR LF or CR; each is written
+// back with CR LF), replacing the first occurrence of find on each line.
+// The result goes through "kelmori.tmp" in the program folder and replaces
+// the target in one step (rename); the target keeps its permissions.
+void rewriteFile(const QString& source, const QString& target, const QString& find, const QString& replaceWith);
+
+// Runs pass `pass` (0, 2, 3 or 4; any other value does nothing).
+void runPass(frmsetup& window, int pass);
+
+}  // namespace setup
+}  // namespace core
