@@ -1,0 +1,26 @@
+#pragma once
+// The word balloon: a frameless, translucent, always-on-top window beside the
+// character that shows what it says.
+#include <QWidget>
+
+namespace agent {
+
+class BalloonWindow : public QWidget {
+  Q_OBJECT
+ public:
+  BalloonWindow();
+  // Shows text next to the character's window geometry.
+  void showText(const QString& text, const QRect& character);
+  const QString& text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString text_;
+  bool below_ = false;  // the tail points down to a character below
+  int tailX_ = 0;
+  QRect textRect_;
+};
+
+}  // namespace agent

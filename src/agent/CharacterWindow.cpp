@@ -1,0 +1,83 @@
+#include "agent/CharacterWindow.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "agent/CharacterArt.h"
+
+namespace agent {
+
+int mouseButtonCode(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+  }
+}
+
+int shiftCode(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+CharacterWindow::CharacterWindow(const CharacterDescription& d)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), desc_(d) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowTitle(d.name);
+  setObjectName(QStringLiteral("CharacterWindow_") + d.name);
+  resize(d.width, d.height);
+}
+
+void CharacterWindow::setPose(const Pose& pose, double timeSec) {
+  const bool moving = pose.prop == Prop::Stars || pose.prop == Prop::Gear || pose.prop == Prop::Sparkles ||
+                      pose.prop == Prop::Ear || pose.prop == Prop::Tear;
+  if (pose == pose_ && !moving) return;
+  pose_ = pose;
+  time_ = timeSec;
+  update();
+}
+
+void CharacterWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(rect(), Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  paintCharacter(p, QRectF(rect()), desc_, pose_, time_);
+}
+
+void CharacterWindow::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  pressed_ = true;
+  dragging_ = false;
+  pressGlobal_ = e->globalPosition().toPoint();
+  pressPos_ = pos();
+}
+
+void CharacterWindow::mouseMoveEvent(QMouseEvent* e) {
+  if (!pressed_) return;
+  const QPoint delta = e->globalPosition().toPoint() - pressGlobal_;
+  if (!dragging_ && delta.manhattanLength() < 4) return;
+  dragging_ = true;
+  move(pressPos_ + delta);
+}
+
+void CharacterWindow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  if (dragging_) {
+    dragging_ = false;
+    emit dragFinished(mouseButtonCode(e->button()), shiftCode(e->modifiers()));
+  }
+}
+
+void CharacterWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+  pressed_ = false;
+  dragging_ = false;
+  emit doubleClicked(mouseButtonCode(e->button()), shiftCode(e->modifiers()), e->position().toPoint());
+}
+
+void CharacterWindow::contextMenuEvent(QContextMenuEvent* e) { emit menuRequested(e->globalPos()); }
+
+}  // namespace agent
