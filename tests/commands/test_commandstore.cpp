@@ -65,6 +65,8 @@ struct CountCase {
   StoreError::Kind kind;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << (c.text ? c.text : "(no count key)"); }
+
 class CountTable : public StoreTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountTable, ConvertsLikeTheRestOfTheProgram) {
@@ -131,6 +133,8 @@ struct AppendRefusal {
   bool iniError;          // platform::IniError instead of StoreError
   StoreError::Kind kind;
 };
+
+void PrintTo(const AppendRefusal& c, std::ostream* os) { *os << c.name; }
 
 class AppendRefusals : public StoreTest, public ::testing::WithParamInterface<AppendRefusal> {};
 
@@ -230,6 +234,8 @@ struct DeleteCase {
   StoreError::Kind kind;
   KeyMap after;  // the [Programs] keys after a delete
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteTable : public StoreTest, public ::testing::WithParamInterface<DeleteCase> {};
 

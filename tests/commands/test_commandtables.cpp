@@ -82,6 +82,8 @@ struct LookupCase {
   int passes;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 class LookupOrder : public TablesTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(LookupOrder, FirstMatchWins) {

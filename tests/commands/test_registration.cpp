@@ -238,6 +238,8 @@ struct CountCase {
   int records;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << '"' << c.count << '"'; }
+
 class CountForms : public RegistrationTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountForms, AreTakenAsTheirRoundedNumber) {
@@ -334,6 +336,8 @@ struct RepairCase {
   int runs;
   bool endedAtBuiltIn;
 };
+
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 
 class RepairTable : public RegistrationTest, public ::testing::WithParamInterface<RepairCase> {};
 
