@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "agent/DesktopShape.h"
+
 namespace agent {
 
 namespace {
@@ -42,17 +44,13 @@ void BalloonWindow::showText(const QString& text, const QRect& character) {
   setGeometry(x, y, w, h + kTail);
   tailX_ = std::clamp(character.center().x() - x, 16, w - 16);
   textRect_ = QRect(kPad, (below_ ? kTail : 0) + kPad, w - 2 * kPad, h - 2 * kPad);
+  if (windowsNeedShapeMask()) setMask(outline().toFillPolygon().toPolygon());
   show();
   if (QGuiApplication::platformName() != u"offscreen") raise();
   update();
 }
 
-void BalloonWindow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(rect(), Qt::transparent);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+QPainterPath BalloonWindow::outline() const {
   const QRectF box(0.5, (below_ ? kTail : 0) + 0.5, width() - 1.0, height() - kTail - 1.0);
   QPainterPath path;
   path.addRoundedRect(box, 8, 8);
@@ -67,7 +65,16 @@ void BalloonWindow::paintEvent(QPaintEvent*) {
     tail.lineTo(tailX_ + 7, box.bottom() - 1);
   }
   tail.closeSubpath();
-  path = path.united(tail);
+  return path.united(tail);
+}
+
+void BalloonWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(rect(), Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QPainterPath path = outline();
   p.setPen(QPen(QColor(40, 40, 40), 1.2));
   p.setBrush(QColor(255, 255, 225));
   p.drawPath(path);

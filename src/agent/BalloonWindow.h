@@ -1,6 +1,7 @@
 #pragma once
 // The word balloon: a frameless, translucent, always-on-top window beside the
 // character that shows what it says.
+#include <QPainterPath>
 #include <QWidget>
 
 namespace agent {
@@ -17,6 +18,7 @@ class BalloonWindow : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  QPainterPath outline() const;
   QString text_;
   bool below_ = false;  // the tail points down to a character below
   int tailX_ = 0;

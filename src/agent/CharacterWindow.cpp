@@ -4,7 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QBitmap>
+
 #include "agent/CharacterArt.h"
+#include "agent/DesktopShape.h"
 
 namespace agent {
 
@@ -27,8 +30,25 @@ CharacterWindow::CharacterWindow(const CharacterDescription& d)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(d.name);
   setObjectName(QStringLiteral("CharacterWindow_") + d.name);
+  shaped_ = windowsNeedShapeMask();
   resize(d.width, d.height);
+  render();
 }
+
+// Draws the current pose into the frame (and cuts the window to it where the
+// desktop cannot show transparency).
+void CharacterWindow::render() {
+  frame_ = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+  frame_.setDevicePixelRatio(devicePixelRatioF());
+  frame_.fill(Qt::transparent);
+  QPainter p(&frame_);
+  paintCharacter(p, QRectF(rect()), desc_, pose_, time_);
+  p.end();
+  if (shaped_) setMask(QBitmap::fromImage(frame_.scaled(size()).createAlphaMask()));
+  update();
+}
+
+void CharacterWindow::resizeEvent(QResizeEvent*) { render(); }
 
 void CharacterWindow::setPose(const Pose& pose, double timeSec) {
   const bool moving = pose.prop == Prop::Stars || pose.prop == Prop::Gear || pose.prop == Prop::Sparkles ||
@@ -36,7 +56,7 @@ void CharacterWindow::setPose(const Pose& pose, double timeSec) {
   if (pose == pose_ && !moving) return;
   pose_ = pose;
   time_ = timeSec;
-  update();
+  render();
 }
 
 void CharacterWindow::paintEvent(QPaintEvent*) {
@@ -44,7 +64,7 @@ void CharacterWindow::paintEvent(QPaintEvent*) {
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillRect(rect(), Qt::transparent);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  paintCharacter(p, QRectF(rect()), desc_, pose_, time_);
+  p.drawImage(QPoint(0, 0), frame_);
 }
 
 void CharacterWindow::mousePressEvent(QMouseEvent* e) {

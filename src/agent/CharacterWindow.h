@@ -2,6 +2,7 @@
 // The character's window: frameless, translucent, always on top; draws the
 // character in its current pose; can be dragged, double-clicked and
 // right-clicked.
+#include <QImage>
 #include <QWidget>
 
 #include "agent/Animation.h"
@@ -29,9 +30,14 @@ class CharacterWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void render();
+
   CharacterDescription desc_;
+  QImage frame_;
+  bool shaped_ = false;
   Pose pose_;
   double time_ = 0;
   QPoint pressGlobal_;

@@ -1,0 +1,205 @@
+// Screenshots of the real character windows on a private X server: each
+// character shows on the screen with its word balloon holding its words.
+//
+// The test starts Xvfb and runs this program again as the child that shows
+// the characters on it (the test programs' own application runs offscreen).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "agent/BalloonWindow.h"
+#include "agent/CharacterFile.h"
+#include "agent/CharacterWindow.h"
+#include "agent/RealCharacter.h"
+#include "agent/RealHost.h"
+
+using namespace agent;
+
+namespace {
+
+const QString kChars = QStringLiteral(KELMORI_SOURCE_DIR "/data/Chars/");
+const char* kChildVar = "KELMORI_SCREENSHOT_DIR";
+const QStringList kNames = {"Peedy", "Merlin", "Genie"};
+
+// Xvfb on a display of its own choosing (-displayfd), so parallel tests never
+// collide.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      if (fds[1] != 3) {
+        ::dup2(fds[1], 3);
+        ::close(fds[1]);
+      }
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 2);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string num;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') num.push_back(c);
+    ::close(fds[0]);
+    if (!num.empty()) display_ = QStringLiteral(":") + QString::fromStdString(num);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const QString& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  QString display_;
+};
+
+bool waitUntil(const std::function<bool()>& f, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!f()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+QString sentence(const QString& name) {
+  return QStringLiteral("Hello, I am %1. This balloon holds what I say.").arg(name);
+}
+
+int countPixels(const QImage& img, const QRect& r, const std::function<bool(QRgb)>& pred) {
+  int n = 0;
+  const QRect area = r.intersected(img.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (pred(img.pixel(x, y))) ++n;
+  return n;
+}
+
+bool near(QRgb a, QColor b, int tolerance = 40) {
+  return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+// The child: runs on the Xvfb display and saves a screenshot per character.
+TEST(HostScreenshotXvfb, Child) {
+  const QString out = qEnvironmentVariable(kChildVar);
+  if (out.isEmpty()) GTEST_SKIP() << "run by EachCharacterWithItsBalloon";
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  QTest::qWait(200);
+  screen->grabWindow(0).save(out + "/blank.png");
+  RealHost::Options o;
+  o.soundOutput = false;
+  RealHost host(o);
+  bool balloonUp = false, shown = false, hidden = false;
+  QObject::connect(&host, &Host::balloonShow, [&](const QString&) { balloonUp = true; });
+  QObject::connect(&host, &Host::shown, [&](const QString&, VisibilityCause) { shown = true; });
+  QObject::connect(&host, &Host::hidden, [&](const QString&, VisibilityCause) { hidden = true; });
+  for (const QString& name : kNames) {
+    balloonUp = shown = hidden = false;
+    auto c = host.load(name, kChars + name + ".acs");
+    c->moveTo(330, 330, 0);
+    c->show();
+    c->speak(sentence(name));
+    ASSERT_TRUE(waitUntil([&] { return balloonUp; })) << name.toStdString();
+    QTest::qWait(600);  // the Show animation is over; everything is painted
+    auto* real = dynamic_cast<RealCharacter*>(c.get());
+    screen->grabWindow(0).save(out + "/" + name + ".png");
+    QSettings info(out + "/" + name + ".ini", QSettings::IniFormat);
+    info.setValue("character", real->window()->geometry());
+    info.setValue("balloon", real->balloon()->geometry());
+    info.setValue("text", real->balloon()->text());
+    info.sync();
+    c->stop();
+    c->hide();
+    ASSERT_TRUE(waitUntil([&] { return hidden; }));
+    host.unload(name);
+    QTest::qWait(200);
+  }
+}
+
+TEST(HostScreenshotXvfb, EachCharacterWithItsBalloon) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().isEmpty());
+  QTemporaryDir dir;
+  dir.setAutoRemove(!qEnvironmentVariableIsSet("KELMORI_KEEP_SCREENSHOTS"));
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", x.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert(kChildVar, dir.path());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HostScreenshotXvfb.Child"});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString log = QString::fromUtf8(child.readAll());
+  ASSERT_EQ(child.exitCode(), 0) << log.toStdString();
+  ASSERT_FALSE(log.contains("SKIPPED")) << log.toStdString();
+
+  const QImage blank(dir.filePath("blank.png"));
+  ASSERT_FALSE(blank.isNull());
+  const QRgb background = blank.pixel(0, 0);
+  EXPECT_EQ(countPixels(blank, blank.rect(), [&](QRgb p) { return p != background; }), 0);
+
+  std::vector<QImage> characterPictures;
+  for (const QString& name : kNames) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage shot(dir.filePath(name + ".png"));
+    ASSERT_FALSE(shot.isNull());
+    QSettings info(dir.filePath(name + ".ini"), QSettings::IniFormat);
+    const QRect character = info.value("character").toRect();
+    const QRect balloon = info.value("balloon").toRect();
+    EXPECT_EQ(info.value("text").toString(), sentence(name));
+    ASSERT_FALSE(character.isEmpty());
+    ASSERT_FALSE(balloon.isEmpty());
+    EXPECT_FALSE(character.intersects(balloon));
+    const CharacterDescription d = readCharacterFile(kChars + name + ".acs");
+
+    // Not blank, and nothing outside the two windows.
+    const QRect corner(0, 0, 120, 120);
+    EXPECT_EQ(countPixels(shot, corner, [&](QRgb p) { return p != background; }), 0);
+    // The character is there, in its own colours.
+    const int area = character.width() * character.height();
+    const int drawn = countPixels(shot, character, [&](QRgb p) { return p != background; });
+    EXPECT_GT(drawn, area / 6);
+    EXPECT_LT(drawn, area * 3 / 4) << "the window is not see-through around the character";
+    const int coloured = countPixels(shot, character, [&](QRgb p) {
+      return near(p, d.primary) || near(p, d.secondary) || near(p, d.skin);
+    });
+    EXPECT_GT(coloured, area / 8);
+    // The balloon: its paper, and dark text on it.
+    const int paper = countPixels(shot, balloon, [&](QRgb p) { return near(p, QColor(255, 255, 225), 20); });
+    EXPECT_GT(paper, balloon.width() * balloon.height() / 2);
+    const QRect textArea = balloon.adjusted(10, 10, -10, -24);
+    const int ink = countPixels(shot, textArea, [](QRgb p) { return qGray(p) < 110; });
+    EXPECT_GT(ink, 150) << "no text in the balloon";
+    characterPictures.push_back(shot.copy(character));
+  }
+  ASSERT_EQ(characterPictures.size(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = i + 1; j < 3; ++j) EXPECT_NE(characterPictures[i], characterPictures[j]);
+}
