@@ -72,6 +72,17 @@ QString recordKey(const QString& field, int record) {
 StoreError::StoreError(Kind kind, Section section, const QString& message)
     : std::runtime_error(message.toStdString()), kind_(kind), section_(section) {}
 
+int StoreError::errorNumber() const {
+  switch (kind_) {
+    case Kind::NotANumber: return 13;
+    case Kind::OutOfRange: return 6;
+    case Kind::NegativeCount:
+    case Kind::NoSuchRecord: return 9;
+    case Kind::UnknownField: return 5;
+  }
+  return 5;
+}
+
 std::optional<qint16> toInt16(const QString& text, Section section) {
   static const QRegularExpression number(
       QStringLiteral("^[ \\t]*([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)[ \\t]*$"));

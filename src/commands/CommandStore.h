@@ -71,6 +71,10 @@ class StoreError : public std::runtime_error {
   StoreError(Kind kind, Section section, const QString& message);
   Kind kind() const { return kind_; }
   Section section() const { return section_; }
+  // The runtime error number the error report records: 13 type mismatch
+  // (NotANumber), 6 overflow (OutOfRange), 9 subscript out of range
+  // (NegativeCount, NoSuchRecord), 5 invalid call (UnknownField).
+  int errorNumber() const;
 
  private:
   Kind kind_;

@@ -84,6 +84,7 @@ TEST_P(CountTable, ConvertsLikeTheRestOfTheProgram) {
     FAIL() << "no error for " << (c.text ? c.text : "(missing)");
   } catch (const StoreError& e) {
     EXPECT_EQ(e.kind(), c.kind);
+    EXPECT_EQ(e.errorNumber(), c.kind == StoreError::Kind::NotANumber ? 13 : 6);
     EXPECT_EQ(e.section(), Section::WebSites);
     EXPECT_NE(std::string(e.what()).find("WebSites"), std::string::npos) << e.what();
   }
