@@ -145,6 +145,8 @@ class ChameleonButton : public QWidget {
   void KeyUp(short& KeyCode, short& Shift);
   void MouseOver();
   void MouseOut();
+  // The stored definition changed: the key of the property set.
+  void PropertyChanged(const QString& key);
 
  protected:
   bool event(QEvent* e) override;
@@ -196,7 +198,7 @@ class ChameleonButton : public QWidget {
   void ClickNow();
   void ApplyPointer();
   void fontChangedSteps();
-  void notify(const char*) {}
+  void notify(const char* key) { emit PropertyChanged(QString::fromLatin1(key)); }
 
   // stored values
   OleColor backColor_ = 0, backOver_ = 0, foreColor_ = 0, foreOver_ = 0, maskColor_ = rgb(192, 192, 192);

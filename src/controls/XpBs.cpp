@@ -43,6 +43,7 @@ XpBs::XpBs(QWidget* parent, const QString& name) : QWidget(parent) {
 void XpBs::setEnabled(bool e) {
   enabled_ = e;
   QWidget::setEnabled(e);
+  notify("Enabled");
   Refresh();
 }
 
@@ -57,38 +58,49 @@ void XpBs::setFont(const QFont& f) {
   g.setStrikeOut(f.strikeOut());
   QWidget::setFont(g);
   Refresh();
+  notify("Font");
+}
+
+void XpBs::applyPointer() {
+  if (auto c = cursorFor(mousePointer_, mouseIcon_)) setCursor(*c);
+  else unsetCursor();
 }
 
 void XpBs::setMousePointer(short p) {
   mousePointer_ = p;
-  if (auto c = cursorFor(p, mouseIcon_)) setCursor(*c);
-  else unsetCursor();
+  applyPointer();
+  notify("MousePointer");
 }
 
 void XpBs::setMouseIcon(const std::optional<Picture>& p) {
   mouseIcon_ = p;
-  if (mousePointer_ == 99) setMousePointer(99);
+  applyPointer();
+  notify("MouseIcon");
 }
 
 void XpBs::setShowFocusRect(bool b) {
   showFocusRect_ = b;
+  notify("ShowFocusRect");
   Refresh();
 }
 
 void XpBs::setCaption(const QString& c) {
   caption_ = c;
+  notify("Caption");
   SetAccessKeyFromCaption();
   Refresh();
 }
 
 void XpBs::setButtonStyle(int s) {
   buttonStyle_ = s;
+  notify("ButtonStyle");
   if (s == 3) setTransparentBG(false);
   ResizeSteps();
 }
 
 void XpBs::setPicturePosition(int p) {
   picturePosition_ = p;
+  notify("PicturePosition");
   Refresh();
 }
 
@@ -101,6 +113,7 @@ void XpBs::setPicture(const std::optional<Picture>& p) {
     originalPicSizeW_ = p->size().width();
     originalPicSizeH_ = p->size().height();
   }
+  notify("Picture");
   if (pictureSize_ == 2) {
     pictureWidth_ = originalPicSizeW_;
     pictureHeight_ = originalPicSizeH_;
@@ -110,16 +123,19 @@ void XpBs::setPicture(const std::optional<Picture>& p) {
 
 void XpBs::setPictureWidth(int w) {
   pictureWidth_ = w;
+  notify("PictureWidth");
   Refresh();
 }
 
 void XpBs::setPictureHeight(int h) {
   pictureHeight_ = h;
+  notify("PictureHeight");
   Refresh();
 }
 
 void XpBs::setPictureSize(int s) {
   pictureSize_ = s;
+  notify("PictureSize");
   if (s == 0) pictureWidth_ = pictureHeight_ = 16;
   else if (s == 1) pictureWidth_ = pictureHeight_ = 32;
   else if (s == 2) pictureWidth_ = originalPicSizeW_, pictureHeight_ = originalPicSizeH_;
@@ -128,33 +144,39 @@ void XpBs::setPictureSize(int s) {
 
 void XpBs::setBackColor(OleColor c) {
   backColor_ = c;
+  notify("BackColor");
   SetSurfaceBack(c);
   Refresh();
 }
 
 void XpBs::setForeColor(OleColor c) {
   foreColor_ = c;
+  notify("ForeColor");
   surfaceFore_ = c;
   Refresh();
 }
 
 void XpBs::setMaskColor(OleColor c) {
   maskColor_ = c;
+  notify("MaskColor");
   Refresh();
 }
 
 void XpBs::setTransparentBG(bool b) {
   transparentBG_ = b;
+  notify("TransparentBG");
   Refresh();
 }
 
 void XpBs::setBEVEL(short b) {
   bevel_ = b;
+  notify("BEVEL");
   Refresh();
 }
 
 void XpBs::setBEVELDEPTH(short d) {
   bevelDepth_ = d;
+  notify("BEVELDEPTH");
   Refresh();
 }
 
@@ -234,7 +256,8 @@ void XpBs::readProperties(const PropertyBag& bag) {
   setMouseIcon(bag.readPicture(QStringLiteral("MouseIcon")));
   enabled_ = bag.readBool(QStringLiteral("Enabled"), true);
   QWidget::setEnabled(enabled_);
-  setMousePointer(short(bag.readInt(QStringLiteral("MousePointer"), 0)));
+  mousePointer_ = short(bag.readInt(QStringLiteral("MousePointer"), 0));
+  applyPointer();
   url_ = bag.readText(QStringLiteral("URL"), QString());
   xpColorPressed_ = OleColor(bag.readInt(QStringLiteral("XPColor_Pressed"), colourValue(systemColor(kButtonHighlight))));
   xpColorHover_ = OleColor(bag.readInt(QStringLiteral("XPColor_Hover"), colourValue(systemColor(kLight3D))));

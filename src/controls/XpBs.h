@@ -45,7 +45,10 @@ class XpBs : public QWidget {
   bool ShowFocusRect() const { return showFocusRect_; }
   void setShowFocusRect(bool b);
   QString URL() const { return url_; }
-  void setURL(const QString& u) { url_ = u; }
+  void setURL(const QString& u) {
+    url_ = u;
+    notify("URL");
+  }
   QString Caption() const { return caption_; }
   void setCaption(const QString& c);
   int ButtonStyle() const { return buttonStyle_; }
@@ -61,27 +64,51 @@ class XpBs : public QWidget {
   int PictureSize() const { return pictureSize_; }
   void setPictureSize(int s);
   std::optional<Picture> PictureHover() const { return pictureHover_; }
-  void setPictureHover(const std::optional<Picture>& p) { pictureHover_ = p; }
+  void setPictureHover(const std::optional<Picture>& p) {
+    pictureHover_ = p;
+    notify("PictureHover");
+  }
   OleColor XPColor_Pressed() const { return xpColorPressed_; }
-  void setXPColor_Pressed(OleColor c) { xpColorPressed_ = c; }
+  void setXPColor_Pressed(OleColor c) {
+    xpColorPressed_ = c;
+    notify("XPColor_Pressed");
+  }
   OleColor XPColor_Hover() const { return xpColorHover_; }
-  void setXPColor_Hover(OleColor c) { xpColorHover_ = c; }
+  void setXPColor_Hover(OleColor c) {
+    xpColorHover_ = c;
+    notify("XPColor_Hover");
+  }
   bool XPDefaultColors() const { return xpDefaultColors_; }
-  void setXPDefaultColors(bool b) { xpDefaultColors_ = b; }
+  void setXPDefaultColors(bool b) {
+    xpDefaultColors_ = b;
+    notify("XPDefaultColors");
+  }
   OleColor BackColor() const { return backColor_; }
   void setBackColor(OleColor c);
   OleColor ForeColor() const { return foreColor_; }
   void setForeColor(OleColor c);
   QVariant SoundOver() const { return soundOver_; }
-  void setSoundOver(const QVariant& v) { soundOver_ = v; }
+  void setSoundOver(const QVariant& v) {
+    soundOver_ = v;
+    notify("SoundOver");
+  }
   QString SoundClick() const { return soundClick_; }
-  void setSoundClick(const QString& s) { soundClick_ = s; }
+  void setSoundClick(const QString& s) {
+    soundClick_ = s;
+    notify("SoundClick");
+  }
   QString version() const { return tag_; }
   void setVersion(const QString&) {}
   bool DefCurHand() const { return defCurHand_; }
-  void setDefCurHand(bool b) { defCurHand_ = b; }
+  void setDefCurHand(bool b) {
+    defCurHand_ = b;
+    notify("DefCurHand");
+  }
   bool XPShowBorderAlways() const { return xpShowBorderAlways_; }
-  void setXPShowBorderAlways(bool b) { xpShowBorderAlways_ = b; }
+  void setXPShowBorderAlways(bool b) {
+    xpShowBorderAlways_ = b;
+    notify("XPShowBorderAlways");
+  }
   OleColor MaskColor() const { return maskColor_; }
   void setMaskColor(OleColor c);
   bool TransparentBG() const { return transparentBG_; }
@@ -120,6 +147,8 @@ class XpBs : public QWidget {
   void MouseUp(short& Button, short& Shift, float& X, float& Y);
   void MouseIn(short& Shift);
   void MouseOut(short& Shift);
+  // The stored definition changed: the name of the property set.
+  void PropertyChanged(const QString& name);
 
  protected:
   bool event(QEvent* e) override;
@@ -135,7 +164,9 @@ class XpBs : public QWidget {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void notify(const char* name) { emit PropertyChanged(QString::fromLatin1(name)); }
   // behaviour
+  void applyPointer();
   void ResizeSteps();
   void SetAccessKeyFromCaption();
   void PressSteps(short button, short shift, float x, float y);

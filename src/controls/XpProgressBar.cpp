@@ -80,6 +80,7 @@ void Xp_ProgressBar::setValue(int v) {
   if (v > max_) return refuse(QStringLiteral("Value can NOT be higher than Maximum !"));
   if (v < min_) return refuse(QStringLiteral("Value can NOT be smaller than minimum !"));
   value_ = v;
+  emit PropertyChanged(QStringLiteral("Value"));
   if (image_.isNull()) return;
   if (style_ == 0) PaintSegments();
   else if (value_ == max_) RepaintFrame();
@@ -91,15 +92,18 @@ void Xp_ProgressBar::setMin(int v) {
   if (v > max_) return refuse(QStringLiteral("Minimum can NOT be biger than maximum !"));
   if (v < 0) return refuse(QStringLiteral("Minimum can NOT be smaller then 0 !"));
   min_ = v;
+  emit PropertyChanged(QStringLiteral("Min"));
 }
 
 void Xp_ProgressBar::setMax(int v) {
   if (v < min_) return refuse(QStringLiteral("Maximum can NOT be smaller than minimum !"));
   max_ = v;
+  emit PropertyChanged(QStringLiteral("Max"));
 }
 
 void Xp_ProgressBar::setProgressLook(int look) {
   progressLook_ = look;
+  emit PropertyChanged(QStringLiteral("ProgressLook"));
   ApplyLook();
 }
 

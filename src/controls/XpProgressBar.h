@@ -25,7 +25,10 @@ class Xp_ProgressBar : public QWidget {
   int Max() const { return max_; }
   void setMax(int New_Maxi);
   int Style() const { return style_; }
-  void setStyle(int New_Style) { style_ = New_Style; }
+  void setStyle(int New_Style) {
+    style_ = New_Style;
+    emit PropertyChanged(QStringLiteral("Style"));
+  }
   int ProgressLook() const { return progressLook_; }
   void setProgressLook(int New_ProgressLook);
 
@@ -39,6 +42,10 @@ class Xp_ProgressBar : public QWidget {
   static const QImage& framePicture();     // 59 x 13
   static const QImage& blankPicture();     // 8 x 10
   static const QImage& segmentPicture(int look, int piece);  // 8 x 10, look 0-7, piece 0-2
+
+ signals:
+  // The stored definition changed: the name of the property set.
+  void PropertyChanged(const QString& name);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -168,7 +168,9 @@ TEST_P(Looks, BordersAndShape) {
   for (const QPoint& p : s.out) EXPECT_FALSE(b.shapeRegion().contains(p)) << "look " << c.type << " keeps " << p.x() << "," << p.y();
   for (const QPoint& p : s.in) EXPECT_TRUE(b.shapeRegion().contains(p)) << "look " << c.type << " cuts " << p.x() << "," << p.y();
   // The window takes the shape (no mask for a plain rectangle).
-  if (!s.out.empty()) EXPECT_EQ(b.mask(), b.shapeRegion());
+  if (!s.out.empty()) {
+    EXPECT_EQ(b.mask(), b.shapeRegion());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Looks, ::testing::ValuesIn(kLooks), [](const auto& info) {

@@ -221,6 +221,30 @@ TEST_F(Persistence, ProgressBarClampsStoredValues) {
   EXPECT_TRUE(dialogs->asked.empty()) << "loading shows no message";
 }
 
+TEST_F(Persistence, SettersNameTheChangedProperty) {
+  QStringList seen;
+  ChameleonButton c(nullptr, QStringLiteral("c"));
+  QObject::connect(&c, &ChameleonButton::PropertyChanged, [&](const QString& k) { seen << k; });
+  c.setBackColor(rgb(1, 1, 1));
+  c.setFontBold(true);  // font members name nothing
+  c.setCaption(QStringLiteral("x"));
+  c.setHandPointer(true);
+  EXPECT_EQ(seen, (QStringList{"BCOL", "TX", "HAND"}));
+  seen.clear();
+  XpBs x(nullptr, QStringLiteral("x"));
+  QObject::connect(&x, &XpBs::PropertyChanged, [&](const QString& k) { seen << k; });
+  x.setButtonStyle(3);  // clears TransparentBG through its setter
+  x.setURL(QStringLiteral("https://example.com/"));
+  EXPECT_EQ(seen, (QStringList{"ButtonStyle", "TransparentBG", "URL"}));
+  seen.clear();
+  Xp_ProgressBar p;
+  QObject::connect(&p, &Xp_ProgressBar::PropertyChanged, [&](const QString& k) { seen << k; });
+  p.setValue(10);
+  p.setValue(1000);  // refused
+  p.setMax(50);
+  EXPECT_EQ(seen, (QStringList{"Value", "Max"}));
+}
+
 TEST_F(Persistence, BagKeysIgnoreCase) {
   PropertyBag bag;
   bag.write(QStringLiteral("ButtonStyle"), 3);
