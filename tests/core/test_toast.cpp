@@ -1,0 +1,156 @@
+// The toast and the please-wait window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+
+#include "TestHelpers.h"
+#include "core/AppState.h"
+#include "core/cAlert.h"
+#include "core/frmAlert6.h"
+#include "core/frmUnloading.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+
+namespace {
+
+// Runs events until done() or the time is up; true when done.
+template <class Done>
+bool pumpUntil(Done done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+core::frmAlert6* toast(const QString& title = QStringLiteral("Kelmora"),
+                       const QString& message = QStringLiteral("Please wait while system is processing read voice command...")) {
+  core::cAlert a;
+  a.sTitle = title;
+  a.sMessage = message;
+  return a.MSN6();
+}
+
+class ToastTest : public ::testing::Test {
+ protected:
+  void SetUp() override { core::appState() = core::AppState{}; }
+  QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  testing_support::ProgramFolder folder_;
+};
+
+TEST_F(ToastTest, SlidesUpInsideTheScreenHoldsAndGoes) {
+  QPointer<core::frmAlert6> w = toast();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->lblTitle->text(), QStringLiteral("Kelmora"));
+  EXPECT_GE(w->y(), area().bottom());  // starts below the visible area
+  ASSERT_TRUE(pumpUntil([&] { return w && w->Timer2.isActive(); }, 5000));
+  QElapsedTimer held;
+  held.start();
+  EXPECT_TRUE(area().contains(w->frameGeometry())) << "the toast is not fully on the screen";
+  EXPECT_EQ(w->y(), w->highTop());
+  EXPECT_GT(w->x() + w->width(), area().right() - 10);
+  ASSERT_TRUE(pumpUntil([&] { return w.isNull(); }, 10000));
+  EXPECT_GE(held.elapsed(), 2200);
+}
+
+TEST_F(ToastTest, StaysWhileHoldAlertIsSetAndLeavesSoonAfter) {
+  core::appState().HoldAlert = true;
+  QPointer<core::frmAlert6> w = toast();
+  EXPECT_FALSE(pumpUntil([&] { return w.isNull(); }, 5000));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->y(), w->highTop());
+  core::appState().HoldAlert = false;
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(pumpUntil([&] { return w.isNull(); }, 6000));
+  EXPECT_LT(t.elapsed(), 2200 + 2000);
+}
+
+TEST_F(ToastTest, CloseButtonEndsItAtOnceInAnyPhase) {
+  QPointer<core::frmAlert6> w = toast();
+  pumpUntil([] { return false; }, 20);
+  ASSERT_TRUE(w && w->Timer1.isActive());
+  QTest::mouseClick(w->imgX, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return w.isNull(); }, 1000));
+}
+
+TEST_F(ToastTest, TwoRequestsTwoWindowsAtTheSamePlace) {
+  core::appState().HoldAlert = true;
+  QPointer<core::frmAlert6> a = toast(QStringLiteral("one"));
+  QPointer<core::frmAlert6> b = toast(QStringLiteral("two"));
+  ASSERT_TRUE(pumpUntil([&] { return a && b && a->Timer2.isActive() && b->Timer2.isActive(); }, 5000));
+  EXPECT_NE(a.data(), b.data());
+  EXPECT_EQ(a->pos(), b->pos());
+  QTest::mouseClick(a->imgX, Qt::LeftButton);
+  QTest::mouseClick(b->imgX, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return a.isNull() && b.isNull(); }, 1000));
+}
+
+TEST_F(ToastTest, MessageClickOpensOnlyALink) {
+  auto launcher = std::make_shared<platform::RecordingLauncher>();
+  platform::ScopedService<platform::Launcher> guard(launcher);
+  core::appState().HoldAlert = true;
+  QPointer<core::frmAlert6> plain = toast();
+  QTest::mouseClick(plain->lblAlert, Qt::LeftButton);
+  EXPECT_TRUE(launcher->calls.empty());
+  EXPECT_TRUE(plain);
+
+  core::cAlert a;
+  a.sTitle = QStringLiteral("t");
+  a.sMessage = QStringLiteral("m");
+  a.Link = true;
+  a.sUrl = QStringLiteral("https://example.org/x");
+  QPointer<core::frmAlert6> linked = a.MSN6();
+  QTest::mouseClick(linked->lblAlert, Qt::LeftButton);
+  ASSERT_EQ(launcher->calls.size(), 1u);
+  EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("document"));
+  EXPECT_EQ(launcher->calls[0].program, QStringLiteral("https://example.org/x"));
+  EXPECT_TRUE(linked);  // the toast stays
+  QTest::mouseClick(plain->imgX, Qt::LeftButton);
+  QTest::mouseClick(linked->imgX, Qt::LeftButton);
+  pumpUntil([&] { return plain.isNull() && linked.isNull(); }, 1000);
+}
+
+TEST_F(ToastTest, PleaseWaitWindowAndCursorGoAwayOnEveryWayOut) {
+  {
+    core::PleaseWait wait;
+    core::frmUnloading* w = core::frmUnloading::current();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Processing Request"));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(w->lblUnloading[0]->text(), QStringLiteral("Please Wait"));
+    EXPECT_EQ(w->lblUnloading[1]->text(), QStringLiteral("This may take a moment..."));
+    EXPECT_EQ(w->lblUnloading[2]->text(), QStringLiteral("Kelmora is making realtime changes on-the-fly"));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(core::frmUnloading::current(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  try {
+    core::PleaseWait outer;
+    {
+      core::PleaseWait inner;
+    }
+    EXPECT_NE(core::frmUnloading::current(), nullptr) << "the inner wait closed the outer's window";
+    throw std::runtime_error("the rewrite failed");
+  } catch (const std::runtime_error&) {
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(core::frmUnloading::current(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
