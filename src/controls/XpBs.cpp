@@ -31,10 +31,35 @@ XpBs::XpBs(QWidget* parent, const QString& name) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   overTimer_.setInterval(10);
   connect(&overTimer_, &QTimer::timeout, this, &XpBs::OverTimer_Timer);
-  // A new instance: the designer's defaults.
+  // The state of a control read from a definition that stores nothing.
   caption_ = name;
+  SetAccessKeyFromCaption();
+}
+
+void XpBs::InitProperties() {
+  const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
+  backColor_ = surfaceBack_ = systemColor(kButtonFace);
+  foreColor_ = surfaceFore_ = systemColor(kButtonText);
+  showFocusRect_ = true;
+  QWidget::setFont(ambient);
+  caption_ = objectName();
+  picturePosition_ = 1;
+  buttonStyle_ = 2;
+  pictureWidth_ = pictureHeight_ = 32;
+  pictureSize_ = 1;
   pictureHover_ = Picture::empty();
-  normalPicture_ = std::nullopt;
+  normalPicture_ = Picture::empty();
+  url_.clear();
+  xpColorPressed_ = systemColor(kButtonHighlight);
+  xpColorHover_ = systemColor(kLight3D);
+  xpDefaultColors_ = true;
+  soundOver_ = QStringLiteral(".\\resources\\over.wav");
+  soundClick_ = QStringLiteral(".\\resources\\click.wav");
+  defCurHand_ = xpShowBorderAlways_ = false;
+  maskColor_ = 0;
+  transparentBG_ = false;
+  bevel_ = 1;
+  bevelDepth_ = 8;
   SetAccessKeyFromCaption();
 }
 

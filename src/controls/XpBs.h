@@ -26,9 +26,13 @@ class XpBs : public QWidget {
   enum ButtonStyles { HoverFill = 2, XPFace = 3, Borderless = 4 };  // any other value: Framed
   enum PicturePositions { PictureAbove = 0, PictureLeft, PictureRight, PictureBelow };
 
-  // A new instance: the defaults a window designer gives it; its caption is
-  // its name.
+  // A control as a window's stored definition brings it when that stores
+  // nothing: every member at its default, the caption its name, no hover
+  // picture.
   explicit XpBs(QWidget* parent = nullptr, const QString& name = {});
+  // The defaults a window designer gives a control it places (which also
+  // hold an empty hover picture). Nothing is repainted.
+  void InitProperties();
 
   // --- members ---
   void Refresh();

@@ -96,8 +96,11 @@ TEST_F(Persistence, XpNewControlWritesOnlyWhatDiffers) {
   XpBs b(nullptr, QStringLiteral("XpBs1"));
   PropertyBag bag;
   b.writeProperties(bag);
+  EXPECT_TRUE(bag.isEmpty());
   // A designer's new control holds an empty hover picture, which differs
   // from "none"; everything else is at its default.
+  b.InitProperties();
+  b.writeProperties(bag);
   EXPECT_EQ(bag.keys(), QStringList{QStringLiteral("PictureHover")});
   b.setCaption(QStringLiteral("&Add"));
   b.setButtonStyle(3);
