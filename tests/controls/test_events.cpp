@@ -158,6 +158,31 @@ TEST_F(ChameleonInput, HoverFollowsThePointerOnTheScreen) {
   EXPECT_EQ(log, (std::vector<std::string>{"over", "out"}));
 }
 
+TEST_F(ChameleonInput, HeldButtonFollowsThePointerOutAndIn) {
+  bool inside = true;
+  b->setPointerProbe([&] { return inside; });
+  showActive(&window);
+  auto move = [&](Qt::MouseButtons held) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(30, 12), QPointF(b->mapToGlobal(QPoint(30, 12))), Qt::NoButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(b, &e);
+  };
+  move(Qt::NoButton);  // MouseOver
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(30, 12));
+  EXPECT_EQ(b->lastState(), 2);
+  inside = false;
+  move(Qt::LeftButton);
+  EXPECT_EQ(b->lastState(), 0) << "outside: the normal look";
+  inside = true;
+  move(Qt::LeftButton);
+  EXPECT_EQ(b->lastState(), 2) << "back inside: pressed again";
+  EXPECT_FALSE(b->hovering()) << "a move with the button held leaves the hover flag off";
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(30, 12));
+  move(Qt::NoButton);
+  EXPECT_EQ(log, (std::vector<std::string>{"over", "down1", "up(pressed)", "click(raised)", "over"}))
+      << "MouseOver again without a MouseOut in between";
+}
+
 TEST_F(ChameleonInput, ArrowKeysMoveTheFocusInsideTheWindow) {
   auto* before = new QLineEdit(&window);
   auto* after = new QLineEdit(&window);
