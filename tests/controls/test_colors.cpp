@@ -81,6 +81,22 @@ TEST_F(Palette, SystemFixedAndSheen) {
   EXPECT_EQ(toRgb(p.hoverEdge), (Rgb{0, 0, 128}));
 }
 
+TEST_F(Palette, ContainerSchemeTakesTheParentsColours) {
+  QWidget parent;
+  QPalette pal = parent.palette();
+  pal.setColor(QPalette::Window, QColor(100, 150, 200));
+  pal.setColor(QPalette::WindowText, QColor(1, 2, 3));
+  parent.setPalette(pal);
+  ChameleonButton b(&parent, QStringLiteral("c"));
+  b.setColorScheme(4);
+  const auto p = b.paletteSlots();
+  EXPECT_EQ(toRgb(p.face), (Rgb{100, 150, 200}));
+  EXPECT_EQ(toRgb(p.text), (Rgb{1, 2, 3}));
+  EXPECT_EQ(toRgb(p.shadow), (Rgb{36, 86, 136}));
+  EXPECT_EQ(toRgb(p.highlight), (Rgb{147, 197, 247}));
+  EXPECT_EQ(toRgb(p.hoverEdge), toRgb(kSelection));
+}
+
 struct KeyCase {
   const char* caption;
   QChar key;

@@ -277,6 +277,32 @@ TEST_F(XpPaint, StoredNaturalSizeStretchesFromThatSize) {
   EXPECT_FALSE(inkBox(b->image(), rgb(255, 0, 0)).isEmpty());
 }
 
+TEST_F(XpPaint, TransparentHoverFillShowsTheContainersPictureWhileIdle) {
+  QImage texture(300, 400, QImage::Format_RGB32);
+  texture.fill(QColor(30, 140, 60));
+  QPalette pal = window.palette();
+  pal.setBrush(QPalette::Window, QBrush(texture));
+  window.setPalette(pal);
+  XpBs* b = add(2);
+  b->setTransparentBG(true);
+  b->setPointerProbe([] { return true; });
+  XpBs* plain = add(4);
+  XpBs* none = add(4);
+  none->setTransparentBG(true);
+  window.show();
+  EXPECT_EQ(at(b->image(), 40, 12), (Rgb{30, 140, 60}));
+  hover(b);
+  EXPECT_EQ(at(b->image(), 40, 12), (Rgb{181, 190, 214}));
+  press(b);
+  EXPECT_EQ(at(b->image(), 40, 12), (Rgb{166, 175, 214}));
+  EXPECT_EQ(at(plain->image(), 40, 12), toRgb(kFace));
+  EXPECT_EQ(at(none->image(), 40, 12), (Rgb{30, 140, 60}));
+  // The XP face ignores it: setting the style clears the flag.
+  none->setButtonStyle(3);
+  EXPECT_FALSE(none->TransparentBG());
+  EXPECT_NE(at(none->image(), 40, 12), (Rgb{30, 140, 60}));
+}
+
 TEST_F(XpPaint, NarrowControlIsWidened) {
   XpBs* b = add(2);
   b->resize(5, 4);
