@@ -67,7 +67,15 @@ Recognizer* RealHost::ensureRecognizer() {
       connect(recognizer_.get(), &Recognizer::recognized, this, &RealHost::onRecognized);
       connect(recognizer_.get(), &Recognizer::hearingStarted, this, [this] { hearing_ = true; });
       connect(recognizer_.get(), &Recognizer::notRecognized, this, [this] { hearing_ = false; });
-      connect(recognizer_.get(), &Recognizer::listeningEnded, this, [this] { hearing_ = false; });
+      connect(recognizer_.get(), &Recognizer::listeningEnded, this, [this] {
+        hearing_ = false;
+        // While the push-to-talk key is held the character keeps listening.
+        if (pushToTalk_ && recognizer_ && grammarOk_ && recognizer_->hasAudioInput())
+          QTimer::singleShot(0, this, [this] {
+            if (pushToTalk_ && recognizer_ && recognizer_->state() != ListenState::Listening)
+              recognizer_->startListening();
+          });
+      });
     }
   }
   return recognizer_.get();

@@ -4,42 +4,53 @@
 #include <pulse/simple.h>
 
 #include <QFile>
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace agent {
 
-SoundPlayback::SoundPlayback(std::shared_ptr<const PcmSound> sound, bool useDevice) : sound_(std::move(sound)) {
-  if (!useDevice || !sound_ || sound_->samples.empty()) {
-    finished_.store(true);
+SoundPlayback::SoundPlayback(std::shared_ptr<const PcmSound> sound, bool useDevice)
+    : state_(std::make_shared<State>()) {
+  state_->sound = std::move(sound);
+  if (!useDevice || !state_->sound || state_->sound->samples.empty()) {
+    state_->finished.store(true);
     return;
   }
-  thread_ = std::thread([this] { run(true); });
+  thread_ = std::thread([state = state_] { run(state); });
 }
 
 SoundPlayback::~SoundPlayback() {
-  stop_.store(true);
-  if (thread_.joinable()) thread_.join();
+  state_->stop.store(true);
+  if (!thread_.joinable()) return;
+  // A chunk takes at most 50 ms to write; a device that takes longer is let go.
+  for (int i = 0; i < 20 && !state_->finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (state_->finished.load()) thread_.join();
+  else thread_.detach();
 }
 
-void SoundPlayback::run(bool) {
+void SoundPlayback::run(const std::shared_ptr<State>& state) {
+  const auto& sound = state->sound;
+  auto& stop = state->stop;
+  auto& finished = state->finished;
+  auto& played = state->played;
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_S16LE;
-  spec.rate = uint32_t(sound_->sampleRate);
+  spec.rate = uint32_t(sound->sampleRate);
   spec.channels = 1;
   int error = 0;
   pa_simple* s = pa_simple_new(nullptr, "kelmori", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, nullptr, &error);
   if (!s) {
-    finished_.store(true);
+    finished.store(true);
     return;
   }
-  played_.store(true);
-  const auto& samples = sound_->samples;
-  const size_t chunk = size_t(std::max(1, sound_->sampleRate / 20));  // 50 ms
+  played.store(true);
+  const auto& samples = sound->samples;
+  const size_t chunk = size_t(std::max(1, sound->sampleRate / 20));  // 50 ms
   size_t at = 0;
   bool failed = false;
-  while (at < samples.size() && !stop_.load()) {
+  while (at < samples.size() && !stop.load()) {
     const size_t n = std::min(chunk, samples.size() - at);
     if (pa_simple_write(s, samples.data() + at, n * sizeof(int16_t), &error) < 0) {
       failed = true;
@@ -47,10 +58,10 @@ void SoundPlayback::run(bool) {
     }
     at += n;
   }
-  if (stop_.load() || failed) pa_simple_flush(s, &error);
+  if (stop.load() || failed) pa_simple_flush(s, &error);
   else pa_simple_drain(s, &error);
   pa_simple_free(s);
-  finished_.store(true);
+  finished.store(true);
 }
 
 namespace {

@@ -24,17 +24,22 @@ class SoundPlayback {
   SoundPlayback(const SoundPlayback&) = delete;
   SoundPlayback& operator=(const SoundPlayback&) = delete;
 
-  void stop() { stop_.store(true); }
-  bool finished() const { return finished_.load(); }
+  void stop() { state_->stop.store(true); }
+  bool finished() const { return state_->finished.load(); }
   // Whether an audio device took the sound.
-  bool played() const { return played_.load(); }
+  bool played() const { return state_->played.load(); }
 
  private:
-  void run(bool useDevice);
-  std::shared_ptr<const PcmSound> sound_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> finished_{false};
-  std::atomic<bool> played_{false};
+  // Shared with the thread, which may outlive the playback when the device
+  // hangs (it is then let go rather than waited for).
+  struct State {
+    std::shared_ptr<const PcmSound> sound;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> played{false};
+  };
+  static void run(const std::shared_ptr<State>& state);
+  std::shared_ptr<State> state_;
   std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -354,4 +355,32 @@ TEST_F(RealHostTest, RequestLogHasOneLinePerRequest) {
       "character\tPeedy\tCommand\tsecret"};
   EXPECT_EQ(lines, expected);
   EXPECT_FALSE(QString::fromUtf8(testing_support::readAll(log)).contains("sesame"));
+}
+
+TEST_F(RealHostTest, SpeaksAWaveFileAndFailsCleanlyOnABadOne) {
+  QTemporaryDir dir;
+  const QString wav = dir.filePath("song.wav");
+  ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", wav, "la la la la la la la la la la la la"}), 0);
+  testing_support::writeAll(dir.filePath("bad.wav"), "RIFF....WAVEjunk");
+  auto c = host->load("character", kChars + "Peedy.acs");
+  c->show();
+  auto good = c->speak("[Wave File]", wav);
+  auto bad = c->speak("[Wave File]", dir.filePath("bad.wav"));
+  ASSERT_TRUE(waitFor("complete character [Wave File] 1"));
+  EXPECT_EQ(good->status, RequestStatus::Complete);
+  EXPECT_EQ(bad->status, RequestStatus::Failed);
+  EXPECT_GE(timeOf("balloonHide character") - timeOf("balloonShow character"), 1500);
+  EXPECT_EQ(names().count("balloonShow character"), 1);
+}
+
+TEST_F(RealHostTest, PushToTalkListensWhileTheKeyIsHeld) {
+  auto c = host->load("character", kChars + "Merlin.acs");
+  c->commands().add("time", "Time", "what time is it");
+  host->setPushToTalk(true);
+  ASSERT_NE(recognizer, nullptr);
+  EXPECT_EQ(recognizer->state(), ListenState::Listening);
+  recognizer->hear("time");
+  ASSERT_TRUE(waitFor("command time"));
+  host->setPushToTalk(false);
+  EXPECT_EQ(recognizer->state(), ListenState::Idle);
 }
