@@ -196,7 +196,7 @@ TEST_F(KelmoriE2E, NewUpdaterIsInstalledAtStart) {
   writeAll(folder_.file(QStringLiteral("update.new")), "#!/bin/sh\nexit 0\n");
   QProcess* p = start();
   ASSERT_TRUE(waitListening(p));
-  EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("update.new"))));
+  ASSERT_TRUE(pumpUntil([&] { return !QFile::exists(folder_.file(QStringLiteral("update.new"))); }, 20000));
   EXPECT_EQ(readAll(folder_.file(QStringLiteral("update"))), QByteArray("#!/bin/sh\nexit 0\n"));
   EXPECT_TRUE(QFileInfo(folder_.file(QStringLiteral("update"))).isExecutable());
 }
