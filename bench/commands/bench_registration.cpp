@@ -48,7 +48,7 @@ class StandIn : public RegistrationTarget {
   RegistrationOptions options() override { return {true, true}; }
   void installTables(std::shared_ptr<const CommandTables> t) override { tables = std::move(t); }
   void removeAllCommands() override { names.clear(); }
-  bool addCommand(const CommandSpec& c) override {
+  bool addCommand(const agent::AgentCommand& c) override {
     if (names.contains(c.name)) return false;
     names.insert(c.name);
     return true;

@@ -118,11 +118,13 @@ class PlanBuilder {
     step(RegistrationStep::Kind::Progress);
   }
 
-  void add(CommandSpec spec, int builtInRow, std::optional<Section> section, int record) {
+  void add(const QString& name, const QString& caption, const QString& voice, const QString& menu, int builtInRow,
+           std::optional<Section> section, int record) {
     RegistrationStep st;
     st.kind = RegistrationStep::Kind::Add;
     st.progress = progress_;
-    st.command = std::move(spec);
+    st.command = agent::AgentCommand{name, caption, voice, true, menuFlag(menu)};
+    st.menuText = menu;
     st.builtInRow = builtInRow;
     st.section = section;
     st.record = record;
@@ -133,7 +135,7 @@ class PlanBuilder {
     const auto& rows = builtInCommands();
     for (int r = first; r <= last; ++r) {
       const BuiltInCommand& b = rows[r - 1];
-      add(CommandSpec{b.name, b.caption, b.voice, true, b.menu ? trueText() : falseText()}, b.row, std::nullopt, 0);
+      add(b.name, b.caption, b.voice, b.menu ? trueText() : falseText(), b.row, std::nullopt, 0);
     }
   }
 
@@ -157,10 +159,10 @@ class PlanBuilder {
     switch (s) {
       case Section::Programs:  // program name, program exe, voice, onmenu
       case Section::SendKeys:  // KeyName, KeySend, VoiceCommand, Seeonmenu
-        add({at(s, 0, i), at(s, 0, i), at(s, 2, i), true, at(s, 3, i)}, 0, s, i);
+        add(at(s, 0, i), at(s, 0, i), at(s, 2, i), at(s, 3, i), 0, s, i);
         break;
       case Section::WebSites:  // Webname, Webaddress, VoiceCommand
-        add({at(s, 0, i), at(s, 0, i), at(s, 2, i), true, falseText()}, 0, s, i);
+        add(at(s, 0, i), at(s, 0, i), at(s, 2, i), falseText(), 0, s, i);
         break;
       case Section::DataBase: {  // phone, name, email, VoiceCommand
         const QString name = at(s, 1, i);
@@ -168,18 +170,18 @@ class PlanBuilder {
         const QString call = QStringLiteral("(call|dail|phone) ") + voice;
         const QString mail = QStringLiteral("(mail|send mail to|e mail) ") + voice;
         const QString show = QStringLiteral("(show|open record|database) ") + voice;
-        add({QStringLiteral("CL") + name, call, call, true, falseText()}, 0, s, i);
-        add({QStringLiteral("EM") + name, mail, mail, true, falseText()}, 0, s, i);
-        add({QStringLiteral("SW") + name, show, show, true, falseText()}, 0, s, i);
+        add(QStringLiteral("CL") + name, call, call, falseText(), 0, s, i);
+        add(QStringLiteral("EM") + name, mail, mail, falseText(), 0, s, i);
+        add(QStringLiteral("SW") + name, show, show, falseText(), 0, s, i);
         break;
       }
       case Section::Retorio:  // USAY, ISAY, VIS, ...
-        add({at(s, 0, i), at(s, 0, i), at(s, 0, i), true, at(s, 2, i)}, 0, s, i);
+        add(at(s, 0, i), at(s, 0, i), at(s, 0, i), at(s, 2, i), 0, s, i);
         break;
       case Section::CartoonScripts:  // name, voice, file
       case Section::MouseScripts:
       case Section::Macros:
-        add({at(s, 0, i), at(s, 0, i), at(s, 1, i), true, falseText()}, 0, s, i);
+        add(at(s, 0, i), at(s, 0, i), at(s, 1, i), falseText(), 0, s, i);
         break;
     }
   }
@@ -193,8 +195,8 @@ class PlanBuilder {
 
 }  // namespace
 
-bool CommandSpec::menuVisible() const {
-  const QString t = visible.trimmed();
+bool menuFlag(const QString& text) {
+  const QString t = text.trimmed();
   if (t.compare(trueText(), Qt::CaseInsensitive) == 0) return true;
   bool ok = false;
   const double v = QLocale::c().toDouble(t, &ok);
@@ -206,8 +208,8 @@ const std::vector<BuiltInCommand>& builtInCommands() {
   return rows;
 }
 
-std::vector<CommandSpec> RegistrationPlan::commands() const {
-  std::vector<CommandSpec> out;
+std::vector<agent::AgentCommand> RegistrationPlan::commands() const {
+  std::vector<agent::AgentCommand> out;
   for (const RegistrationStep& s : steps)
     if (s.kind == RegistrationStep::Kind::Add) out.push_back(s.command);
   return out;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "agent/Host.h"
 #include "commands/CommandStore.h"
 #include "commands/CommandTables.h"
 
@@ -26,19 +27,9 @@ struct RegistrationOptions {
   bool voicePasswordScreen = false;  // frmOptions.Check10 "Enable Voice Password Screen" ticked
 };
 
-// One command for the character's command set (Add: Name, Caption, Voice,
-// Enabled, Visible).
-struct CommandSpec {
-  QString name;
-  QString caption;
-  QString voice;
-  bool enabled = true;
-  // The menu flag as handed over: "True"/"False" for built-in commands, the
-  // stored text unchanged for programs, keystroke commands and spoken replies.
-  QString visible;
-  // The flag as a truth value: "True" (any case) or a non-zero number.
-  bool menuVisible() const;
-};
+// The menu flag as the character takes it: "True" (any case) or a non-zero
+// number is true; "False", "0" and any other text are false.
+bool menuFlag(const QString& text);
 
 struct BuiltInCommand {
   enum class Condition { Always, ContinuousListening, VoicePasswordScreen };
@@ -65,7 +56,10 @@ struct RegistrationStep {
   // Progress: the new value. Add: the value standing while the command is
   // added (the section marker for a record).
   int progress = 0;
-  CommandSpec command;
+  agent::AgentCommand command;  // Add: enabled always true; visible from menuText
+  // Add: the menu flag as text: "True"/"False" for built-in commands, the
+  // stored text unchanged for programs, keystroke commands and spoken replies.
+  QString menuText;
   int builtInRow = 0;              // Add of a built-in command: its row; 0 for a record
   std::optional<Section> section;  // Add of a record: its section
   int record = 0;                  // Add of a record: its number
@@ -75,7 +69,7 @@ struct RegistrationPlan {
   std::vector<RegistrationStep> steps;
   std::shared_ptr<const CommandTables> tables;
   // Just the commands, in the order they are added.
-  std::vector<CommandSpec> commands() const;
+  std::vector<agent::AgentCommand> commands() const;
 };
 
 // The section markers (the progress value standing while a section's records

@@ -4,6 +4,16 @@
 
 namespace commands {
 
+bool addToCommandSet(agent::Commands& set, const agent::AgentCommand& command) {
+  try {
+    set.add(command.name, command.caption, command.voice, command.enabled, command.visible);
+    return true;
+  } catch (const agent::AgentError& e) {
+    if (e.number() == agent::err::DuplicateCommand) return false;
+    throw;
+  }
+}
+
 RegistrationResult runRegistration(const CommandStore& store, RegistrationTarget& target) {
   RegistrationResult result;
   for (;;) {

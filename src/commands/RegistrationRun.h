@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 
+#include "agent/Host.h"
 #include "commands/CommandStore.h"
 #include "commands/CommandTables.h"
 #include "commands/RegistrationPlan.h"
@@ -28,8 +29,9 @@ class RegistrationTarget {
   virtual void installTables(std::shared_ptr<const CommandTables> tables) = 0;
   virtual void removeAllCommands() = 0;
   // Adds one command. False: the name is already in the command set. Any
-  // other failure throws and ends the registration.
-  virtual bool addCommand(const CommandSpec& command) = 0;
+  // other failure throws and ends the registration. (addToCommandSet below
+  // does this with the character's command set.)
+  virtual bool addCommand(const agent::AgentCommand& command) = 0;
   virtual void setProgress(int value) = 0;
   virtual void yieldEvents() = 0;
   virtual void clearMainWindowLoaded() = 0;
@@ -51,5 +53,10 @@ struct RegistrationResult {
 // that run), std::runtime_error when a repair did not remove its record, and
 // passes on whatever the target throws.
 RegistrationResult runRegistration(const CommandStore& store, RegistrationTarget& target);
+
+// Adds a command to the character's command set: false when the set refuses
+// the name as taken (AgentError DuplicateCommand); every other AgentError
+// (an empty name, say) is passed on.
+bool addToCommandSet(agent::Commands& set, const agent::AgentCommand& command);
 
 }  // namespace commands

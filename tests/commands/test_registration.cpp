@@ -45,9 +45,9 @@ class RegistrationTest : public ::testing::Test {
   CommandStore store() const { return CommandStore(path()); }
 };
 
-QStringList names(const std::vector<CommandSpec>& cmds) {
+QStringList names(const std::vector<agent::AgentCommand>& cmds) {
   QStringList out;
-  for (const CommandSpec& c : cmds) out.append(c.name);
+  for (const agent::AgentCommand& c : cmds) out.append(c.name);
   return out;
 }
 
@@ -99,14 +99,14 @@ TEST_F(RegistrationTest, BothOptionsAddTheListeningCommandsAndLock) {
   }
   // Every built-in matches its row: caption, voice, menu flag, enabled.
   const auto cmds = plan.commands();
-  for (const CommandSpec& c : cmds) {
+  for (const agent::AgentCommand& c : cmds) {
     EXPECT_TRUE(c.enabled);
     const auto& rows = builtInCommands();
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const BuiltInCommand& b) { return b.name == c.name; });
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(c.caption, row->caption);
     EXPECT_EQ(c.voice, row->voice);
-    EXPECT_EQ(c.visible, row->menu ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_EQ(c.visible, row->menu);
   }
 }
 
@@ -185,7 +185,8 @@ TEST_F(RegistrationTest, RecordsOfEveryKindBecomeCommandsInStoreOrder) {
     EXPECT_EQ(s.command.name, QString::fromUtf8(e.name));
     EXPECT_EQ(s.command.caption, QString::fromUtf8(e.caption));
     EXPECT_EQ(s.command.voice, QString::fromUtf8(e.voice));
-    EXPECT_EQ(s.command.visible, QString::fromUtf8(e.visible));
+    EXPECT_EQ(s.menuText, QString::fromUtf8(e.visible));
+    EXPECT_EQ(s.command.visible, std::string(e.visible) == "True");
     EXPECT_TRUE(s.command.enabled);
     EXPECT_EQ(s.progress, e.progress);
     EXPECT_EQ(s.section, e.section);
@@ -220,17 +221,42 @@ TEST_F(RegistrationTest, RecordsOfEveryKindBecomeCommandsInStoreOrder) {
   EXPECT_EQ(t.text(Section::Macros, QStringLiteral("MACROSCRIPT"), 1), QStringLiteral("#p1#h2#k1"));
 }
 
-TEST(CommandSpec, MenuFlagAsATruthValue) {
+TEST(MenuFlag, StoredTextAsATruthValue) {
   struct Case {
     const char* text;
     bool visible;
   } cases[] = {{"True", true}, {"true", true}, {"False", false}, {"-1", true}, {"0", false}, {"[NOT FOUND]", false},
                {"", false}};
-  for (const Case& c : cases) {
-    CommandSpec s;
-    s.visible = QString::fromUtf8(c.text);
-    EXPECT_EQ(s.menuVisible(), c.visible) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(menuFlag(QString::fromUtf8(c.text)), c.visible) << c.text;
+}
+
+// The character's command set as far as registration uses it.
+class CommandSetDouble : public agent::Commands {
+ public:
+  void add(const QString& name, const QString& caption, const QString& voice, bool enabled, bool visible) override {
+    if (name.isEmpty()) throw agent::AgentError(agent::err::InvalidArgument, QStringLiteral("empty name"));
+    for (const auto& c : items)
+      if (c.name == name) throw agent::AgentError(agent::err::DuplicateCommand, QStringLiteral("taken"));
+    items.push_back({name, caption, voice, enabled, visible});
   }
+  bool remove(const QString&) override { return false; }
+  void removeAll() override { items.clear(); }
+  int count() const override { return static_cast<int>(items.size()); }
+  std::optional<agent::AgentCommand> item(const QString&) const override { return std::nullopt; }
+  bool update(const agent::AgentCommand&) override { return false; }
+  std::vector<agent::AgentCommand> all() const override { return items; }
+  std::vector<agent::AgentCommand> items;
+};
+
+TEST(AddToCommandSet, TakenNameIsARefusalOtherErrorsPassOn) {
+  CommandSetDouble set;
+  const agent::AgentCommand notepad{QStringLiteral("Notepad"), QStringLiteral("Notepad"), QStringLiteral("notepad"),
+                                    true, false};
+  EXPECT_TRUE(addToCommandSet(set, notepad));
+  EXPECT_FALSE(addToCommandSet(set, notepad));
+  EXPECT_EQ(set.count(), 1);
+  EXPECT_FALSE(set.items[0].visible);
+  EXPECT_THROW(addToCommandSet(set, agent::AgentCommand{}), agent::AgentError);
 }
 
 struct CountCase {
@@ -289,7 +315,7 @@ class FakeCharacter : public RegistrationTarget {
     nameSet.clear();
     ++removeAlls;
   }
-  bool addCommand(const CommandSpec& c) override {
+  bool addCommand(const agent::AgentCommand& c) override {
     if (nameSet.contains(c.name)) return false;
     nameSet.insert(c.name);
     commandSet.append(c.name);
