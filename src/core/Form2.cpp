@@ -40,7 +40,8 @@ Form2::Form2()
       "<span style='font-size:12pt; color:#c03030'>&#174;</span>"));
 
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(px(3720), px(1320), px(1455), px(255));
+  // Right-aligned at its design place, wide enough for the font in use.
+  Label1->setGeometry(px(3720 + 1455) - 160, px(1320), 160, px(255) + 4);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Label1->setFont(QFont(QStringLiteral("Times New Roman"), 11));
   Label1->setStyleSheet(QStringLiteral("color: rgb(0,0,128); background: transparent;"));
