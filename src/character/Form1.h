@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <array>
 #include <exception>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -181,15 +182,33 @@ class Form1 : public QWidget {
   // ---- seams ----
   using HostFactory = std::function<std::shared_ptr<agent::Host>()>;
   static void setHostFactory(HostFactory factory);
-  // The command dispatcher: receives every Command event.
-  using CommandHandler = std::function<void(Form1&, const agent::UserInput&)>;
-  static void setCommandHandler(CommandHandler handler);
-  // The mail check (checkmailnow): at start when asked, and on every Timer1
-  // tick. Unset: nothing is checked.
-  using MailCheck = std::function<void(Form1&)>;
-  static void setMailCheck(MailCheck check);
-  // The web site's scheme and host for the task pane's pages ("https://...").
+  // What other parts of the program plug in. Each is optional: unset, the
+  // step does nothing (or, for deleteRecord, the record is deleted from the
+  // command store directly).
+  struct Services {
+    // The command dispatcher: receives every Command event.
+    std::function<void(Form1&, const agent::UserInput&)> dispatch;
+    // One mail check (checkmailnow): at start when asked, and on Timer1.
+    std::function<void(Form1&)> mailCheck;
+    // Module3.redolist, Module3.tutorshow, readfileoutloud.
+    std::function<void()> redolist;
+    std::function<void()> tutorshow;
+    std::function<void()> readfileoutloud;
+    // The owning editor's delete procedure for the duplicate repair
+    // (AutoDeletePending and AutoDeleteIndex are set before the call).
+    std::function<void(const QString& editorWindow, const QString& procedure)> deleteRecord;
+    // Every value given to the splash window's progress bar.
+    std::function<void(int)> progressObserver;
+  };
+  static Services& services();
+  // The web site's scheme and host for the task pane's pages.
   static QString webSite();
+  // Sets the splash window's progress (loading it hidden when needed).
+  static void setProgress(int value);
+  static int progress();
+  // True while the character says something (a reply, a text read aloud, a
+  // mail announcement): idle chatter waits then.
+  bool characterSpeaking() const { return speaking_ > 0; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -199,10 +218,13 @@ class Form1 : public QWidget {
   void buildControls();
   void buildTaskPane();
   void connectHost();
+  void loadSteps();
   void loadSettings(StartupValues& v);
+  // The start-up failure handler: the error number decides the outcome.
   void startupFailure(std::exception_ptr error);
+  void factoryRestore();
   void openWebPage(const QString& path);
-  bool askPanelPassword();
+  void panelPasswordStep();
   void taskControl();
   void taskExit();
   void taskListen();
@@ -213,6 +235,7 @@ class Form1 : public QWidget {
   void Form_Unload();
 
   std::shared_ptr<agent::Host> host_;
+  int speaking_ = 0;
   std::shared_ptr<const commands::CommandTables> tables_;
   bool loading_ = false;
   bool unloading_ = false;

@@ -1,0 +1,35 @@
+#include "character/DirectSR.h"
+
+#include "core/HuntERR31.h"
+#include "platform/Dialogs.h"
+#include "platform/Service.h"
+
+namespace character {
+
+// The mode identifier the character host gives its recogniser.
+DirectSR::DirectSR() : engines_{QStringLiteral("8F4B3A2C-6D1E-4C7B-9E5A-2B7C1D0E3F41")} {}
+
+QString DirectSR::engineModeId(int index) const {
+  if (index < 1 || index > engineCount()) core::raise(5, QStringLiteral("Invalid procedure call or argument"));
+  return engines_.at(index - 1);
+}
+
+void DirectSR::selectEngine(int index) {
+  if (index < 1 || index > engineCount()) core::raise(5, QStringLiteral("Invalid procedure call or argument"));
+  selected_ = index;
+}
+
+void DirectSR::setSpeaker(const QString& name) {
+  speaker_ = name;
+  if (selected_ > 0) ready_ = 1;
+}
+
+void DirectSR::tuningDialog(QWidget*, const QString& title) {
+  platform::service<platform::Dialogs>().message(
+      QStringLiteral("The command recogniser adapts to the speaker %1 while you use it. "
+                     "Speak each voice command clearly at an even pace; no training session is needed.")
+          .arg(speaker_),
+      title, platform::Buttons::Ok, platform::Icon::Information);
+}
+
+}  // namespace character

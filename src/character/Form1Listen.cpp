@@ -1,0 +1,204 @@
+// The main window's character events: listening off while the character
+// speaks or acts, the re-arm decision, the keep-alive, Show ending dictation
+// mode, double click and drag; the idle chatter and mail timers;
+// StartDirectSR.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "character/AgentErrors.h"
+#include "character/DirectSR.h"
+#include "character/Form1.h"
+#include "character/IdleChatter.h"
+#include "core/AppState.h"
+#include "core/ErrorReport.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+#include "core/Module1.h"
+#include "panel/frmOptions.h"
+
+namespace character {
+
+namespace {
+
+void yieldOnce() { QCoreApplication::processEvents(); }
+
+bool isMain(const QString& characterId) { return characterId == u"character"; }
+
+// The re-arm decision after a balloon or request ends.
+void rearm(Form1& w) {
+  core::AppState& s = core::appState();
+  if (s.DictationActive) return;
+  if (panel::panelForm().Check15->Value() == 0) {
+    s.ContinuousListening = false;
+    w.Timer2->stop();
+  } else {
+    s.ContinuousListening = true;
+    w.Timer2->start();
+  }
+}
+
+}  // namespace
+
+void Form1::Agent1_Command(const agent::UserInput& UserInput) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_Command(UserInput)"), [&] { return core::Args{UserInput.name}; },
+      [&] {
+        if (services().dispatch) services().dispatch(*this, UserInput);
+      });
+}
+
+void Form1::Agent1_BalloonShow(const QString& CharacterID) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_BalloonShow(CharacterID)"), [&] { return core::Args{CharacterID}; },
+      [&] {
+        if (!isMain(CharacterID)) return;
+        core::appState().ContinuousListening = false;
+        if (AgentCharacter) AgentCharacter->listen(false);
+      });
+}
+
+void Form1::Agent1_RequestStart(const agent::RequestPtr& Request) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_RequestStart(Request)"), [&] { return core::Args{Request ? Request->id : 0}; },
+      [&] {
+        if (!Request || !isMain(Request->characterId)) return;
+        if (Request->kind == agent::RequestKind::Speak) ++speaking_;
+        core::appState().ContinuousListening = false;
+        if (AgentCharacter) AgentCharacter->listen(false);
+        yieldOnce();
+      });
+}
+
+void Form1::Agent1_BalloonHide(const QString& CharacterID) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_BalloonHide(CharacterID)"), [&] { return core::Args{CharacterID}; },
+      [&] {
+        if (!isMain(CharacterID)) return;
+        rearm(*this);
+      });
+}
+
+void Form1::Agent1_RequestComplete(const agent::RequestPtr& Request) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_RequestComplete(Request)"), [&] { return core::Args{Request ? Request->id : 0}; },
+      [&] {
+        if (!Request || !isMain(Request->characterId)) return;
+        if (Request->kind == agent::RequestKind::Speak && speaking_ > 0) --speaking_;
+        if (core::appState().DictationActive) return;
+        rearm(*this);
+        yieldOnce();
+      });
+}
+
+void Form1::Agent1_Show(const QString& CharacterID, agent::VisibilityCause Cause) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_Show(CharacterID,Cause)"),
+      [&] { return core::Args{CharacterID, static_cast<int>(Cause)}; },
+      [&] {
+        if (!isMain(CharacterID)) return;
+        QPointer<Form1> self(this);
+        core::AppState& s = core::appState();
+        if (s.DictationActive) {
+          showCommandMode();
+          if (QWidget* dictation = core::loadedForm(QStringLiteral("frmMain"))) dictation->close();
+          // The dictation window's unload clears the flag; without one
+          // loaded, nothing else would.
+          if (!core::loadedForm(QStringLiteral("frmMain"))) s.DictationActive = false;
+        }
+        if (!self) return;
+        if (panel::panelForm().Check15->Value() == 0) {
+          s.ContinuousListening = false;
+          Timer2->stop();
+        } else {
+          core::Module1::Wait(1);
+          if (!self) return;
+          s.ContinuousListening = true;
+          Timer2->start();
+        }
+      });
+}
+
+void Form1::Agent1_DblClick(const QString& CharacterID, int Button, int Shift, int x, int y) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_DblClick(CharacterID,Button,Shift,x,y)"),
+      [&] { return core::Args{CharacterID, Button, Shift, x, y}; },
+      [&] {
+        if (!isMain(CharacterID)) return;
+        if (windowState() & Qt::WindowMinimized) {
+          setWindowState(windowState() & ~Qt::WindowMinimized);
+          return;
+        }
+        core::loadForm(QStringLiteral("Form1"));
+      });
+}
+
+void Form1::Agent1_DragComplete(const QString& CharacterID, int Button, int Shift, int x, int y) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_DragComplete(CharacterID,Button,Shift,x,y)"),
+      [&] { return core::Args{CharacterID, Button, Shift, x, y}; },
+      [&] {
+        if (!isMain(CharacterID) || !AgentCharacter) return;
+        const auto left = static_cast<std::int16_t>(AgentCharacter->left());
+        const auto top = static_cast<std::int16_t>(AgentCharacter->top());
+        panel::panelForm().CharPosn[0]->setText(QString::number(left));
+        panel::panelForm().CharPosn[1]->setText(QString::number(top));
+      });
+}
+
+void Form1::Agent1_IdleStart(const QString& CharacterID) {
+  core::handled(QStringLiteral("Form1.Agent1_IdleStart(CharacterID)"), [&] { return core::Args{CharacterID}; },
+                [] {});
+}
+
+void Form1::Timer2_Timer() {
+  core::handled(QStringLiteral("Form1.Timer2_Timer"), [&] {
+    const core::AppState& s = core::appState();
+    if (s.Quitting || s.DictationActive || !s.ContinuousListening) return;
+    if (!AgentCharacter) return;
+    if (AgentCharacter->listen(false)) AgentCharacter->listen(true);
+    yieldOnce();
+  });
+}
+
+void Form1::Timer3_Timer() {
+  core::handled(QStringLiteral("Form1.Timer3_Timer"), [&] {
+    const core::AppState& s = core::appState();
+    if (s.DictationActive) return;
+    // Never cut into speech that runs (a reply, reading aloud, a mail
+    // announcement), and stay quiet while the lock window holds the screen.
+    if (characterSpeaking() || s.HoldAlert) return;
+    if (QWidget* lock = core::loadedForm(QStringLiteral("Form6")); lock && lock->isVisible()) return;
+    if (!AgentCharacter) return;
+    short index = static_cast<short>(Rnd() * 27);
+    RandomAction(*AgentCharacter, index);
+  });
+}
+
+void Form1::Timer1_Timer() {
+  core::handled(QStringLiteral("Form1.Timer1_Timer"), [&] {
+    if (services().mailCheck) services().mailCheck(*this);
+  });
+}
+
+bool Form1::StartDirectSR() {
+  try {
+    if (DirectSR1->ready() != 0) return true;
+    DirectSR1->setInitialized(0);
+    QString speaker = core::Module1::UserName();
+    if (speaker.isEmpty()) speaker = QStringLiteral("DEFAULT");
+    if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    const QString mode = AgentCharacter->srModeId().mid(1, AgentCharacter->srModeId().size() - 2).toUpper();
+    const int count = DirectSR1->engineCount();
+    int i = 1;
+    for (; i <= count; ++i)
+      if (DirectSR1->engineModeId(i).toUpper() == mode) break;
+    DirectSR1->selectEngine(i);
+    DirectSR1->setSpeaker(speaker);
+    return true;
+  } catch (...) {
+    passOnKeepingAgentErrors(QStringLiteral("Form1.StartDirectSR"));
+  }
+}
+
+}  // namespace character

@@ -1,0 +1,80 @@
+// AddCommands: the registration run with the main window as its target
+// (the character's command set, the splash progress, the Control Panel's
+// options, the duplicate repair through the owning editor or the store).
+#include <QCoreApplication>
+
+#include "character/AgentErrors.h"
+#include "character/Form1.h"
+#include "commands/RegistrationRun.h"
+#include "core/AppState.h"
+#include "core/HuntERR31.h"
+#include "panel/frmOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/Service.h"
+
+namespace character {
+
+class AddCommandsTarget final : public commands::RegistrationTarget {
+ public:
+  explicit AddCommandsTarget(Form1& w) : w_(&w) {}
+
+  commands::RegistrationOptions options() override {
+    panel::frmOptions& p = panel::panelForm();
+    commands::RegistrationOptions o;
+    o.continuousListening = p.Check15->Value() == 1;
+    o.voicePasswordScreen = panel::panelForm().Check10->Value() == 1;
+    return o;
+  }
+  void installTables(std::shared_ptr<const commands::CommandTables> tables) override {
+    window().tables_ = std::move(tables);
+  }
+  void removeAllCommands() override { character().commands().removeAll(); }
+  bool addCommand(const agent::AgentCommand& c) override {
+    return commands::addToCommandSet(character().commands(), c);
+  }
+  void setProgress(int value) override { Form1::setProgress(value); }
+  void yieldEvents() override { QCoreApplication::processEvents(); }
+  void clearMainWindowLoaded() override { core::appState().MainWindowLoaded = false; }
+  void repairDuplicate(const commands::RepairDecision& d) override {
+    platform::service<platform::Dialogs>().message(d.message, d.title, platform::Buttons::Ok,
+                                                   platform::Icon::Exclamation);
+    core::AppState& s = core::appState();
+    s.AutoDeletePending = d.record;
+    s.AutoDeleteIndex = d.record;
+    if (auto& del = Form1::services().deleteRecord) {
+      del(d.editorWindow, d.deleteProcedure);
+    } else {
+      commands::CommandStore(s.SettingsPath).remove(d.section, d.record);
+    }
+    s.AutoDeletePending = QString();
+  }
+
+ private:
+  Form1& window() {
+    if (!w_) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    return *w_;
+  }
+  agent::Character& character() {
+    Form1& w = window();
+    if (!w.AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    return *w.AgentCharacter;
+  }
+  QPointer<Form1> w_;
+};
+
+void Form1::AddCommands() {
+  try {
+    AddCommandsTarget target(*this);
+    commands::runRegistration(commands::CommandStore(core::appState().SettingsPath2), target);
+  } catch (const commands::StoreError& e) {
+    try {
+      core::raise(e.errorNumber(), QString::fromStdString(e.what()));
+    } catch (...) {
+      core::passOn(QStringLiteral("Form1.AddCommands"));
+    }
+  } catch (...) {
+    passOnKeepingAgentErrors(QStringLiteral("Form1.AddCommands"));
+  }
+}
+
+}  // namespace character

@@ -1,0 +1,156 @@
+// The main window's task pane actions.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "character/Form1.h"
+#include "core/AppState.h"
+#include "core/ErrorReport.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+#include "core/Main.h"
+#include "core/Module1.h"
+#include "panel/frmOptions.h"
+#include "platform/IniFile.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+
+namespace character {
+
+namespace {
+void yieldOnce() { QCoreApplication::processEvents(); }
+}  // namespace
+
+void Form1::vbalExplorerBarCtl1_ItemClick(const QString& key) {
+  core::handled(
+      QStringLiteral("Form1.vbalExplorerBarCtl1_ItemClick(itm)"), [&] { return core::Args{key}; },
+      [&] {
+        if (key == u"TUTOR") {
+          if (services().tutorshow) services().tutorshow();
+        } else if (key == u"HELP") {
+          helpme();
+        } else if (key == u"VIEW") {
+          core::loadForm(QStringLiteral("Form3"));
+        } else if (key == u"CONTROL") {
+          taskControl();
+        } else if (key == u"EXIT") {
+          taskExit();
+        } else if (key == u"MERGE") {
+          core::loadForm(QStringLiteral("Form19"));
+        } else if (key == u"VOICESEC") {
+          if (panel::panelForm().Check10->Value() == 0) return;
+          if (AgentCharacter) AgentCharacter->hide();
+          core::loadForm(QStringLiteral("Form6"));
+        } else if (key == u"IMPORTDIC") {
+          core::loadForm(QStringLiteral("Form17"));
+        } else if (key == u"LISTEN") {
+          taskListen();
+        } else if (key == u"DICTATE") {
+          taskDictate();
+        } else if (key == u"UPDATE") {
+          taskUpdate();
+        } else if (key == u"HOMEPAGE") {
+          openWebPage(QStringLiteral("/"));
+        } else if (key == u"STOPACT") {
+          if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+          AgentCharacter->stopAll(QStringLiteral("Speak"));
+          AgentCharacter->stopAll(QStringLiteral("Play"));
+        } else if (key == u"READOUT") {
+          if (services().readfileoutloud) services().readfileoutloud();
+        } else if (key == u"SENDTO") {
+          openWebPage(QStringLiteral("/modules.php?name=Recommend_Us"));
+        } else if (key == u"CHAR") {
+          openWebPage(QStringLiteral("/modules.php?name=Downloads&cid=2"));
+        } else if (key == u"CARTOONS") {
+          taskCartoons();
+        } else if (key == u"ABOUT") {
+          core::loadForm(QStringLiteral("frmAbout"));
+        }
+      });
+}
+
+void Form1::taskControl() {
+  {
+    panel::frmOptions& p = panel::panelForm();
+    if (p.windowState() & Qt::WindowMinimized) {
+      p.setWindowState(p.windowState() & ~Qt::WindowMinimized);
+      return;
+    }
+  }
+  if (services().redolist) services().redolist();
+  const bool protectedPanel = platform::IniFile(core::appState().SettingsPath)
+                                  .read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == u"1";
+  if (protectedPanel) {
+    panel::panelForm().Check19->setValue(1);
+    if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
+  } else {
+    panel::panelForm().Check19->setValue(0);
+    core::loadForm(QStringLiteral("frmOptions"));
+  }
+}
+
+void Form1::taskExit() {
+  if (core::appState().DictationActive && AgentCharacter) AgentCharacter->show();
+  if (AgentCharacter && AgentCharacter->listen(true)) AgentCharacter->listen(false);
+  try {
+    quitProgram();
+  } catch (const core::VbError& e) {
+    if (e.number != 0) throw;  // the ended process (tests) leaves quietly
+  }
+}
+
+void Form1::taskListen() {
+  core::AppState& s = core::appState();
+  QPointer<Form1> self(this);
+  if (s.DictationActive && AgentCharacter) AgentCharacter->show();
+  showCommandMode();
+  if (AgentCharacter) AgentCharacter->listen(true);
+  if (panel::panelForm().Check15->Value() == 0) {
+    s.ContinuousListening = false;
+    Timer2->stop();
+  } else {
+    core::Module1::Wait(1);
+    if (!self) return;
+    s.ContinuousListening = true;
+    Timer2->start();
+  }
+}
+
+void Form1::taskDictate() {
+  showDictationMode();
+  Timer2->stop();
+  if (AgentCharacter) AgentCharacter->listen(false);
+  core::appState().DictationActive = true;
+  if (core::formProvided(QStringLiteral("frmMain"))) core::hideForm(QStringLiteral("frmMain"));
+}
+
+void Form1::taskUpdate() {
+  saveSliders();
+  platform::service<platform::Launcher>().startProgram(platform::siblingProgram(QStringLiteral("update.exe")), {});
+  core::appState().Quitting = true;
+  try {
+    core::EndApp();
+    core::CloseAll();
+  } catch (const core::VbError& e) {
+    if (e.number != 0) throw;
+  }
+}
+
+void Form1::taskCartoons() {
+  if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+  if (!AgentCharacter->visible()) AgentCharacter->show();
+  if (AgentCharacter->listen(true)) AgentCharacter->listen(false);
+  AgentCharacter->speak(
+      QStringLiteral("While you are making a cartoon script, I will be unable to process any voice commands, when "
+                     "you are done making your cartoon simply close the zantora window then press the ") +
+      Agent1->hotKey() + QStringLiteral(" key say ") + AgentCharacter->name() +
+      QStringLiteral(" and I will return to do your bidding."));
+  AgentCharacter->hide();
+  setWindowState(windowState() | Qt::WindowMinimized);
+  core::appState().ContinuousListening = false;
+  Timer3->stop();
+  Timer2->stop();
+  platform::service<platform::Launcher>().startProgram(platform::siblingProgram(QStringLiteral("Zantor.exe")), {});
+}
+
+}  // namespace character
