@@ -17,7 +17,7 @@ class frmsetup : public QWidget {
   // missing, cannot start, fails or does not end in time is recorded in the
   // error log; set-up goes on.
   void ExecCmd(const QString& program, const QStringList& arguments);
-  static constexpr int kExecWaitMs = 30000;
+  static constexpr int kExecWaitMs = 15000;
 
  private:
   void Form_Load();
