@@ -1,10 +1,14 @@
 #include "platform/IniFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -98,6 +102,17 @@ void index(Parsed& p) {
     p.sectionIndex.insert(p.sections[s].name.toLower(), s);
 }
 
+// Line numbers at or after `from` move by delta (a line was inserted or
+// removed there).
+void shiftLines(Parsed& p, int from, int delta) {
+  for (Section& sec : p.sections) {
+    if (sec.header >= from) sec.header += delta;
+    if (sec.last >= from) sec.last += delta;
+    for (auto it = sec.keyLine.begin(); it != sec.keyLine.end(); ++it)
+      if (*it >= from) *it += delta;
+  }
+}
+
 std::shared_ptr<const Parsed> parseBytes(const QByteArray& bytes) {
   auto p = std::make_shared<Parsed>();
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -174,6 +189,19 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
   }
 }
 
+// A writer killed between creating its temporary file and renaming it leaves
+// the temporary behind; such leftovers older than a minute are removed (a
+// younger one may belong to a writer still at work).
+void removeStaleTemporaries(const QString& path) {
+  const QFileInfo target(path);
+  const QString prefix = target.fileName() + u'.';
+  const QDir dir = target.absoluteDir();
+  const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-60);
+  for (const QFileInfo& f : dir.entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
+    if (f.lastModified() < cutoff) QFile::remove(f.absoluteFilePath());
+  }
+}
+
 // Replaces the file by the given lines: temporary file, fsync, rename.
 void replaceFile(const QString& path, const std::vector<QString>& lines, unsigned createMode) {
   QByteArray data;
@@ -207,6 +235,7 @@ void replaceFile(const QString& path, const std::vector<QString>& lines, unsigne
     ::unlink(tmpl.constData());
     throw IniError(QStringLiteral("Cannot replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))).toStdString());
   }
+  removeStaleTemporaries(path);
   // Make the rename itself durable.
   QByteArray dir = target.left(target.lastIndexOf('/'));
   if (dir.isEmpty()) dir = ".";
@@ -285,10 +314,7 @@ void IniFile::apply(const std::vector<Change>& changes) {
     checkName(c.key, false);
     if (c.value) checkValue(*c.value);
   }
-  auto current = load(path_);
-  Parsed work;
-  work.lines = current->lines;
-  index(work);
+  Parsed work = *load(path_);  // lines are shared until changed
   for (const Change& c : changes) {
     const QString secLower = c.section.trimmed().toLower();
     const QString keyLower = c.key.trimmed().toLower();
@@ -296,12 +322,17 @@ void IniFile::apply(const std::vector<Change>& changes) {
     if (s == work.sectionIndex.constEnd()) {
       if (!c.value) continue;
       if (!work.lines.empty() && !work.lines.back().trimmed().isEmpty()) work.lines.push_back(QString());
+      const int header = static_cast<int>(work.lines.size());
       work.lines.push_back(QStringLiteral("[%1]").arg(c.section.trimmed()));
       work.lines.push_back(c.key.trimmed() + u'=' + *c.value);
-      index(work);
+      Section sec{c.section.trimmed(), header, header + 1, {}, {}};
+      sec.keyLine.insert(keyLower, header + 1);
+      sec.keyOrder.append(c.key.trimmed());
+      work.sections.push_back(std::move(sec));
+      work.sectionIndex.insert(secLower, static_cast<int>(work.sections.size()) - 1);
       continue;
     }
-    const Section& sec = work.sections[*s];
+    Section& sec = work.sections[*s];
     const auto k = sec.keyLine.constFind(keyLower);
     if (k != sec.keyLine.constEnd()) {
       const int line = *k;
@@ -310,12 +341,34 @@ void IniFile::apply(const std::vector<Change>& changes) {
         work.lines[line] = old.left(old.indexOf(u'=')).trimmed() + u'=' + *c.value;
         continue;  // no line moved: the index stays valid
       }
+      sec.keyLine.erase(k);
+      for (int i = 0; i < sec.keyOrder.size(); ++i)
+        if (sec.keyOrder[i].toLower() == keyLower) {
+          sec.keyOrder.removeAt(i);
+          break;
+        }
+      const bool wasLast = sec.last == line;
       work.lines.erase(work.lines.begin() + line);
+      shiftLines(work, line + 1, -1);
+      if (wasLast) sec.last = std::max(sec.header, line - 1);
+      // A later duplicate of the removed key now becomes the one that counts.
+      for (int i = sec.header + 1; i <= sec.last && i < static_cast<int>(work.lines.size()); ++i) {
+        QString key;
+        if (keyLine(work.lines[i], &key, nullptr) && key.toLower() == keyLower) {
+          sec.keyLine.insert(keyLower, i);
+          sec.keyOrder.append(key);
+          break;
+        }
+      }
     } else {
       if (!c.value) continue;
-      work.lines.insert(work.lines.begin() + sec.last + 1, c.key.trimmed() + u'=' + *c.value);
+      const int at = sec.last + 1;
+      work.lines.insert(work.lines.begin() + at, c.key.trimmed() + u'=' + *c.value);
+      shiftLines(work, at, +1);
+      sec.last = at;
+      sec.keyLine.insert(keyLower, at);
+      sec.keyOrder.append(c.key.trimmed());
     }
-    index(work);
   }
   replaceFile(path_, work.lines, createMode_);
   // Keep the parse we just wrote.

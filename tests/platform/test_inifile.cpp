@@ -135,3 +135,40 @@ TEST_F(IniFileTest, UnwritableFolderGivesAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many changes in one apply, mixing inserts, removals and new sections, give
+// the same file as the same changes one at a time, and a fresh parse of the
+// result reads every value back.
+TEST_F(IniFileTest, BatchedChangesMatchSingleChanges) {
+  const QByteArray start = "[A]\r\nk1=1\r\nk2=2\r\n\r\n[B]\r\nx=1\r\nx=dup\r\n";
+  writeAll(path(QStringLiteral("one.ini")), start);
+  writeAll(path(QStringLiteral("batch.ini")), start);
+  std::vector<IniFile::Change> changes = {
+      {QStringLiteral("A"), QStringLiteral("k3"), QStringLiteral("3")},
+      {QStringLiteral("B"), QStringLiteral("x"), std::nullopt},  // the duplicate below takes over
+      {QStringLiteral("A"), QStringLiteral("k1"), std::nullopt},
+      {QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("new")},
+      {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("yy")},
+      {QStringLiteral("A"), QStringLiteral("k2"), QStringLiteral("two")},
+      {QStringLiteral("A"), QStringLiteral("k3"), std::nullopt},
+      {QStringLiteral("A"), QStringLiteral("k4"), QStringLiteral("4")},
+      {QStringLiteral("C"), QStringLiteral("d"), QStringLiteral("dd")},
+  };
+  IniFile one(path(QStringLiteral("one.ini")));
+  for (const auto& c : changes) one.apply({c});
+  IniFile batch(path(QStringLiteral("batch.ini")));
+  batch.apply(changes);
+  EXPECT_EQ(readAll(path(QStringLiteral("batch.ini"))), readAll(path(QStringLiteral("one.ini"))));
+  EXPECT_EQ(batch.read(QStringLiteral("B"), QStringLiteral("x")), QStringLiteral("dup"));
+  EXPECT_EQ(batch.read(QStringLiteral("A"), QStringLiteral("k4")), QStringLiteral("4"));
+  IniFile::clearCache();
+  for (const QString& sec : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+    for (const QString& key : batch.keys(sec))
+      EXPECT_EQ(IniFile(path(QStringLiteral("one.ini"))).read(sec, key), batch.read(sec, key)) << sec.toStdString();
+  EXPECT_EQ(readAll(path(QStringLiteral("batch.ini"))),
+            QByteArray("[A]\r\nk2=two\r\nk4=4\r\n\r\n[B]\r\nx=dup\r\ny=yy\r\n\r\n[C]\r\nc=new\r\nd=dd\r\n"));
+}
+
+}  // namespace
