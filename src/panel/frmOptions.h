@@ -91,7 +91,7 @@ class frmOptions : public QWidget {
   void savechange();
   void XpBs1_Click();
   void XpBs3_Click();
-  void Command6_Click();
+  void Command6_Click();  // "Save This Command" on the Retorio page
   // True while a save runs (both Save buttons are disabled then).
   bool saveRunning() const { return saveRunning_; }
 
@@ -290,9 +290,37 @@ class frmOptions : public QWidget {
   void connectHandlers();
   friend struct PanelAccess;
 
+  // The character speaks (shown first when hidden); confirmations only while
+  // help prompts are not disabled (Check18).
+  void say(const QString& text);
+  void confirm(const QString& text);
+  void listenReset();
+  // The save's steps.
+  void programsStep();
+  void keysStep();
+  void webStep();
+  void contactsStep();
+  void mailStep();
+  void retorioStep();
+  void cartoonStep();
+  bool panelPasswordStep();
+  void lockPasswordStep();
+  void passwordFailure();
+  // Appends a record whose values are named by field; false (after the
+  // spoken refusal) when a value holds a line break.
+  bool appendRecord(int section, const QStringList& values);
+  // A Save button's course around the save.
+  void runSave(bool pleaseWait);
+
   bool loadCompleted_ = false;
   bool saveRunning_ = false;
   bool unloading_ = false;
+  // Whether each password box was typed into since the load: an untouched
+  // box keeps the stored password.
+  bool text7Edited_ = false;
+  bool text19Edited_ = false;
+  bool text21Edited_ = false;
+  bool text31Edited_ = false;
 };
 
 // The Control Panel, loaded hidden (its load run) when it is not loaded.

@@ -1,0 +1,94 @@
+#include "panel/MainLink.h"
+
+#include "agent/AgentError.h"
+#include "commands/CommandStore.h"
+#include "commands/RegistrationRun.h"
+#include "core/AppState.h"
+#include "core/HuntERR31.h"
+#include "panel/PanelSettings.h"
+#include "panel/frmOptions.h"
+#include "platform/Service.h"
+
+namespace panel {
+
+namespace {
+
+std::shared_ptr<MainLink> (*g_realFactory)() = nullptr;
+
+// No main window: nothing to act on.
+class NoMainWindow final : public MainLink {
+ public:
+  agent::CharacterPtr character() override { return nullptr; }
+  void setListenTimer(bool) override {}
+  void setListenInterval(int) override {}
+  void setChatterTimer(bool) override {}
+  void showListeningIcons(bool) override {}
+  void AddCommands() override {}
+  void helpme() override {}
+  void agentselect() override {}
+  void Refresh() override {}
+  bool StartDirectSR() override { return false; }
+};
+
+// Registration into the test host's character.
+class CharacterTarget final : public commands::RegistrationTarget {
+ public:
+  explicit CharacterTarget(agent::CharacterPtr c, const QString& settings) : c_(std::move(c)), settings_(settings) {}
+  commands::RegistrationOptions options() override {
+    commands::RegistrationOptions o;
+    frmOptions& p = panelForm();
+    o.continuousListening = p.Check15->Value() != 0;
+    o.voicePasswordScreen = p.Check10->Value() == 1;
+    return o;
+  }
+  void installTables(std::shared_ptr<const commands::CommandTables>) override {}
+  void removeAllCommands() override { c_->commands().removeAll(); }
+  bool addCommand(const agent::AgentCommand& command) override {
+    try {
+      c_->commands().add(command.name, command.caption, command.voice, command.enabled, command.visible);
+      return true;
+    } catch (const agent::AgentError& e) {
+      if (e.number() == agent::err::DuplicateCommand) return false;
+      throw;
+    }
+  }
+  void setProgress(int) override {}
+  void yieldEvents() override {}
+  void clearMainWindowLoaded() override { core::appState().MainWindowLoaded = false; }
+  void repairDuplicate(const commands::RepairDecision& decision) override {
+    commands::CommandStore(settings_).remove(decision.section, decision.record);
+  }
+
+ private:
+  agent::CharacterPtr c_;
+  QString settings_;
+};
+
+}  // namespace
+
+std::shared_ptr<MainLink> MainLink::createReal() {
+  if (g_realFactory) return g_realFactory();
+  return std::make_shared<NoMainWindow>();
+}
+
+void setRealMainLinkFactory(std::shared_ptr<MainLink> (*factory)()) { g_realFactory = factory; }
+
+MainLink& mainLink() { return platform::service<MainLink>(); }
+
+RecordingMainLink::RecordingMainLink(std::shared_ptr<agent::Host> h) : host(std::move(h)) {}
+
+agent::CharacterPtr RecordingMainLink::character() {
+  return host ? host->character(QStringLiteral("character")) : nullptr;
+}
+
+void RecordingMainLink::AddCommands() {
+  calls << QStringLiteral("AddCommands");
+  if (failRegistration) core::raise(failRegistration, QStringLiteral("Registration failed"));
+  ++registrations;
+  auto c = character();
+  if (!c) return;
+  CharacterTarget target(c, settingsPath());
+  commands::runRegistration(commands::CommandStore(settingsPath()), target);
+}
+
+}  // namespace panel

@@ -1,0 +1,42 @@
+#include "panel/PanelSettings.h"
+
+#include <QFile>
+
+#include "core/AppState.h"
+#include "core/HuntERR31.h"
+#include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
+
+namespace panel {
+
+QString settingsPath() {
+  const QString& p = core::appState().SettingsPath;
+  return p.isEmpty() ? platform::programFile(QStringLiteral("kelmori.ini")) : p;
+}
+
+QString readKey(const QString& section, const QString& key, const QString& file) {
+  return platform::IniFile(file.isEmpty() ? settingsPath() : file).read(section, key);
+}
+
+void writeKey(const QString& section, const QString& key, const QString& value, const QString& file) {
+  if (hasLineBreak(value))
+    core::raise(5, QStringLiteral("The value for %1 holds a line break and cannot be stored").arg(key));
+  platform::IniFile ini(file.isEmpty() ? settingsPath() : file);
+  const auto old = ini.value(section, key);
+  if (old && *old == value) return;
+  try {
+    ini.write(section, key, value);
+  } catch (const platform::IniError& e) {
+    core::raise(75, QStringLiteral("Path/File access error: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
+
+void protectFile(const QString& file) {
+  QFile::setPermissions(file.isEmpty() ? settingsPath() : file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool hasLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+}  // namespace panel

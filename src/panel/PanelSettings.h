@@ -1,0 +1,29 @@
+#pragma once
+// The Control Panel's access to the settings file: single keys of the file
+// in use (AppState::SettingsPath, taken at the moment of each call), or of a
+// file it names.
+#include <QString>
+
+namespace panel {
+
+// The settings file in use: SettingsPath, or the program folder's
+// "kelmori.ini" while none is set.
+QString settingsPath();
+
+// One key; "[NOT FOUND]" when the file, section or key is missing.
+QString readKey(const QString& section, const QString& key, const QString& file = {});
+// Writes one key (creating section and key). A value holding a line break is
+// refused with an error (it would break the file). A key that already holds
+// the value is left alone, so the file is not rewritten for nothing.
+void writeKey(const QString& section, const QString& key, const QString& value, const QString& file = {});
+// "[Setup]" shorthand.
+inline QString readSetup(const QString& key) { return readKey(QStringLiteral("Setup"), key); }
+inline void writeSetup(const QString& key, const QString& value) { writeKey(QStringLiteral("Setup"), key, value); }
+
+// Gives the file mode 0600 (it holds a secret).
+void protectFile(const QString& file = {});
+
+// True when text holds CR or LF.
+bool hasLineBreak(const QString& text);
+
+}  // namespace panel

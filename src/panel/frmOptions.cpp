@@ -1,0 +1,517 @@
+// The Control Panel window: its controls, the accessor and the form registry
+// entry.
+#include "panel/frmOptions.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "controls/ChameleonButton.h"
+#include "controls/XpBs.h"
+#include "core/ErrorReport.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+#include "panel/MainLink.h"
+#include "platform/TaskPane.h"
+
+namespace panel {
+
+namespace {
+
+QPointer<frmOptions> g_current;
+
+// A page: a frame with a grid of rows.
+struct PageBuilder {
+  QGroupBox* box;
+  QGridLayout* grid;
+  int row = 0;
+
+  PageBuilder(const QString& name, const QString& caption, QWidget* parent) {
+    box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    grid = new QGridLayout(box);
+  }
+  QLabel* label(const QString& name, const QString& caption) {
+    auto* l = new QLabel(caption, box);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+  }
+  QLineEdit* line(const QString& name, const QString& caption, const QString& labelName = {}) {
+    auto* e = new QLineEdit(box);
+    e->setObjectName(name);
+    grid->addWidget(label(labelName, caption), row, 0);
+    grid->addWidget(e, row++, 1);
+    return e;
+  }
+  template <class W>
+  W* put(W* w, int columns = 2) {
+    grid->addWidget(w, row++, 0, 1, columns);
+    return w;
+  }
+  void pair(QWidget* a, QWidget* b) {
+    grid->addWidget(a, row, 0);
+    grid->addWidget(b, row++, 1);
+  }
+};
+
+QSlider* slider(const QString& name, int min, int max, int value, QWidget* parent) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(name);
+  s->setRange(min, max);
+  s->setValue(value);
+  return s;
+}
+
+}  // namespace
+
+frmOptions::frmOptions(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmOptions"));
+  setWindowTitle(QStringLiteral("Kelmora - Control Panel"));
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
+  g_current = this;
+  buildControls();
+  connectHandlers();
+}
+
+frmOptions::~frmOptions() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void frmOptions::buildControls() {
+  // 11070 by 8235 twips.
+  setFixedSize(738, 549);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  vbalExplorerBarCtl5 = new platform::TaskPane(this);
+  vbalExplorerBarCtl5->setObjectName(QStringLiteral("vbalExplorerBarCtl5"));
+  vbalExplorerBarCtl5->setFixedWidth(200);
+  outer->addWidget(vbalExplorerBarCtl5);
+
+  auto* right = new QVBoxLayout;
+  outer->addLayout(right, 1);
+  auto* stack = new QWidget(this);
+  auto* pages = new QGridLayout(stack);
+  pages->setContentsMargins(0, 0, 0, 0);
+  right->addWidget(stack, 1);
+
+  // ---- programs ----
+  PageBuilder prog(QStringLiteral("FramePrograms"), QStringLiteral(" Add / Edit Programs and Files"), stack);
+  FramePrograms = prog.box;
+  Frame2 = new QGroupBox(QStringLiteral("Drag And Drop"), FramePrograms);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
+  {
+    auto* l = new QVBoxLayout(Frame2);
+    List1 = new EntryList(QStringLiteral("List1"), Frame2);
+    List1->setMaximumHeight(40);
+    l->addWidget(List1);
+  }
+  prog.put(Frame2);
+  Text3 = prog.line(QStringLiteral("Text3"), QStringLiteral("Program or File Location:"));
+  Text24 = prog.line(QStringLiteral("Text24"), QStringLiteral(" Command Line Arguments ( not required ):"));
+  Label1 = prog.label(QStringLiteral("Label1"), QStringLiteral("Listed on agent right click menu?"));
+  {
+    auto* yn = new QWidget(FramePrograms);
+    auto* h = new QHBoxLayout(yn);
+    h->setContentsMargins(0, 0, 0, 0);
+    Check1 = new OptionBox(QStringLiteral("Check1"), QStringLiteral("Yes"), yn);
+    Check2 = new OptionBox(QStringLiteral("Check2"), QStringLiteral("No"), yn);
+    h->addWidget(Check1);
+    h->addWidget(Check2);
+    prog.pair(Label1, yn);
+  }
+  Label2 = prog.label(QStringLiteral("Label2"), QStringLiteral("Choose Voice Activation Phrase:"));
+  Text1 = new QLineEdit(FramePrograms);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  prog.pair(Label2, Text1);
+  Text2 = new QLineEdit(QStringLiteral("Example: [open] [my] [program]"), FramePrograms);
+  Text2->setObjectName(QStringLiteral("Text2"));
+  Text2->setReadOnly(true);
+  prog.put(Text2);
+  Label4 = prog.label(QStringLiteral("Label4"), QStringLiteral("Name This Command:"));
+  Text4 = new QLineEdit(FramePrograms);
+  Text4->setObjectName(QStringLiteral("Text4"));
+  prog.pair(Label4, Text4);
+  List2 = prog.put(new EntryList(QStringLiteral("List2"), FramePrograms));
+  chameleonButton1 = new controls::ChameleonButton(FramePrograms, QStringLiteral("chameleonButton1"));
+  chameleonButton1->setCaption(QStringLiteral("Browse"));
+  prog.put(chameleonButton1, 1);
+
+  // ---- web ----
+  PageBuilder web(QStringLiteral("FrameWeb"), QStringLiteral("Add / Edit Websites"), stack);
+  FrameWeb = web.box;
+  Text13 = web.line(QStringLiteral("Text13"), QStringLiteral("New Site Name:"));
+  Text11 = web.line(QStringLiteral("Text11"), QStringLiteral("Web Site URL:"));
+  Text11->setText(QStringLiteral("http://"));
+  Text10 = web.line(QStringLiteral("Text10"), QStringLiteral("Voice Command:"));
+  List4 = web.put(new EntryList(QStringLiteral("List4"), FrameWeb));
+
+  // ---- mouse ----
+  PageBuilder mouse(QStringLiteral("FrameMouse"), QStringLiteral("Add / Edit Mouse Macros"), stack);
+  FrameMouse = mouse.box;
+  List8 = mouse.put(new EntryList(QStringLiteral("List8"), FrameMouse));
+  XpBs2 = new controls::XpBs(FrameMouse, QStringLiteral("XpBs2"));
+  XpBs2->setCaption(QStringLiteral("Start New Recording"));
+  mouse.put(XpBs2, 1);
+
+  // ---- keyboard ----
+  PageBuilder key(QStringLiteral("FrameKey"), QStringLiteral("Add / Edit Keyboard Commands"), stack);
+  FrameKey = key.box;
+  Text12 = key.line(QStringLiteral("Text12"), QStringLiteral("Key Name:  "));
+  Text6 = key.line(QStringLiteral("Text6"), QStringLiteral("Key Combination and/or text to send:"));
+  Text5 = key.line(QStringLiteral("Text5"), QStringLiteral("Voice Command:             "));
+  {
+    auto* yn = new QWidget(FrameKey);
+    auto* h = new QHBoxLayout(yn);
+    h->setContentsMargins(0, 0, 0, 0);
+    Check4 = new OptionBox(QStringLiteral("Check4"), QStringLiteral("Yes"), yn);
+    Check3 = new OptionBox(QStringLiteral("Check3"), QStringLiteral("No"), yn);
+    h->addWidget(Check4);
+    h->addWidget(Check3);
+    key.pair(key.label(QStringLiteral("Label14"), QStringLiteral("Visible In popup menu?")), yn);
+  }
+  List3 = key.put(new EntryList(QStringLiteral("List3"), FrameKey));
+
+  // ---- Retorio ----
+  PageBuilder speak(QStringLiteral("FrameSpeak"), QStringLiteral("Add / Edit Retorio's"), stack);
+  FrameSpeak = speak.box;
+  Text25 = speak.line(QStringLiteral("Text25"), QStringLiteral("If You Say :"));
+  Text26 = new QPlainTextEdit(FrameSpeak);
+  Text26->setObjectName(QStringLiteral("Text26"));
+  Text26->setMaximumHeight(48);
+  speak.pair(speak.label({}, QStringLiteral("Then I Say:")), Text26);
+  Combo2 = new QComboBox(FrameSpeak);
+  Combo2->setObjectName(QStringLiteral("Combo2"));
+  Combo2->setEditable(true);
+  Combo2->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
+  Combo2->setCurrentText(QStringLiteral("No"));
+  speak.pair(speak.label({}, QStringLiteral("Right Click Menu")), Combo2);
+  Combo4 = new QComboBox(FrameSpeak);
+  Combo4->setObjectName(QStringLiteral("Combo4"));
+  Combo4->setEditable(true);
+  speak.pair(speak.label({}, QStringLiteral("Play Animation:")), Combo4);
+  Slider1 = slider(QStringLiteral("Slider1"), 1, 65535, 65535, FrameSpeak);
+  Slider2 = slider(QStringLiteral("Slider2"), 50, 400, 50, FrameSpeak);
+  Slider3 = slider(QStringLiteral("Slider3"), 50, 250, 156, FrameSpeak);
+  speak.pair(speak.label({}, QStringLiteral("Volume")), Slider1);
+  speak.pair(speak.label({}, QStringLiteral("Pitch")), Slider2);
+  speak.pair(speak.label({}, QStringLiteral("Speed")), Slider3);
+  List6 = speak.put(new EntryList(QStringLiteral("List6"), FrameSpeak));
+
+  // ---- contacts ----
+  PageBuilder db(QStringLiteral("FrameDatabase"), QStringLiteral("Add / Edit Database Contacts"), stack);
+  FrameDatabase = db.box;
+  Text15 = db.line(QStringLiteral("Text15"), QStringLiteral("*Name:"));
+  Text16 = db.line(QStringLiteral("Text16"), QStringLiteral("*Voice Command:"));
+  Text14 = db.line(QStringLiteral("Text14"), QStringLiteral("Phone Number:"));
+  DBAdd1 = db.line(QStringLiteral("DBAdd1"), QStringLiteral("Address 1:"));
+  DBAdd2 = db.line(QStringLiteral("DBAdd2"), QStringLiteral("Address 2:"));
+  DBCity = db.line(QStringLiteral("DBCity"), QStringLiteral("City:"));
+  Text22 = db.line(QStringLiteral("Text22"), QStringLiteral("State:"));
+  DBPost = db.line(QStringLiteral("DBPost"), QStringLiteral("Postal Code:"));
+  DBEMail = db.line(QStringLiteral("DBEMail"), QStringLiteral("E-Mail Address:"));
+  List5 = db.put(new EntryList(QStringLiteral("List5"), FrameDatabase));
+
+  // ---- cartoon ----
+  PageBuilder cart(QStringLiteral("FrameCartoon"), QStringLiteral("Add / Edit Cartoon Scripts From Zantora"), stack);
+  FrameCartoon = cart.box;
+  Text28 = cart.line(QStringLiteral("Text28"), QStringLiteral("Cartoon Title:"));
+  Text27 = cart.line(QStringLiteral("Text27"), QStringLiteral("Voice Activation Command:"));
+  Text29 = cart.line(QStringLiteral("Text29"), QStringLiteral("Cartoon Script File Location:"));
+  Text27->setEnabled(false);
+  Text29->setEnabled(false);
+  chameleonButton14 = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton14"));
+  chameleonButton14->setCaption(QStringLiteral("Browse Scripts.."));
+  chameleonButton15 = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton15"));
+  chameleonButton15->setCaption(QStringLiteral("Create Cartoon Script"));
+  cart.pair(chameleonButton14, chameleonButton15);
+  List7 = cart.put(new EntryList(QStringLiteral("List7"), FrameCartoon));
+
+  // ---- dictation ----
+  PageBuilder dict(QStringLiteral("FrameDictation"), QStringLiteral("Add / Edit Dictation Mode Key Press Events"),
+                   stack);
+  FrameDictation = dict.box;
+  List9 = new EntryList(QStringLiteral("List9"), FrameDictation);
+  List10 = new EntryList(QStringLiteral("List10"), FrameDictation);
+  dict.pair(List9, List10);
+
+  // ---- general options ----
+  PageBuilder setup(QStringLiteral("FrameSetup"), QStringLiteral("General Program Options"), stack);
+  FrameSetup = setup.box;
+  Text18 = setup.line(QStringLiteral("Text18"), QStringLiteral("Your Name: "));
+  Text17 = setup.line(QStringLiteral("Text17"), QStringLiteral("Introduction Greeting:"));
+  Combo3 = new QComboBox(FrameSetup);
+  Combo3->setObjectName(QStringLiteral("Combo3"));
+  setup.pair(setup.label({}, QStringLiteral("Character Voice:")), Combo3);
+  {
+    auto* pos = new QWidget(FrameSetup);
+    auto* h = new QHBoxLayout(pos);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+      CharPosn[i] = new QLineEdit(pos);
+      CharPosn[i]->setObjectName(QStringLiteral("CharPosn(%1)").arg(i));
+      h->addWidget(CharPosn[i]);
+    }
+    Charsize = new QLineEdit(pos);
+    Charsize->setObjectName(QStringLiteral("Charsize"));
+    Charsize->setMaxLength(3);
+    h->addWidget(Charsize);
+    setup.pair(setup.label({}, QStringLiteral("Position / Size:")), pos);
+  }
+  chameleonButton12 = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton12"));
+  chameleonButton12->setCaption(QStringLiteral("Preview Settings"));
+  chameleonButton13 = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton13"));
+  chameleonButton13->setCaption(QStringLiteral("Save Size And POS"));
+  setup.pair(chameleonButton12, chameleonButton13);
+  {
+    auto* sec = new QGroupBox(QStringLiteral(" System Security Options "), FrameSetup);
+    auto* g = new QGridLayout(sec);
+    Check10 = new OptionBox(QStringLiteral("Check10"), QStringLiteral("Enable Voice Password Screen"), sec);
+    Check19 = new OptionBox(QStringLiteral("Check19"), QStringLiteral("Password protect KL control panel"), sec);
+    Label43 = new QLabel(QStringLiteral("Voice Screen Text Password"), sec);
+    Label43->setObjectName(QStringLiteral("Label43"));
+    Label44 = new QLabel(QStringLiteral("Voice Screen Voice Password"), sec);
+    Label44->setObjectName(QStringLiteral("Label44"));
+    Label22 = new QLabel(QStringLiteral("KL Control Panel Text Password"), sec);
+    Label22->setObjectName(QStringLiteral("Label22"));
+    Text7 = new QLineEdit(sec);
+    Text21 = new QLineEdit(sec);
+    Text31 = new QLineEdit(sec);
+    Text7->setObjectName(QStringLiteral("Text7"));
+    Text21->setObjectName(QStringLiteral("Text21"));
+    Text31->setObjectName(QStringLiteral("Text31"));
+    for (auto* t : {Text7, Text21, Text31}) t->setEchoMode(QLineEdit::Password);
+    g->addWidget(Check10, 0, 0, 1, 2);
+    g->addWidget(Label43, 1, 0);
+    g->addWidget(Text7, 1, 1);
+    g->addWidget(Label44, 2, 0);
+    g->addWidget(Text21, 2, 1);
+    g->addWidget(Check19, 3, 0, 1, 2);
+    g->addWidget(Label22, 4, 0);
+    g->addWidget(Text31, 4, 1);
+    setup.put(sec);
+  }
+
+  // ---- advanced options ----
+  PageBuilder adv(QStringLiteral("FrameAdvanced"), QStringLiteral("Advanced Program Options"), stack);
+  FrameAdvanced = adv.box;
+  {
+    auto* opts = new QGroupBox(QStringLiteral("Program Options"), FrameAdvanced);
+    auto* g = new QGridLayout(opts);
+    struct Def {
+      OptionBox** box;
+      const char* name;
+      const char* caption;
+      const char* tip;
+    };
+    const Def defs[] = {
+        {&Check15, "Check15", "Enable continuous listening mode", "Start Listening / Stop Listening Active When Enabled"},
+        {&Check6, "Check6", "Show options menu on program start.", ""},
+        {&Check7, "Check7", "Auto run at windows startup.", ""},
+        {&Check9, "Check9", "Hide balloon when speaking", ""},
+        {&Check11, "Check11", "Ignore special characters when reading outlloud", ""},
+        {&Check12, "Check12", "Check for new e-mail at startup", ""},
+        {&Check5, "Check5", "Play Introduction (greeting, time and date)", "Play time and date?"},
+        {&Check16, "Check16", "Enable Multi user profile support", "Obtains Logged On Windows User"},
+        {&Check17, "Check17", "Enable character personality", "Joke around with you"},
+        {&Check13, "Check13", "Enable windows shutdown voice command", ""},
+        {&Check14, "Check14", "Hide main menu on program startup", ""},
+        {&Check18, "Check18", "Disable character help prompts ", ""},
+    };
+    int i = 0;
+    for (const Def& d : defs) {
+      *d.box = new OptionBox(QString::fromUtf8(d.name), QString::fromUtf8(d.caption), opts);
+      if (*d.tip) (*d.box)->setToolTip(QString::fromUtf8(d.tip));
+      g->addWidget(*d.box, i / 2, i % 2);
+      ++i;
+    }
+    Slider4 = slider(QStringLiteral("Slider4"), 1000, 10000, 7000, opts);
+    g->addWidget(new QLabel(QStringLiteral("Continuous Listen Interval"), opts), i / 2 + 1, 0);
+    g->addWidget(Slider4, i / 2 + 1, 1);
+    adv.put(opts);
+  }
+  {
+    auto* pop = new QGroupBox(QStringLiteral("Pop Server"), FrameAdvanced);
+    auto* g = new QGridLayout(pop);
+    Check8 = new OptionBox(QStringLiteral("Check8"), QStringLiteral("Check for new email messages"), pop);
+    Check8->setToolTip(QStringLiteral("Click to enable email checking."));
+    g->addWidget(Check8, 0, 0, 1, 3);
+    auto lab = [&](QLabel*& l, const char* name, const char* caption) {
+      l = new QLabel(QString::fromUtf8(caption), pop);
+      l->setObjectName(QString::fromUtf8(name));
+    };
+    lab(Label6, "Label6", "Pop Server:");
+    lab(Label9, "Label9", "User Name:");
+    lab(Label8, "Label8", "Password:");
+    lab(Label10, "Label10", "Check Every:");
+    lab(Label37, "Label37", "Minutes");
+    Text8 = new QLineEdit(pop);
+    Text9 = new QLineEdit(pop);
+    Text19 = new QLineEdit(pop);
+    Text20 = new QLineEdit(pop);
+    Text8->setObjectName(QStringLiteral("Text8"));
+    Text9->setObjectName(QStringLiteral("Text9"));
+    Text19->setObjectName(QStringLiteral("Text19"));
+    Text20->setObjectName(QStringLiteral("Text20"));
+    Text19->setEchoMode(QLineEdit::Password);
+    Text20->setMaxLength(2);
+    UpDown1 = new QSpinBox(pop);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setRange(1, 99);
+    g->addWidget(Label6, 1, 0);
+    g->addWidget(Text8, 1, 1, 1, 2);
+    g->addWidget(Label9, 2, 0);
+    g->addWidget(Text9, 2, 1, 1, 2);
+    g->addWidget(Label8, 3, 0);
+    g->addWidget(Text19, 3, 1, 1, 2);
+    g->addWidget(Label10, 4, 0);
+    g->addWidget(Text20, 4, 1);
+    g->addWidget(UpDown1, 4, 2);
+    g->addWidget(Label37, 4, 3);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label6, Text8, Label9, Text9, Label8, Text19, Label10, Text20,
+                                                      UpDown1, Label37})
+      w->setEnabled(false);
+    adv.put(pop);
+  }
+  ActAgentctCom = new QComboBox(FrameAdvanced);
+  ActAgentctCom->setObjectName(QStringLiteral("ActAgentctCom"));
+  adv.pair(adv.label({}, QStringLiteral("Animation Previews")), ActAgentctCom);
+
+  Text30 = new QLineEdit(QStringLiteral("Text30"), this);
+  Text30->setObjectName(QStringLiteral("Text30"));
+  Text30->hide();
+
+  for (QGroupBox* page : {FramePrograms, FrameWeb, FrameMouse, FrameKey, FrameSpeak, FrameDatabase, FrameCartoon,
+                          FrameDictation, FrameSetup, FrameAdvanced}) {
+    pages->addWidget(page, 0, 0);
+    page->setVisible(page == FrameSetup);
+  }
+
+  auto* foot = new QHBoxLayout;
+  Label23 = new QLabel(
+      QStringLiteral("Click the save button after entering or changing any of the information shown above."), this);
+  Label23->setObjectName(QStringLiteral("Label23"));
+  Label23->setWordWrap(true);
+  foot->addWidget(Label23, 1);
+  XpBs1 = new controls::XpBs(this, QStringLiteral("XpBs1"));
+  XpBs1->setCaption(QStringLiteral("Save"));
+  XpBs3 = new controls::XpBs(this, QStringLiteral("XpBs3"));
+  XpBs3->setCaption(QStringLiteral("Clear"));
+  XpBs1->setFixedSize(80, 28);
+  XpBs3->setFixedSize(80, 28);
+  foot->addWidget(XpBs1);
+  foot->addWidget(XpBs3);
+  right->addLayout(foot);
+
+  for (EntryList* l : {List2, List3, List4, List5, List6, List7, List8})
+    l->setToolTip(QStringLiteral("Double Click To Change or Delete"));
+
+  // Design ticks: "No" on both menu choices.
+  Check2->setValue(1);
+  Check3->setValue(1);
+}
+
+void frmOptions::connectHandlers() {
+  auto on = [this](OptionBox* box, void (frmOptions::*handler)()) {
+    connect(box, &OptionBox::Changed, this, handler);
+  };
+  on(Check1, &frmOptions::Check1_Click);
+  on(Check2, &frmOptions::Check2_Click);
+  on(Check3, &frmOptions::Check3_Click);
+  on(Check4, &frmOptions::Check4_Click);
+  on(Check5, &frmOptions::Check5_Click);
+  on(Check6, &frmOptions::Check6_Click);
+  on(Check7, &frmOptions::Check7_Click);
+  on(Check8, &frmOptions::Check8_Click);
+  on(Check9, &frmOptions::Check9_Click);
+  on(Check10, &frmOptions::Check10_Click);
+  on(Check11, &frmOptions::Check11_Click);
+  on(Check12, &frmOptions::Check12_Click);
+  on(Check13, &frmOptions::Check13_Click);
+  on(Check14, &frmOptions::Check14_Click);
+  on(Check15, &frmOptions::Check15_Click);
+  on(Check16, &frmOptions::Check16_Click);
+  on(Check17, &frmOptions::Check17_Click);
+  on(Check18, &frmOptions::Check18_Click);
+  on(Check19, &frmOptions::Check19_Click);
+
+  auto text = [this](QLineEdit* box, void (frmOptions::*handler)()) {
+    connect(box, &QLineEdit::textChanged, this, handler);
+  };
+  text(Text3, &frmOptions::Text3_Change);
+  text(Text7, &frmOptions::Text7_Change);
+  text(Text8, &frmOptions::Text8_Change);
+  text(Text9, &frmOptions::Text9_Change);
+  text(Text19, &frmOptions::Text19_Change);
+  text(Text20, &frmOptions::Text20_Change);
+  text(Text21, &frmOptions::Text21_Change);
+  text(Text28, &frmOptions::Text28_Change);
+  text(Text31, &frmOptions::Text31_Change);
+  for (int i = 0; i < 2; ++i)
+    connect(CharPosn[i], &QLineEdit::textChanged, this, [this, i] { CharPosn_Change(i); });
+  connect(Slider4, &QSlider::valueChanged, this, &frmOptions::Slider4_Change);
+  connect(Combo3, &QComboBox::currentIndexChanged, this, &frmOptions::Combo3_Click);
+
+  connect(XpBs1, &controls::XpBs::Click, this, &frmOptions::XpBs1_Click);
+  connect(XpBs3, &controls::XpBs::Click, this, &frmOptions::XpBs3_Click);
+  connect(vbalExplorerBarCtl5, &platform::TaskPane::itemClick, this, &frmOptions::vbalExplorerBarCtl5_ItemClick);
+  connect(List2, &EntryList::DblClick, this, &frmOptions::List2_DblClick);
+  connect(List3, &EntryList::DblClick, this, &frmOptions::List3_DblClick);
+  connect(List4, &EntryList::DblClick, this, &frmOptions::List4_DblClick);
+  connect(List5, &EntryList::DblClick, this, &frmOptions::List5_DblClick);
+  connect(List6, &EntryList::DblClick, this, &frmOptions::List6_DblClick);
+  connect(List7, &EntryList::DblClick, this, &frmOptions::List7_DblClick);
+  connect(List8, &EntryList::DblClick, this, &frmOptions::List8_DblClick);
+}
+
+void frmOptions::mousewait() {
+  try {
+    setCursor(Qt::WaitCursor);
+  } catch (...) {
+    core::passOn(QStringLiteral("frmOptions.mousewait"));
+  }
+}
+
+void frmOptions::mousenormal() {
+  try {
+    unsetCursor();
+  } catch (...) {
+    core::passOn(QStringLiteral("frmOptions.mousenormal"));
+  }
+}
+
+void frmOptions::closeEvent(QCloseEvent* event) {
+  core::handled(QStringLiteral("frmOptions.Form_Unload(Cancel)"), [] { return core::Args::single(0); }, [&] {
+    unloading_ = true;
+    clearall();
+    QCoreApplication::processEvents();
+    mainLink().Refresh();
+  });
+  event->accept();
+}
+
+frmOptions* loadedPanel() { return g_current.data(); }
+
+frmOptions& panelForm() {
+  if (g_current) return *g_current;
+  auto* p = core::formAs<frmOptions>(QStringLiteral("frmOptions"));
+  if (!p) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+  return *p;
+}
+
+void registerPanelForm() {
+  core::provideForm(QStringLiteral("frmOptions"), []() -> QWidget* {
+    auto* w = new frmOptions;
+    try {
+      w->Form_Load();
+    } catch (...) {
+      delete w;
+      throw;
+    }
+    return w;
+  });
+}
+
+}  // namespace panel

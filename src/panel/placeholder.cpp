@@ -1,1 +1,0 @@
-// Intentionally empty until the library's first source lands.
