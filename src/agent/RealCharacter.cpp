@@ -313,7 +313,7 @@ void RealCharacter::begin() {
       break;
     case RequestKind::Move:
       moveFrom_ = window_->pos();
-      if (it.speed <= 0 || moveFrom_ == it.target) {
+      if (it.speed <= 0 || moveFrom_ == it.target || !visible_) {  // a hidden character moves at once
         window_->move(it.target);
         return finish(RequestStatus::Complete);
       }
