@@ -94,6 +94,10 @@ void RealCharacter::detach() {
   playback_.reset();
   if (job_) job_->cancelled.store(true);
   job_.reset();
+  // Requests of an unloaded character end (a Wait of another character on
+  // one of them must not wait for ever); no events are raised for them.
+  if (current_) current_->request->status = RequestStatus::Interrupted;
+  for (auto& it : queue_) it.request->status = RequestStatus::Interrupted;
   queue_.clear();
   current_.reset();
   phase_ = Phase::None;

@@ -384,3 +384,16 @@ TEST_F(RealHostTest, PushToTalkListensWhileTheKeyIsHeld) {
   host->setPushToTalk(false);
   EXPECT_EQ(recognizer->state(), ListenState::Idle);
 }
+
+TEST_F(RealHostTest, UnloadingACharacterReleasesThoseWaitingForIt) {
+  auto merlin = host->load("Merlin", kChars + "Merlin.acs");
+  auto genie = host->load("Genie", kChars + "Genie.acs");
+  merlin->show();
+  auto long1 = merlin->speak("A long speech that will never be finished because I am unloaded.");
+  genie->wait(long1);
+  genie->play("Wave");
+  ASSERT_TRUE(waitFor("start Merlin A long speech that will never be finished because I am unloaded."));
+  host->unload("Merlin");
+  EXPECT_EQ(long1->status, RequestStatus::Interrupted);
+  ASSERT_TRUE(waitFor("complete Genie Wave 0", 8000));
+}
