@@ -270,6 +270,7 @@ void FakeHost::unload(const QString& id) {
   auto it = characters_.find(id);
   if (it == characters_.end()) return;
   record(agentLogLine(id, it->second->name(), QStringLiteral("Unload")));
+  for (auto& item : it->second->queue()) item.request->status = RequestStatus::Interrupted;
   it->second->queue().clear();
   it->second->detach();
   characters_.erase(it);
