@@ -353,7 +353,11 @@ void frmOptions::savechange() {
   if (!step(&frmOptions::retorioStep)) return;
   if (!step(&frmOptions::cartoonStep)) return;
   listenReset();
-  writeSetup(QStringLiteral("Name"), QStringLiteral(" ") + Text18->text());
+  // The name is stored after one blank; the box shows it as stored, so its
+  // own leading blanks are not stored again (they would grow with each save).
+  QString name = Text18->text();
+  while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+  writeSetup(QStringLiteral("Name"), QStringLiteral(" ") + name);
   writeSetup(QStringLiteral("Greeting"), Text17->text());
   // The registration empties the character's command set itself, once the
   // new set is ready, so the character keeps its old commands until then.
