@@ -380,7 +380,9 @@ void genie(QPainter& p, const CharacterDescription& d, const Pose& pose, double 
 void paintCharacter(QPainter& p, const QRectF& area, const CharacterDescription& d, const Pose& pose, double timeSec) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const double s = std::min(area.width(), area.height()) / 100.0;
+  // The figure stands in a 100-unit box at the bottom; the room above it is
+  // for hats, props and jumps.
+  const double s = std::min(area.width(), area.height()) / 116.0;
   p.translate(area.center().x() - 50 * s, area.bottom() - 100 * s);
   p.scale(s, s);
   // Body motion: offset, lean about the feet, scale about the feet.

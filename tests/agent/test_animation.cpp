@@ -75,7 +75,18 @@ TEST(Animation, TheThreeCharactersLookDifferent) {
     const int opaque = opaquePixels(pics.back());
     EXPECT_GT(opaque, d.width * d.height / 6) << f << ": the character fills little of its window";
     EXPECT_LT(opaque, d.width * d.height * 3 / 4) << f << ": the window is not see-through around the character";
-    if (qEnvironmentVariableIsSet("KELMORI_DUMP_ART")) pics.back().save(qEnvironmentVariable("KELMORI_DUMP_ART") + f + ".png");
+    if (qEnvironmentVariableIsSet("KELMORI_DUMP_ART")) {  // a contact sheet of poses, for the eye
+      const QStringList show = {"RestPose", "Wave", "Read", "Write", "DoMagic1", "Congratulate", "Sad", "Think", "Surprised", "Processing"};
+      QImage sheet(d.width * show.size(), d.height, QImage::Format_ARGB32_Premultiplied);
+      sheet.fill(QColor(230, 230, 230));
+      QPainter sp(&sheet);
+      for (int i = 0; i < show.size(); ++i) {
+        const Animation* a = findAnimation(show[i]);
+        sp.drawImage(i * d.width, 0, render(d, a->poseAt(a->durationMs() / 2)));
+      }
+      sp.end();
+      sheet.save(qEnvironmentVariable("KELMORI_DUMP_ART") + f + ".png");
+    }
   }
   for (size_t i = 0; i < pics.size(); ++i)
     for (size_t j = i + 1; j < pics.size(); ++j)
