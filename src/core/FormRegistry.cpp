@@ -62,7 +62,7 @@ QWidget* load(const QString& name, bool mustBeFilled) {
   }
   e = entryOf(name);
   e->loading = false;
-  if (!w) raise(5, QStringLiteral("The window \"%1\" could not be loaded").arg(name));
+  if (!w) return nullptr;  // its load event unloaded it again
   if (w->objectName().isEmpty()) {
     for (const QString& n : formNames())
       if (n.compare(name, Qt::CaseInsensitive) == 0) w->setObjectName(n);

@@ -39,7 +39,8 @@ bool formRegistryFilled();
 // The window when it is loaded, else null.
 QWidget* loadedForm(const QString& name);
 // The window, loaded (hidden) first when it is not loaded: for reading and
-// setting its state and controls. Raises like hideForm.
+// setting its state and controls. Raises like hideForm; null when the
+// window's own load event unloaded it again.
 QWidget* formObject(const QString& name);
 template <class T>
 T* formAs(const QString& name) {
