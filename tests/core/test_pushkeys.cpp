@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include "core/modPushKeys.h"
@@ -113,6 +114,31 @@ TEST(PushKeys, AFailureInsideANamedKeyIsSwallowed) {
   const std::vector<QString> want{QStringLiteral("char a"), QStringLiteral("char c")};
   EXPECT_EQ(kb->events, want);
   EXPECT_FALSE(kb->anyHeld());
+}
+
+TEST(PushKeys, AnyKeyStringLeavesNoModifierHeld) {
+  // Random strings over the notation's own characters: whatever they say,
+  // every press is matched by a release and nothing stays down.
+  const QString alphabet = QStringLiteral("+^%~{}()aZ1 TAB3ENTER}}{{((");
+  QRandomGenerator rng(20261217);
+  for (int i = 0; i < 3000; ++i) {
+    QString keys;
+    const int n = static_cast<int>(rng.bounded(1, 24));
+    for (int j = 0; j < n; ++j) keys += alphabet[static_cast<int>(rng.bounded(static_cast<quint32>(alphabet.size())))];
+    keys.replace(QStringLiteral("SLEEP"), QStringLiteral("x"));
+    auto kb = std::make_shared<RecordingKeyInjector>();
+    platform::ScopedService<KeyInjector> guard(kb);
+    core::PushKeys(keys);
+    int held[3] = {0, 0, 0};
+    for (const QString& e : kb->events) {
+      for (int m = 0; m < 3; ++m) {
+        const QString name = RecordingKeyInjector::name(static_cast<KeyInjector::Modifier>(m));
+        if (e == QStringLiteral("down ") + name) ++held[m];
+        if (e == QStringLiteral("up ") + name) held[m] = 0;
+      }
+    }
+    EXPECT_FALSE(kb->anyHeld() || held[0] || held[1] || held[2]) << keys.toStdString();
+  }
 }
 
 }  // namespace
