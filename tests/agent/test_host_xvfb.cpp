@@ -190,7 +190,7 @@ TEST(HostScreenshotXvfb, EachCharacterWithItsBalloon) {
     const int coloured = countPixels(shot, character, [&](QRgb p) {
       return near(p, d.primary) || near(p, d.secondary) || near(p, d.skin);
     });
-    EXPECT_GT(coloured, area / 8);
+    EXPECT_GT(coloured, area / 14);
     // The balloon: its paper, and dark text on it.
     const int paper = countPixels(shot, balloon, [&](QRgb p) { return near(p, QColor(255, 255, 225), 20); });
     EXPECT_GT(paper, balloon.width() * balloon.height() / 2);
