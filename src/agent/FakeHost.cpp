@@ -236,7 +236,7 @@ class FakeCharacter : public Character {
   int languageId_ = 1033;
   QString tts_ = QStringLiteral("{CA141FD0-AC7F-11D1-97A3-006008273000}");
   QString sr_ = QStringLiteral("{C2D3F1A0-5C1A-4E5B-9A3E-6B1E2F0A7D10}");
-  int balloonStyle_ = 1;
+  int balloonStyle_ = 15;
   CommandSet commands_;
   SpeechSettings defaults_;
 };
