@@ -66,6 +66,8 @@ frmAlert6::frmAlert6()
     w->installEventFilter(this);
 
   Timer1.setInterval(1);
+  // Never early: the toast stays at least its 2.2 seconds.
+  Timer2.setTimerType(Qt::PreciseTimer);
   Timer2.setInterval(2200);
   Timer3.setInterval(1);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
