@@ -75,6 +75,7 @@ RealCharacter::RealCharacter(RealHost* host, QString id, const CharacterDescript
 RealCharacter::~RealCharacter() {
   playback_.reset();
   if (job_) job_->cancelled.store(true);
+  if (nextJob_) nextJob_->cancelled.store(true);
   delete menu_;
   menu_ = nullptr;
   // The windows may be on the call stack of one of their own events.
@@ -93,7 +94,10 @@ void RealCharacter::detach() {
   idle_.stop();
   playback_.reset();
   if (job_) job_->cancelled.store(true);
+  if (nextJob_) nextJob_->cancelled.store(true);
   job_.reset();
+  nextJob_.reset();
+  parts_.clear();
   // Requests of an unloaded character end (a Wait of another character on
   // one of them must not wait for ever); no events are raised for them.
   if (current_) current_->request->status = RequestStatus::Interrupted;
@@ -236,7 +240,10 @@ void RealCharacter::stopAll(const QString& types) {
 void RealCharacter::stopCurrent() {
   if (!current_) return;
   if (job_) job_->cancelled.store(true);
+  if (nextJob_) nextJob_->cancelled.store(true);
   job_.reset();
+  nextJob_.reset();
+  parts_.clear();
   playback_.reset();
   if (balloonShown_) {
     balloonShown_ = false;
@@ -335,7 +342,7 @@ void RealCharacter::begin() {
         auto sound = std::make_shared<PcmSound>(std::move(*wav));
         std::vector<SynthResult::Mark> marks;
         for (int m : it.speech.marks()) marks.push_back({int64_t(sound->samples.size()), m});
-        startSpeaking(std::move(sound), std::move(marks));
+        startSpeaking(std::move(sound), std::move(marks), it.speech.shownText());
         break;
       }
       bool sound = false;
@@ -348,7 +355,10 @@ void RealCharacter::begin() {
         for (int m : it.speech.marks()) host_->post([h = host_, id, m] { emit h->bookmark(id, m); });
         return finish(RequestStatus::Complete);
       }
-      job_ = Synthesizer::instance().synthesize(it.speech.pieces, ttsVoice_);
+      parts_ = splitForSpeaking(it.speech.pieces, host_->options().speechPartChars);
+      part_ = 0;
+      job_ = Synthesizer::instance().synthesize(parts_[0], ttsVoice_);
+      synthesizeNextPart();
       phase_ = Phase::Synthesizing;
       break;
     }
@@ -357,7 +367,15 @@ void RealCharacter::begin() {
   tick();
 }
 
-void RealCharacter::startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<SynthResult::Mark> marks) {
+// Starts synthesising the part after the current one (the engine works on it
+// while the current part sounds).
+void RealCharacter::synthesizeNextPart() {
+  nextJob_.reset();
+  if (part_ + 1 < parts_.size()) nextJob_ = Synthesizer::instance().synthesize(parts_[part_ + 1], ttsVoice_);
+}
+
+void RealCharacter::startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<SynthResult::Mark> marks,
+                                  const QString& shown) {
   sound_ = std::move(sound);
   levels_ = loudness(*sound_, kLevelSliceMs);
   marks_ = std::move(marks);
@@ -366,9 +384,10 @@ void RealCharacter::startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<S
   playback_ = std::make_unique<SoundPlayback>(sound_, host_->options().soundOutput);
   clock_.restart();
   phase_ = Phase::Speaking;
-  const ParsedSpeech& speech = current_->speech;
-  if (visible_ && (balloonStyle_ & 1) && !speech.shownText().trimmed().isEmpty()) {
-    balloon_->showText(speech.shownText().simplified(), window_->geometry());
+  if (balloonShown_) {
+    if (!shown.trimmed().isEmpty()) balloon_->showText(shown.simplified(), window_->geometry());
+  } else if (visible_ && (balloonStyle_ & 1) && !shown.trimmed().isEmpty()) {
+    balloon_->showText(shown.simplified(), window_->geometry());
     balloonShown_ = true;
     const QString id = id_;
     host_->post([h = host_, id] { emit h->balloonShow(id); });
@@ -384,6 +403,7 @@ void RealCharacter::endSpeech() {
   playback_.reset();
   sound_.reset();
   levels_.clear();
+  parts_.clear();
   if (balloonShown_) {
     balloonShown_ = false;
     balloon_->hide();
@@ -458,9 +478,14 @@ void RealCharacter::tick() {
       if (!it.awaited || it.awaited->done()) finish(RequestStatus::Complete);
       break;
     case Phase::Synthesizing: {
-      if (!job_ || !job_->done.load()) break;
+      if (!job_) job_ = Synthesizer::instance().synthesize(parts_[part_], ttsVoice_);
+      if (!job_->done.load()) break;
       auto job = std::move(job_);
       job_.reset();
+      const std::vector<SpeechPiece>& part = parts_[part_];
+      QString shown;
+      for (const auto& p : part)
+        if (p.kind == SpeechPiece::Kind::Text) shown += p.shown;
       auto sound = std::make_shared<PcmSound>();
       std::vector<SynthResult::Mark> marks;
       if (job->result.ok) {
@@ -469,12 +494,19 @@ void RealCharacter::tick() {
         marks = std::move(job->result.marks);
       } else {
         // No engine: the speech still takes its time (a word per 60/speed s).
-        const int words = int(it.speech.spokenText().split(u' ', Qt::SkipEmptyParts).size());
+        int speed = it.speech.settings.speed;
+        int words = 0;
+        for (const auto& p : part)
+          if (p.kind == SpeechPiece::Kind::Text) {
+            speed = p.settings.speed;
+            words += int(p.spoken.split(u' ', Qt::SkipEmptyParts).size());
+          }
         sound->sampleRate = 22050;
-        sound->samples.assign(size_t(int64_t(words) * 60 * 22050 / std::max(50, it.speech.settings.speed)), 0);
-        for (int m : it.speech.marks()) marks.push_back({int64_t(sound->samples.size()), m});
+        sound->samples.assign(size_t(int64_t(words) * 60 * 22050 / std::max(50, speed)), 0);
+        for (const auto& p : part)
+          if (p.kind == SpeechPiece::Kind::Mark) marks.push_back({int64_t(sound->samples.size()), p.number});
       }
-      startSpeaking(std::move(sound), std::move(marks));
+      startSpeaking(std::move(sound), std::move(marks), shown);
       break;
     }
     case Phase::Speaking: {
@@ -488,7 +520,23 @@ void RealCharacter::tick() {
       pose.mouth = slice < levels_.size() ? levels_[slice] : 0.0;
       window_->setPose(pose, now);
       const bool deviceDone = !playback_ || playback_->finished() || t >= durationMs_ + kDeviceGraceMs;
-      if (t >= durationMs_ && deviceDone) endSpeech();
+      if (t < durationMs_ || !deviceDone) break;
+      if (part_ + 1 < parts_.size()) {
+        // On to the next part of a long speech; the balloon stays up.
+        while (nextMark_ < marks_.size()) {
+          const int m = marks_[nextMark_++].number;
+          host_->post([h = host_, id, m] { emit h->bookmark(id, m); });
+        }
+        playback_.reset();
+        ++part_;
+        job_ = std::move(nextJob_);
+        synthesizeNextPart();
+        phase_ = Phase::Synthesizing;
+        clock_.restart();
+        tick();
+        break;
+      }
+      endSpeech();
       break;
     }
   }

@@ -96,7 +96,8 @@ class RealCharacter : public QObject, public Character {
   void begin();
   void finish(RequestStatus status);
   void tick();
-  void startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<SynthResult::Mark> marks);
+  void startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<SynthResult::Mark> marks, const QString& shown);
+  void synthesizeNextPart();
   void endSpeech();
   void stopCurrent();
   void interrupt(std::vector<RequestPtr> dropped);
@@ -123,7 +124,10 @@ class RealCharacter : public QObject, public Character {
   const Animation* ambient_ = nullptr;  // an idle animation of the character's own
   qint64 loopStarted_ = 0;
 
-  std::shared_ptr<SynthJob> job_;
+  std::vector<std::vector<SpeechPiece>> parts_;  // a long speech, cut into parts
+  size_t part_ = 0;
+  std::shared_ptr<SynthJob> job_;      // the part being (or about to be) spoken
+  std::shared_ptr<SynthJob> nextJob_;  // the part after it
   std::shared_ptr<PcmSound> sound_;
   std::unique_ptr<SoundPlayback> playback_;
   std::vector<float> levels_;

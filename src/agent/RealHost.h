@@ -20,6 +20,7 @@ class RealHost : public Host {
     bool soundOutput = true;   // play speech on the audio device (speech takes its time either way)
     int idleDelayMs = 10000;   // quiet time before idleStart
     int loopLimitMs = 10000;   // the longest a looping animation goes on alone
+    int speechPartChars = 400; // a longer speech is synthesised and shown part by part
     // Makes the recogniser when listening is first needed; null (or a factory
     // returning null) leaves the host without speech input.
     std::function<std::unique_ptr<Recognizer>()> recognizerFactory;

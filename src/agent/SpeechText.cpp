@@ -213,6 +213,62 @@ std::vector<int> ParsedSpeech::marks() const {
   return out;
 }
 
+namespace {
+
+// Where to cut text at or before `limit`: after a sentence end, else after a
+// blank, else at the limit.
+qsizetype cutPoint(const QString& t, qsizetype limit) {
+  qsizetype blank = -1;
+  for (qsizetype i = std::min(limit, t.size() - 1); i > limit / 3; --i) {
+    const QChar c = t[i];
+    if (c == u'\n' || ((c == u' ') && i > 0 && (t[i - 1] == u'.' || t[i - 1] == u'!' || t[i - 1] == u'?' || t[i - 1] == u';')))
+      return i + 1;
+    if (blank < 0 && c == u' ') blank = i + 1;
+  }
+  return blank > 0 ? blank : limit;
+}
+
+}  // namespace
+
+std::vector<std::vector<SpeechPiece>> splitForSpeaking(const std::vector<SpeechPiece>& pieces, int maxChars) {
+  maxChars = std::max(maxChars, 20);
+  std::vector<std::vector<SpeechPiece>> parts(1);
+  qsizetype size = 0;
+  auto startNew = [&] {
+    if (!parts.back().empty()) parts.emplace_back();
+    size = 0;
+  };
+  for (const SpeechPiece& p : pieces) {
+    if (p.kind != SpeechPiece::Kind::Text || p.emphasis || p.spoken != p.shown) {
+      if (p.kind == SpeechPiece::Kind::Text && size + p.spoken.size() > maxChars && size > 0) startNew();
+      parts.back().push_back(p);
+      if (p.kind == SpeechPiece::Kind::Text) size += p.spoken.size();
+      continue;
+    }
+    QString rest = p.spoken;
+    while (!rest.isEmpty()) {
+      const qsizetype room = maxChars - size;
+      if (rest.size() <= room) {
+        SpeechPiece q = p;
+        q.spoken = q.shown = rest;
+        parts.back().push_back(q);
+        size += rest.size();
+        break;
+      }
+      const qsizetype cut = room > maxChars / 4 ? cutPoint(rest, room) : 0;
+      if (cut > 0) {
+        SpeechPiece q = p;
+        q.spoken = q.shown = rest.left(cut);
+        parts.back().push_back(q);
+        rest = rest.mid(cut);
+      }
+      startNew();
+    }
+  }
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
 QString escapeSpeechText(const QString& text) {
   QString out = text;
   out.replace(u'\\', QStringLiteral("\\\\"));

@@ -55,6 +55,12 @@ struct ParsedSpeech {
 
 ParsedSpeech parseSpeech(const QString& text, const SpeechSettings& defaults = {});
 
+// Cuts a speech into parts of about maxChars characters, at sentence ends
+// where it can (else at a blank), so that a long text starts to sound while
+// the rest is still being synthesised. Pauses and bookmarks stay in order;
+// stressed words and mapped texts are never cut.
+std::vector<std::vector<SpeechPiece>> splitForSpeaking(const std::vector<SpeechPiece>& pieces, int maxChars = 400);
+
 // Doubles every backslash, so that no part of text is read as a tag.
 QString escapeSpeechText(const QString& text);
 

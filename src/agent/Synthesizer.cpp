@@ -15,6 +15,7 @@ struct Accumulator {
   SynthJob* job = nullptr;
   int64_t base = 0;  // samples before this call
   int sampleRate = 22050;
+  std::vector<int> numbers;  // the run's bookmarks, in order (the engine's names are not stable)
   int marksSeen = 0;
 };
 
@@ -22,9 +23,9 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
   auto* acc = events ? static_cast<Accumulator*>(events->user_data) : nullptr;
   if (!acc) return 0;
   for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-    if (e->type == espeakEVENT_MARK && e->id.name) {
+    if (e->type == espeakEVENT_MARK && acc->marksSeen < int(acc->numbers.size())) {
       const int64_t at = acc->base + int64_t(e->audio_position) * acc->sampleRate / 1000;
-      acc->job->result.marks.push_back({at, std::atoi(e->id.name)});
+      acc->job->result.marks.push_back({at, acc->numbers[size_t(acc->marksSeen)]});
       ++acc->marksSeen;
     }
   }
@@ -185,7 +186,9 @@ void Synthesizer::runJob(const std::vector<SpeechPiece>& pieces, const QString& 
         }
       espeak_SetParameter(espeakWORDGAP, espeakWordGap(speed), 0);
       const QByteArray ssml = toSsml(run, kBaseRate).toUtf8();
-      Accumulator acc{&job, int64_t(job.result.samples.size()), sampleRate_, 0};
+      Accumulator acc{&job, int64_t(job.result.samples.size()), sampleRate_, {}, 0};
+      for (const auto& p : run)
+        if (p.kind == SpeechPiece::Kind::Mark) acc.numbers.push_back(p.number);
       const espeak_ERROR e = espeak_Synth(ssml.constData(), size_t(ssml.size()) + 1, 0, POS_CHARACTER, 0,
                                           espeakCHARS_UTF8 | espeakSSML, nullptr, &acc);
       if (e != EE_OK) {
@@ -193,16 +196,8 @@ void Synthesizer::runJob(const std::vector<SpeechPiece>& pieces, const QString& 
         return;
       }
       // Marks the engine did not report come at the end of the run.
-      int marksInRun = 0;
-      for (const auto& p : run) marksInRun += p.kind == SpeechPiece::Kind::Mark;
-      int missing = marksInRun - acc.marksSeen;
-      if (missing > 0) {
-        std::vector<int> numbers;
-        for (const auto& p : run)
-          if (p.kind == SpeechPiece::Kind::Mark) numbers.push_back(p.number);
-        for (size_t k = numbers.size() - size_t(missing); k < numbers.size(); ++k)
-          job.result.marks.push_back({int64_t(job.result.samples.size()), numbers[k]});
-      }
+      for (size_t k = size_t(acc.marksSeen); k < acc.numbers.size(); ++k)
+        job.result.marks.push_back({int64_t(job.result.samples.size()), acc.numbers[k]});
     }
     i = j;
   }

@@ -397,3 +397,35 @@ TEST_F(RealHostTest, UnloadingACharacterReleasesThoseWaitingForIt) {
   EXPECT_EQ(long1->status, RequestStatus::Interrupted);
   ASSERT_TRUE(waitFor("complete Genie Wave 0", 8000));
 }
+
+TEST(RealHostLongSpeech, SpokenAndShownPartByPartWithOneBalloon) {
+  RealHost::Options o;
+  o.soundOutput = false;
+  o.speechPartChars = 60;
+  RealHost host(o);
+  QStringList seen;
+  QStringList balloonTexts;
+  auto c = host.load("character", kChars + "Peedy.acs");
+  auto* real = dynamic_cast<RealCharacter*>(c.get());
+  QObject::connect(&host, &Host::balloonShow, [&](const QString&) { seen << "show"; });
+  QObject::connect(&host, &Host::balloonHide, [&](const QString&) { seen << "hide"; });
+  QObject::connect(&host, &Host::bookmark, [&](const QString&, int n) { seen << QString::number(n); });
+  bool done = false;
+  QObject::connect(&host, &Host::requestComplete, [&](const RequestPtr& r) { done = r->kind == RequestKind::Speak; });
+  c->show();
+  c->speak("\\spd=250\\First part of a longer text. \\mrk=1\\Second part follows here now. "
+           "Third part is this one. \\mrk=2\\Fourth and last part.\\mrk=3\\");
+  QElapsedTimer t;
+  t.start();
+  while (!done && t.elapsed() < 30000) {
+    QTest::qWait(20);
+    const QString b = real->balloon()->isVisible() ? real->balloon()->text() : QString();
+    if (!b.isEmpty() && (balloonTexts.isEmpty() || balloonTexts.back() != b)) balloonTexts << b;
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(seen, (QStringList{"show", "1", "2", "3", "hide"}));
+  ASSERT_GE(balloonTexts.size(), 2);
+  for (const QString& b : balloonTexts) EXPECT_LE(b.size(), 60);
+  EXPECT_TRUE(balloonTexts.front().startsWith("First part"));
+  EXPECT_TRUE(balloonTexts.back().endsWith("last part."));
+}

@@ -113,3 +113,35 @@ TEST(SpeechText, SsmlCarriesSettingsMarksAndEscapesMarkup) {
   EXPECT_TRUE(ssml.contains(QStringLiteral("<break time=\"300ms\"/>")));
   EXPECT_TRUE(ssml.contains(QStringLiteral("<mark name=\"4\"/>")));
 }
+
+TEST(SpeechText, LongSpeechIsCutAtSentenceEndsKeepingEverything) {
+  QString text;
+  for (int i = 0; i < 40; ++i) text += QStringLiteral("Sentence number %1 is here. ").arg(i);
+  text += QStringLiteral("\\mrk=5\\\\emp\\end \\map=\"ay\"=\"A\"\\ \\pau=100\\done");
+  const ParsedSpeech p = parseSpeech(text);
+  const auto parts = splitForSpeaking(p.pieces, 200);
+  ASSERT_GT(parts.size(), 4u);
+  QString joinedSpoken, joinedShown;
+  std::vector<int> marks;
+  for (const auto& part : parts) {
+    ASSERT_FALSE(part.empty());
+    QString spoken;
+    for (const auto& piece : part) {
+      if (piece.kind == SpeechPiece::Kind::Text) spoken += piece.spoken, joinedShown += piece.shown;
+      if (piece.kind == SpeechPiece::Kind::Mark) marks.push_back(piece.number);
+    }
+    joinedSpoken += spoken;
+    EXPECT_LE(spoken.size(), 200);
+    if (&part != &parts.back()) EXPECT_TRUE(spoken.endsWith(QStringLiteral(". "))) << spoken.toStdString();
+  }
+  EXPECT_EQ(joinedSpoken, p.spokenText());
+  EXPECT_EQ(joinedShown, p.shownText());
+  EXPECT_EQ(marks, std::vector<int>{5});
+  // A short speech stays whole; a word longer than a part is cut, not lost.
+  EXPECT_EQ(splitForSpeaking(parseSpeech("Hi there").pieces).size(), 1u);
+  const QString word(500, u'x');
+  QString back;
+  for (const auto& part : splitForSpeaking(parseSpeech(word).pieces, 100))
+    for (const auto& piece : part) back += piece.spoken;
+  EXPECT_EQ(back, word);
+}
