@@ -1,0 +1,148 @@
+// The option boxes: the key each stores and what else a click does.
+#include <QFile>
+#include <functional>
+
+#include "core/Module1.h"
+#include "support/PanelFixture.h"
+
+using namespace paneltest;
+
+namespace {
+
+class PanelOptions : public PanelFixture {};
+
+struct OptionCase {
+  const char* box;
+  const char* key;
+  // What else ticking / unticking did (null: nothing to check).
+  std::function<bool(PanelOptions&, panel::frmOptions&)> ticked;
+  std::function<bool(PanelOptions&, panel::frmOptions&)> unticked;
+};
+
+TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
+  const QString autostart = platform::autostartEntryPath();
+  auto hasCommand = [this](const char* name) {
+    return host->character(QStringLiteral("character"))->commands().item(QString::fromUtf8(name)).has_value();
+  };
+  const std::vector<OptionCase> cases = {
+      {"Check5", "PlayGreeting", nullptr, nullptr},
+      {"Check6", "Showoptions", nullptr, nullptr},
+      {"Check9", "hideballon", nullptr, nullptr},
+      {"Check11", "ignorechr", nullptr, nullptr},
+      {"Check12", "checkmails", nullptr, nullptr},
+      {"Check13", "enableshutdown", nullptr, nullptr},
+      {"Check14", "mainmin", nullptr, nullptr},
+      {"Check18", "Helpprompts", [](PanelOptions&, panel::frmOptions&) { return true; }, nullptr},
+      {"Check7", "Load on winstart",
+       [&](PanelOptions&, panel::frmOptions& p) {
+         const QString entry = QString::fromUtf8(testing_support::readAll(autostart));
+         return p.MailSettingsChanged && entry.contains(QStringLiteral("Exec=")) &&
+                entry.contains(QStringLiteral("kelmori"));
+       },
+       [&](PanelOptions&, panel::frmOptions& p) { return p.MailSettingsChanged && !QFile::exists(autostart); }},
+      {"Check8", "checkpop",
+       [](PanelOptions&, panel::frmOptions& p) { return p.Text8->isEnabled() && p.Check12->isEnabled(); },
+       [](PanelOptions&, panel::frmOptions& p) { return !p.Text19->isEnabled() && !p.Check12->isEnabled(); }},
+      {"Check15", "listenalways",
+       [&](PanelOptions&, panel::frmOptions& p) {
+         return link->listenTimer && link->listeningIconOn && core::appState().ContinuousListening &&
+                !p.Check9->isEnabled() && p.Check9->Value() == 0 && hasCommand("startlisten") &&
+                hasCommand("stoplisten") && key(QStringLiteral("hideballon")) == QLatin1String("0");
+       },
+       [&](PanelOptions&, panel::frmOptions& p) {
+         return !link->listenTimer && !link->listeningIconOn && !core::appState().ContinuousListening &&
+                p.Check9->isEnabled() && !hasCommand("startlisten") && !hasCommand("stoplisten");
+       }},
+      {"Check17", "personality", [&](PanelOptions&, panel::frmOptions&) { return link->chatterTimer; },
+       [&](PanelOptions&, panel::frmOptions&) { return !link->chatterTimer; }},
+  };
+  for (const OptionCase& c : cases) setKey(QString::fromUtf8(c.key), QStringLiteral("0"));
+  core::appState().MainWindowLoaded = true;
+  auto& p = panel();
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.box);
+    auto* box = p.findChild<panel::OptionBox*>(QString::fromUtf8(c.box));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->Value(), 0);
+    const int timerWas = link->chatterTimer;
+    box->setEnabled(true);
+    box->click();  // as the user clicks
+    EXPECT_EQ(key(QString::fromUtf8(c.key)), QStringLiteral("1"));
+    if (c.ticked) EXPECT_TRUE(c.ticked(*this, p)) << "ticked";
+    if (QLatin1String(c.box) == QLatin1String("Check18")) EXPECT_EQ(link->chatterTimer, bool(timerWas));
+    p.MailSettingsChanged = false;
+    box->setValue(0);  // as code sets it
+    EXPECT_EQ(key(QString::fromUtf8(c.key)), QStringLiteral("0"));
+    if (c.unticked) EXPECT_TRUE(c.unticked(*this, p)) << "unticked";
+    // Setting the value it already has runs nothing.
+    setKey(QString::fromUtf8(c.key), QStringLiteral("x"));
+    box->setValue(0);
+    EXPECT_EQ(key(QString::fromUtf8(c.key)), QStringLiteral("x"));
+    setKey(QString::fromUtf8(c.key), QStringLiteral("0"));
+  }
+}
+
+TEST_F(PanelOptions, ListeningCommandsAreLeftToRegistrationWhileTheMainWindowLoads) {
+  core::appState().MainWindowLoaded = false;
+  auto& p = panel();
+  p.Check15->setValue(1);
+  EXPECT_TRUE(link->listenTimer);
+  EXPECT_FALSE(host->character(QStringLiteral("character"))->commands().item(QStringLiteral("startlisten")));
+}
+
+TEST_F(PanelOptions, UntickingThePasswordOptionsClearsTheirStoredPasswords) {
+  setKey(QStringLiteral("syspassenabled"), QStringLiteral("1"));
+  setKey(QStringLiteral("systextpass"), QStringLiteral("$argon2id$h"));
+  setKey(QStringLiteral("sysvoicepass"), QStringLiteral("abc"));
+  setKey(QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
+  setKey(QStringLiteral("sysklpass"), QStringLiteral("$argon2id$k"));
+  auto& p = panel();
+  EXPECT_TRUE(p.LockPasswordsChanged);
+  EXPECT_TRUE(p.PanelPasswordChanged);
+  p.Check10->click();
+  p.Check19->click();
+  EXPECT_EQ(key(QStringLiteral("syspassenabled")), QStringLiteral("0"));
+  EXPECT_EQ(key(QStringLiteral("systextpass")), QStringLiteral(" "));
+  EXPECT_EQ(key(QStringLiteral("sysvoicepass")), QStringLiteral(" "));
+  EXPECT_EQ(key(QStringLiteral("sysklpassenabled")), QStringLiteral("0"));
+  EXPECT_EQ(key(QStringLiteral("sysklpass")), QStringLiteral(" "));
+  EXPECT_FALSE(p.Text7->isEnabled());
+  EXPECT_FALSE(p.Text31->isEnabled());
+  // The Save button leaves those keys alone.
+  p.XpBs1_Click();
+  EXPECT_EQ(key(QStringLiteral("sysklpass")), QStringLiteral(" "));
+  EXPECT_EQ(key(QStringLiteral("syspassenabled")), QStringLiteral("0"));
+}
+
+TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
+  QDir().mkpath(folder.file(QStringLiteral("users")));
+  const QString user = core::Module1::UserName();
+  auto& p = panel();
+  spoken();
+  p.Check16->click();
+  const QString userFile = folder.file(QStringLiteral("users/") + user);
+  EXPECT_EQ(platform::IniFile(ini()).read(QStringLiteral("Setup"), QStringLiteral("multiuser")), QStringLiteral("1"));
+  EXPECT_EQ(platform::IniFile(userFile).read(QStringLiteral("Setup"), QStringLiteral("multiuser")),
+            QStringLiteral("1"));
+  EXPECT_EQ(p.Text30->text(), user + QStringLiteral("dictation.dat"));
+  EXPECT_EQ(testing_support::readAll(folder.file(QStringLiteral("users/") + p.Text30->text())),
+            testing_support::readAll(folder.file(QStringLiteral("dictation.dat"))));
+  EXPECT_TRUE(spoken().contains(QStringLiteral("Multi user mode will take effect after you restart kelmora.")));
+  p.Check16->click();
+  EXPECT_EQ(platform::IniFile(userFile).read(QStringLiteral("Setup"), QStringLiteral("multiuser")),
+            QStringLiteral("1"));
+  p.Check16->click();
+  EXPECT_TRUE(spoken().isEmpty());
+}
+
+TEST_F(PanelOptions, MailMinutesZeroBecomesOneAndEveryChangeMarksTheAccount) {
+  auto& p = panel();
+  p.MailSettingsChanged = false;
+  p.Text20->setText(QStringLiteral("0"));
+  EXPECT_EQ(p.Text20->text(), QStringLiteral("1"));
+  EXPECT_TRUE(p.MailSettingsChanged);
+  p.Text20->setText(QStringLiteral("00"));
+  EXPECT_EQ(p.Text20->text(), QStringLiteral("00"));
+}
+
+}  // namespace
