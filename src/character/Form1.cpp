@@ -32,6 +32,7 @@
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 #include "platform/TaskPane.h"
+#include "panel/MainLink.h"
 #include "panel/frmOptions.h"
 
 namespace character {
@@ -600,6 +601,8 @@ Form1* mainWindow() {
 }
 
 void provideCharacterForms() {
+  panel::registerPanelForm();
+  panel::installForm1Link();
   core::provideForm(QStringLiteral("Form1"), [] {
     auto* w = new Form1;
     QPointer<Form1> guard(w);

@@ -31,6 +31,7 @@
 #include "core/VbConvert.h"
 #include "core/cAlert.h"
 #include "core/modReg.h"
+#include "panel/MailSecret.h"
 #include "panel/frmOptions.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -423,7 +424,9 @@ void Form1::loadSettings(StartupValues& v) {
     Text3->setText(read(QStringLiteral("AppLocation")));
   }
   // 24. The mail password in plain form (kept in memory only).
-  if (!MailPassword.isEmpty()) MailPassword = core::Moduleenc::EnigmaDecrypt(MailPassword);
+  // The Control Panel keeps it in the desktop's Secret Service when one runs,
+  // otherwise scrambled in the settings file.
+  if (!MailPassword.isEmpty()) MailPassword = panel::storedMailPassword();
 }
 
 void Form1::panelPasswordStep() {

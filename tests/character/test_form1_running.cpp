@@ -1,0 +1,440 @@
+// The running main window with a FakeHost: listening follows the character's
+// balloon and request events, the keep-alive tick, the status icons, the
+// speech options, the ways out, the task pane and the idle chatter.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include "support/MainWindowFixture.h"
+#include "character/DirectSR.h"
+#include "character/IdleChatter.h"
+#include "core/FormRegistry.h"
+#include "platform/PasswordHash.h"
+#include "platform/TaskPane.h"
+
+using form1test::MainWindowFixture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::vector<std::string> lines(const QStringList& log) {
+  std::vector<std::string> out;
+  for (const QString& l : log) out.push_back(l.toStdString());
+  return out;
+}
+
+int count(const QStringList& log, const QString& what) {
+  int n = 0;
+  for (const QString& l : log) n += l.contains(what) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+class RunningTest : public MainWindowFixture {
+ protected:
+  character::Form1* run(bool continuous) {
+    setKey("listenalways", continuous ? "1" : "0");
+    setKey("personality", "0");
+    character::Form1* w = start();
+    EXPECT_FALSE(ended);
+    host->runQueue();
+    host->clearLog();
+    spokenBase = host->spoken().size();
+    return w;
+  }
+  // What the character was asked to say since run().
+  QStringList said() const { return host->spoken().mid(spokenBase); }
+  qsizetype spokenBase = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Listening.
+
+TEST_F(RunningTest, SpeechSwitchesListeningOffAndTheEndArmsItAgain) {
+  character::Form1* w = run(true);
+  ASSERT_TRUE(core::appState().ContinuousListening);
+  std::vector<std::pair<std::string, bool>> seen;
+  auto note = [&](const char* what) { seen.emplace_back(what, core::appState().ContinuousListening); };
+  // Connected after the window: each note sees the flag as the window left it.
+  QObject::connect(host.get(), &agent::Host::requestStart, [&] { note("requestStart"); });
+  QObject::connect(host.get(), &agent::Host::balloonShow, [&] { note("balloonShow"); });
+  QObject::connect(host.get(), &agent::Host::balloonHide, [&] { note("balloonHide"); });
+  QObject::connect(host.get(), &agent::Host::requestComplete, [&] { note("requestComplete"); });
+  QObject::connect(host.get(), &agent::Host::balloonShow, [&] {
+    // A keep-alive tick while the character speaks does nothing.
+    const int before = count(host->log(), "\tListen\t");
+    w->Timer2_Timer();
+    EXPECT_EQ(count(host->log(), "\tListen\t"), before);
+  });
+  character()->speak(QStringLiteral("A reply."));
+  host->runQueue();
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen.front(), std::make_pair(std::string("requestStart"), false));
+  EXPECT_EQ(seen.back(), std::make_pair(std::string("requestComplete"), true));
+  for (const auto& s : seen)
+    if (s.first == "balloonShow") EXPECT_FALSE(s.second);
+  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tListen\toff"));
+}
+
+TEST_F(RunningTest, WithTheBoxUntickedARequestEndDisablesTheTimer) {
+  character::Form1* w = run(false);
+  w->Timer2->start();
+  core::appState().ContinuousListening = true;
+  character()->play(QStringLiteral("Wave"));
+  host->runQueue();
+  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(core::appState().ContinuousListening);
+}
+
+TEST_F(RunningTest, KeepAliveTick) {
+  character::Form1* w = run(true);
+  // Off then on again.
+  w->Timer2_Timer();
+  EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\toff\ttrue"), HasSubstr("\tListen\ton\ttrue")));
+  // When switching off fails, listening is not switched on.
+  host->clearLog();
+  host->pushListenResults({false});
+  w->Timer2_Timer();
+  EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\toff\tfalse")));
+  // Quitting, dictating or not armed: nothing.
+  for (int i = 0; i < 3; ++i) {
+    host->clearLog();
+    core::appState().Quitting = i == 0;
+    core::appState().DictationActive = i == 1;
+    core::appState().ContinuousListening = i != 2;
+    w->Timer2_Timer();
+    EXPECT_TRUE(host->log().isEmpty()) << i;
+  }
+}
+
+TEST_F(RunningTest, WhileDictatingRequestEndsChangeNothing) {
+  character::Form1* w = run(true);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  EXPECT_TRUE(core::appState().DictationActive);
+  EXPECT_FALSE(w->Timer2->isActive());
+  // Dictation: one picture in each row.
+  EXPECT_TRUE(w->Image3->isVisibleTo(w));
+  EXPECT_FALSE(w->Image4->isVisibleTo(w));
+  EXPECT_FALSE(w->Image7->isVisibleTo(w));
+  EXPECT_TRUE(w->Image8->isVisibleTo(w));
+  character()->speak(QStringLiteral("Dictated."));
+  character()->hide();  // as the dictation window leaves it
+  host->runQueue();
+  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_TRUE(core::appState().DictationActive);
+  // LISTEN shows the character: its Show event ends dictation mode.
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("LISTEN"));
+  host->runQueue();
+  EXPECT_FALSE(core::appState().DictationActive);
+  EXPECT_TRUE(w->Image4->isVisibleTo(w));
+  EXPECT_TRUE(w->Image7->isVisibleTo(w));
+  EXPECT_FALSE(w->Image3->isVisibleTo(w));
+  EXPECT_FALSE(w->Image8->isVisibleTo(w));
+  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_TRUE(core::appState().ContinuousListening);
+}
+
+TEST_F(RunningTest, DraggingFillsThePositionBoxesOnly) {
+  run(false);
+  const QByteArray before = testing_support::readAll(ini());
+  host->raiseDragComplete(QStringLiteral("character"), 40, 50);
+  host->raiseDragComplete(QStringLiteral("character"), 321, 123);
+  EXPECT_EQ(panel().CharPosn[0]->text(), "321");
+  EXPECT_EQ(panel().CharPosn[1]->text(), "123");
+  EXPECT_EQ(testing_support::readAll(ini()), before);
+}
+
+TEST_F(RunningTest, DoubleClickRestoresOrShowsTheWindow) {
+  character::Form1* w = run(false);
+  w->hide();
+  host->raiseDblClick(QStringLiteral("character"));
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(RunningTest, CommandEventsGoToTheDispatcher) {
+  run(false);
+  QStringList got;
+  character::Form1::services().dispatch = [&](character::Form1&, const agent::UserInput& in) { got << in.name; };
+  host->raiseCommand(QStringLiteral("character"), QStringLiteral("hello"));
+  EXPECT_EQ(got, QStringList{"hello"});
+}
+
+TEST_F(RunningTest, StartDirectSRChoosesTheCharactersEngine) {
+  character::Form1* w = run(false);
+  character()->setSrModeId(QStringLiteral("{8f4b3a2c-6d1e-4c7b-9e5a-2b7c1d0e3f41}"));
+  ASSERT_TRUE(w->StartDirectSR());
+  EXPECT_EQ(w->DirectSR1->selectedEngine(), 1) << "compared without braces and case";
+  EXPECT_EQ(w->DirectSR1->initialized(), 0);
+  EXPECT_FALSE(w->DirectSR1->speaker().isEmpty());
+  // Ready: returns at once without touching the engine.
+  w->DirectSR1->setInitialized(7);
+  EXPECT_TRUE(w->StartDirectSR());
+  EXPECT_EQ(w->DirectSR1->initialized(), 7);
+}
+
+// ---------------------------------------------------------------------------
+// Speech options and ways out.
+
+TEST_F(RunningTest, SayItSpeaksTheTextWithTheSlidersAndTone) {
+  character::Form1* w = run(false);
+  w->Slider1->setValue(30000);
+  w->Slider2->setValue(200);
+  w->Slider3->setValue(120);
+  w->Combo1->setCurrentText(QStringLiteral("Whisper"));
+  w->Text1->setPlainText(QStringLiteral("Good morning"));
+  w->chameleonButton2_Click();
+  EXPECT_THAT(said(),
+              ElementsAre("\\vol=30000\\\\spd=120\\\\pit=200\\\\chr=\"Whisper\"\\Good morning"));
+  EXPECT_EQ(w->Text1->toPlainText(), "Good morning");
+  EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tShow"));
+}
+
+TEST_F(RunningTest, SayItSaysNothingForAnEmptyTextOrAnUnknownTone) {
+  character::Form1* w = run(false);
+  w->chameleonButton2_Click();
+  w->Text1->setPlainText(QStringLiteral("Hi"));
+  w->Combo1->setCurrentText(QStringLiteral("normal"));
+  w->chameleonButton2_Click();
+  EXPECT_TRUE(host->log().isEmpty());
+}
+
+TEST_F(RunningTest, TestVoiceSpeaksTheSampleAndEmptiesTheBox) {
+  character::Form1* w = run(false);
+  w->Text1->setPlainText(QStringLiteral("typed"));
+  w->chameleonButton3_Click();
+  EXPECT_THAT(lines(said()), ElementsAre(HasSubstr("\\chr=\"Normal\"\\This is a sample voice.")));
+  EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+  w->Combo1->setCurrentText(QStringLiteral("Loud"));
+  w->chameleonButton3_Click();
+  EXPECT_EQ(said().size(), 1);
+  EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+}
+
+TEST_F(RunningTest, LoadDefaultsAndQuitStoresTheSliders) {
+  character::Form1* w = run(false);
+  w->Slider1->setValue(100);
+  w->Slider2->setValue(60);
+  w->Slider3->setValue(60);
+  w->Combo1->setCurrentText(QStringLiteral("Monotone"));
+  w->Text1->setPlainText(QStringLiteral("x"));
+  w->chameleonButton1_Click();
+  EXPECT_EQ(w->Slider1->value(), 65535);
+  EXPECT_EQ(w->Slider2->value(), 180);
+  EXPECT_EQ(w->Slider3->value(), 156);
+  EXPECT_EQ(w->Combo1->currentText(), "Normal");
+  EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+  EXPECT_EQ(key("DVOLUME"), "65535") << "nothing stored by Load Defaults";
+
+  w->Slider1->setValue(40000);
+  w->Slider2->setValue(222);
+  w->Slider3->setValue(99);
+  w->Label16_Click();
+  EXPECT_EQ(key("DVOLUME"), "40000");
+  EXPECT_EQ(key("DPITCH"), "222");
+  EXPECT_EQ(key("DSPEED"), "99");
+  EXPECT_TRUE(core::appState().Quitting);
+  EXPECT_EQ(host->character(QStringLiteral("character")), nullptr) << "the character is unloaded";
+}
+
+TEST_F(RunningTest, ExitWhileDictatingShowsTheCharacterThenQuits) {
+  character::Form1* w = run(false);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  character()->hide();
+  host->runQueue();
+  host->clearLog();
+  w->Slider3->setValue(101);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("EXIT"));
+  EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tShow"));
+  EXPECT_EQ(key("DSPEED"), "101");
+  EXPECT_TRUE(core::appState().Quitting);
+}
+
+TEST_F(RunningTest, AnyOtherUnloadEndsAtOnceWithoutStoring) {
+  character::Form1* w = run(false);
+  w->Slider1->setValue(12345);
+  w->close();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(key("DVOLUME"), "65535");
+}
+
+// ---------------------------------------------------------------------------
+// Task pane.
+
+TEST_F(RunningTest, TaskPaneLayout) {
+  character::Form1* w = run(false);
+  platform::TaskPane* p = w->vbalExplorerBarCtl1;
+  EXPECT_EQ(p->barKeys(), QStringList({"SPECIAL", "STASK", "WEB"}));
+  EXPECT_EQ(p->itemCount(), 18);
+  EXPECT_TRUE(p->bars()[0].special);
+  EXPECT_FALSE(p->bars()[0].watermark.isNull());
+  EXPECT_EQ(p->item("CONTROL")->icon, 13);
+  EXPECT_TRUE(p->item("SENDTO")->emphasis);
+  EXPECT_TRUE(p->item("ABOUT")->tooltip.isEmpty());
+  EXPECT_EQ(p->item("MERGE")->tooltip, "Allow you to put many voice task into one command.");
+}
+
+TEST_F(RunningTest, TaskItemsOpenPagesAndPrograms) {
+  character::Form1* w = run(false);
+  qobject_cast<QToolButton*>(w->vbalExplorerBarCtl1->itemWidget("HOMEPAGE"))->click();
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CHAR"));
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("SENDTO"));
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("HELP"));
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("help"));  // lower case: nothing
+  ASSERT_EQ(launcher->calls.size(), 4u);
+  EXPECT_EQ(launcher->calls[0].program, character::Form1::webSite() + "/");
+  EXPECT_EQ(launcher->calls[1].program, character::Form1::webSite() + "/modules.php?name=Downloads&cid=2");
+  EXPECT_EQ(launcher->calls[2].program, character::Form1::webSite() + "/modules.php?name=Recommend_Us");
+  EXPECT_EQ(launcher->calls[3].program, folder.file("help/kelmori.html"));
+}
+
+TEST_F(RunningTest, StopActionsDropsQueuedSpeechAndAnimations) {
+  character::Form1* w = run(false);
+  character()->speak(QStringLiteral("one"));
+  character()->play(QStringLiteral("Wave"));
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("STOPACT"));
+  EXPECT_EQ(host->pendingRequests(), 0);
+  EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tStopAll\tSpeak"));
+}
+
+TEST_F(RunningTest, ControlItemAsksForThePasswordOnlyWhenProtected) {
+  character::Form1* w = run(false);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
+  EXPECT_TRUE(panel().isVisible());
+  EXPECT_TRUE(dialogs->asked.empty());
+  panel().hide();
+  setKey("sysklpassenabled", "1");
+  setKey("sysklpass", platform::hashPassword("pw"));
+  dialogs->type(QStringLiteral(""));
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_EQ(panel().Check19->Value(), 1);
+  ASSERT_EQ(dialogs->asked.size(), 1u);
+  EXPECT_TRUE(dialogs->asked[0].password);
+  // Minimised: only restored, no question.
+  panel().show();
+  panel().setWindowState(Qt::WindowMinimized);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
+  EXPECT_EQ(dialogs->asked.size(), 1u);
+  EXPECT_FALSE(panel().windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(RunningTest, VoiceSecurityNeedsItsOption) {
+  character::Form1* w = run(false);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC"));
+  EXPECT_TRUE(character()->visible());
+  EXPECT_TRUE(host->log().isEmpty());
+}
+
+TEST_F(RunningTest, CartoonsStopsListeningAndChatterAndStartsTheEditor) {
+  character::Form1* w = run(true);
+  w->Timer3->start();
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS"));
+  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->Timer3->isActive());
+  EXPECT_FALSE(core::appState().ContinuousListening);
+  ASSERT_EQ(launcher->calls.size(), 1u);
+  EXPECT_TRUE(launcher->calls[0].program.endsWith("Zantor"));
+  EXPECT_THAT(said().join(u'|').toStdString(),
+              HasSubstr("then press the Scroll Lock key say Peedy and I will return to do your bidding."));
+}
+
+TEST_F(RunningTest, UpdateStoresTheSlidersAndStartsTheUpdater) {
+  character::Form1* w = run(false);
+  w->Slider2->setValue(77);
+  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE"));
+  EXPECT_EQ(key("DPITCH"), "77");
+  ASSERT_EQ(launcher->calls.size(), 1u);
+  EXPECT_TRUE(launcher->calls[0].program.endsWith("update"));
+  EXPECT_TRUE(core::appState().Quitting);
+}
+
+// ---------------------------------------------------------------------------
+// Idle chatter and tips.
+
+TEST_F(RunningTest, ChatterPlaysAScene) {
+  character::Form1* w = run(false);
+  w->Timer3_Timer();
+  const QStringList log = host->log();
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_THAT(log.front().toStdString(), HasSubstr("\tStopAll"));
+  EXPECT_EQ(said().size(), 1);
+}
+
+TEST_F(RunningTest, ChatterNeverCutsIntoRunningSpeech) {
+  character::Form1* w = run(false);
+  // A speech that has started and not finished (a text read aloud).
+  auto reading = std::make_shared<agent::Request>();
+  reading->id = 9999;
+  reading->characterId = QStringLiteral("character");
+  reading->kind = agent::RequestKind::Speak;
+  reading->status = agent::RequestStatus::InProgress;
+  emit host->requestStart(reading);
+  ASSERT_TRUE(w->characterSpeaking());
+  host->clearLog();
+  w->Timer3_Timer();
+  EXPECT_TRUE(host->log().isEmpty()) << host->log().join(u'\n').toStdString();
+  reading->status = agent::RequestStatus::Complete;
+  emit host->requestComplete(reading);
+  EXPECT_FALSE(w->characterSpeaking());
+  w->Timer3_Timer();
+  EXPECT_FALSE(host->log().isEmpty());
+}
+
+TEST_F(RunningTest, ChatterIsOffWhileTheLockWindowIsUpOrWhileDictating) {
+  character::Form1* w = run(false);
+  core::appState().DictationActive = true;
+  w->Timer3_Timer();
+  EXPECT_TRUE(host->log().isEmpty());
+  core::appState().DictationActive = false;
+  // The lock window's place in the registry, held by a plain window here.
+  core::provideForm(QStringLiteral("Form6"), [] { return new QWidget; });
+  core::loadForm(QStringLiteral("Form6"));
+  w->Timer3_Timer();
+  EXPECT_TRUE(host->log().isEmpty());
+}
+
+TEST(IdleScenes, TableAndFallback) {
+  EXPECT_EQ(character::scene(0).front().text, "Wave");
+  EXPECT_EQ(character::scene(28).front().text, "Wave");
+  EXPECT_EQ(character::scene(-1).front().text, "Wave");
+  EXPECT_EQ(character::scene(3)[5].text, "sad");
+  EXPECT_EQ(character::scene(3)[2].kind, character::SceneStep::Kind::Yield);
+  EXPECT_EQ(character::scene(6).back().text, "Writereturn");
+  EXPECT_EQ(character::scene(27).back().text, "Today, we pray for another miracle.");
+  for (int i = 1; i <= 27; ++i) {
+    int speaks = 0;
+    for (const auto& s : character::scene(i)) speaks += s.kind == character::SceneStep::Kind::Speak;
+    EXPECT_EQ(speaks, 1) << i;
+  }
+  EXPECT_EQ(character::tipText(1), character::tipText(6));
+  EXPECT_EQ(character::tipText(0), "You can launch webpages by giving a voice command.");
+  EXPECT_EQ(character::tipText(10), character::tipText(0));
+}
+
+TEST_F(RunningTest, RandomActionShowsAHiddenCharacterAndPlaysTheScene) {
+  run(false);
+  character()->hide();
+  host->runQueue();
+  host->clearLog();
+  short index = 19;
+  character::RandomAction(*character(), index);
+  EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tStopAll"), HasSubstr("\tShow"), HasSubstr("\tPlay\tSad"),
+                                       HasSubstr("I can't believe the time ! I missed my soap opera !")));
+}
+
+TEST_F(RunningTest, NextTipShowsATip) {
+  character::Form1* w = run(false);
+  for (int i = 0; i < 20; ++i) {
+    w->chameleonButton4_Click();
+    EXPECT_NE(w->LabelTip->text(), character::tipText(9));
+  }
+}

@@ -1,0 +1,455 @@
+// The main window's start-up with a FakeHost: the observable sequence, the
+// [Setup] table with its defaults, the failure outcomes with the factory
+// restore, and the character choice.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "support/MainWindowFixture.h"
+#include "core/FormRegistry.h"
+#include "core/Moduleenc.h"
+#include "platform/PasswordHash.h"
+#include "platform/TaskPane.h"
+
+using form1test::MainWindowFixture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("\\vol=65535\\\\spd=156\\\\pit=180\\\\chr=\"Normal\"\\");
+
+void flushDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+int indexOf(const QStringList& log, const QString& what, int from = 0) {
+  for (int i = from; i < log.size(); ++i)
+    if (log[i].contains(what)) return i;
+  return -1;
+}
+
+}  // namespace
+
+class StartupTest : public MainWindowFixture {};
+
+TEST_F(StartupTest, SequenceOfARegularStart) {
+  addProgram(QStringLiteral("Editor"), QStringLiteral("open editor"));
+  character::Form1* w = start();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+
+  // Splash progress, in order.
+  EXPECT_THAT(progress, ElementsAre(1, 5, 16, 20, 22, 35, 45, 55, 65, 80, 81, 82, 84, 92, 100));
+  flushDeletes();
+  EXPECT_EQ(core::loadedForm(QStringLiteral("Form2")), nullptr) << "the greeting closes the splash window";
+
+  // Character loaded, voice set before registration, then placed and shown.
+  const QStringList log = host->log();
+  const int load = indexOf(log, QStringLiteral("\tLoad\t"));
+  const int voice = indexOf(log, QStringLiteral("TTSModeID\t{CA141FD0-AC7F-11D1-97A3-006008273000}"));
+  const int move = indexOf(log, QStringLiteral("\tMoveTo\t100,100"));
+  const int show = indexOf(log, QStringLiteral("\tShow"));
+  ASSERT_GE(load, 0);
+  EXPECT_GT(voice, load);
+  EXPECT_GT(move, voice);
+  EXPECT_GT(show, move);
+  EXPECT_EQ(character()->languageId(), 1033);
+  EXPECT_EQ(character()->width(), 128);
+
+  // Commands: the 34 unconditional built-ins and the program.
+  const auto cmds = character()->commands().all();
+  ASSERT_EQ(cmds.size(), 35u);
+  EXPECT_EQ(cmds.front().name, "help");
+  EXPECT_EQ(cmds.back().name, "exit");
+  EXPECT_TRUE(character()->commands().item(QStringLiteral("Editor")).has_value());
+  ASSERT_TRUE(w->commandTables());
+  EXPECT_EQ(w->commandTables()->count(commands::Section::Programs), 1);
+
+  // Greeting with the user's name and the stored greeting.
+  EXPECT_THAT(host->spoken(), ElementsAre(kPrefix + " Hello  friend, My name is Peedy.",
+                                          kPrefix + " Welcome back. What can I do for you?"));
+  EXPECT_THAT(host->played(), ElementsAre("RestPose", "RestPose"));
+  EXPECT_EQ(w->SetupName, " friend");
+
+  // Timers and flags.
+  EXPECT_TRUE(w->Timer3->isActive()) << "personality is on in the shipped settings";
+  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->Timer1->isActive());
+  EXPECT_TRUE(core::appState().MainWindowLoaded);
+  EXPECT_FALSE(core::appState().ContinuousListening);
+  EXPECT_EQ(w->Label1->text(), " Press the Scroll Lock Key to listen for your commands.");
+  EXPECT_TRUE(w->Image4->isVisibleTo(w) && w->Image7->isVisibleTo(w) && w->Image5->isVisibleTo(w));
+  EXPECT_FALSE(w->Image3->isVisibleTo(w) || w->Image8->isVisibleTo(w) || w->Image6->isVisibleTo(w));
+  EXPECT_EQ(panel().Text20->text(), "5");
+  EXPECT_EQ(w->Text3->text(), key("AppLocation"));
+  EXPECT_EQ(key("AppLocation"), folder.path()) << "AppLocation is written when missing";
+}
+
+TEST_F(StartupTest, ContinuousListeningArmsTheKeepAlive) {
+  setKey("listenalways", "1");
+  setKey("listeninterval", "5000");
+  character::Form1* w = start();
+  ASSERT_FALSE(ended);
+  EXPECT_TRUE(core::appState().ContinuousListening);
+  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_EQ(w->Timer2->interval(), 5000);
+  EXPECT_EQ(panel().Slider4->value(), 5000);
+  EXPECT_TRUE(w->Image6->isVisibleTo(w));
+  EXPECT_FALSE(w->Image5->isVisibleTo(w));
+  EXPECT_EQ(panel().Check9->Value(), 0);
+  EXPECT_FALSE(panel().Check9->isEnabled());
+  EXPECT_TRUE(core::appState().MainWindowLoaded) << "registration clears it; the end of the load sets it again";
+  EXPECT_TRUE(character()->commands().item(QStringLiteral("startlisten")).has_value());
+}
+
+TEST_F(StartupTest, MissingDefaultKeysAreWrittenAndTheLoadGoesOn) {
+  // (The Control Panel's own load reads the option keys as numbers first and
+  // repairs a file that lacks them; these keys are the main window's alone.)
+  for (const char* k : {"DefaultAgent", "Upgrade139", "sysklpass", "DVOLUME", "DPITCH", "DSPEED", "skin", "AppLocation"})
+    removeKey(QString::fromLatin1(k));
+  start();
+  ASSERT_FALSE(ended) << messages().join(u'|').toStdString();
+  // The Agent help folder is the program folder; "Chars" is glued to it.
+  EXPECT_EQ(key("DefaultAgent"), folder.path() + "/Chars\\Peedy.acs");
+  EXPECT_EQ(key("Upgrade139"), "1");
+  EXPECT_EQ(key("sysklpass"), "[NOT FOUND]") << "written only with a missing sysklpassenabled";
+  EXPECT_EQ(key("DVOLUME"), "65535");
+  EXPECT_EQ(key("DPITCH"), "180");
+  EXPECT_EQ(key("DSPEED"), "156");
+  EXPECT_EQ(key("skin"), "1");
+  // The migration cleared the mail account and the lock passwords.
+  EXPECT_EQ(key("checkpop"), "0");
+  EXPECT_EQ(key("popserver"), " ");
+  EXPECT_EQ(key("systextpass"), " ");
+  EXPECT_TRUE(core::appState().MainWindowLoaded);
+}
+
+TEST_F(StartupTest, AFullSetIsNotRewritten) {
+  const QByteArray before = testing_support::readAll(ini());
+  setKey("AppLocation", folder.path());
+  const QByteArray withLocation = testing_support::readAll(ini());
+  start();
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(testing_support::readAll(ini()), withLocation);
+  EXPECT_NE(before, withLocation);
+}
+
+TEST_F(StartupTest, VoiceRowIsComparedAsText) {
+  struct Case {
+    const char* stored;
+    int listRow;
+    const char* mode;
+  } cases[] = {
+      {"11", 11, "{227A0E41-A92A-11d1-B17B-0020AFED142E}"},
+      {"03", 3, "{CA141FD0-AC7F-11D1-97A3-006008273000}"},
+      {"-1", -1, "{CA141FD0-AC7F-11D1-97A3-006008273000}"},
+      {"8", 8, "{CA141FD0-AC7F-11D1-97A3-006008273008}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    restart();
+    host->clearLog();
+    setKey("voicetone", c.stored);
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(panel().Combo3->count(), 12);
+    EXPECT_EQ(panel().Combo3->currentIndex(), c.listRow);
+    EXPECT_EQ(character()->ttsModeId(), QString::fromLatin1(c.mode));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A damaged settings file: the factory restore.
+
+struct Damage {
+  const char* name;
+  const char* key;
+  const char* value;  // nullptr: the key is removed
+  // The main window meets the damage (and not the Control Panel's own load,
+  // which reads the option keys first and repairs the file its own way).
+  bool mainWindow;
+};
+
+class DamagedSettings : public MainWindowFixture, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedSettings, RestoresTheFactoryFileAndKeepsTheDamagedOne) {
+  const Damage d = GetParam();
+  setKey("xxpos", "333");
+  addProgram(QStringLiteral("Keep me"), QStringLiteral("keep me"));
+  if (d.value) setKey(QString::fromLatin1(d.key), QString::fromLatin1(d.value));
+  else removeKey(QString::fromLatin1(d.key));
+  const QByteArray factory = testing_support::readAll(folder.file("kelmori.b1k"));
+
+  start();
+  EXPECT_TRUE(ended) << "the program ends; the user starts it again";
+  ASSERT_FALSE(messages().isEmpty());
+  if (d.mainWindow) {
+    EXPECT_EQ(messages().back(), "Error 13 : Load\r\nClick ok to try restore.");
+    ASSERT_FALSE(launcher->calls.empty());
+    EXPECT_THAT(launcher->calls.front().program.toStdString(), HasSubstr("/error/iprecord/report.html"));
+  } else {
+    EXPECT_THAT(messages().back().toStdString(), HasSubstr("Error 13"));
+  }
+
+  // The damaged file is kept beside the restored one, with the user's
+  // commands and the damage in it.
+  const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("kelmori.ini.damaged-*")}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept.front().contains(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+  const platform::IniFile keptIni(folder.file(kept.front()));
+  EXPECT_EQ(keptIni.read("Programs", "program name(1)"), "Keep me");
+  EXPECT_EQ(keptIni.read("Setup", QString::fromLatin1(d.key)), d.value ? QString::fromLatin1(d.value) : "[NOT FOUND]");
+  // The restored file is the factory one; its position is 100, 100.
+  platform::IniFile::clearCache();
+  EXPECT_EQ(key("xxpos"), "100");
+  EXPECT_EQ(key("yypos"), "100");
+  EXPECT_EQ(key("totalprograms", "Programs"), "0");
+  EXPECT_EQ(key("RunSetup"), platform::IniFile(folder.file("kelmori.b1k")).read("Setup", "RunSetup"));
+  // Only the file in use is touched; no folder is created.
+  EXPECT_EQ(testing_support::readAll(folder.file("kelmori.b1k")), factory);
+  EXPECT_FALSE(QDir(folder.file("users")).exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DamagedSettings,
+    ::testing::Values(Damage{"checkmin_missing", "checkmin", nullptr, true},
+                      Damage{"checkmin_text", "checkmin", "often", true},
+                      Damage{"volume_text", "DVOLUME", "loud", true}, Damage{"pitch_missing", "DPITCH", nullptr, true},
+                      Damage{"xxpos_text", "xxpos", "left", true}, Damage{"size_missing", "size", nullptr, true},
+                      Damage{"checkpop_text", "checkpop", "abc", false},
+                      Damage{"greeting_flag_text", "PlayGreeting", "yes", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, DamagedPerUserFileRestoresOnlyThatFile) {
+  QDir().mkpath(folder.file("users"));
+  const QString mine = folder.file("users/tester");
+  QFile::copy(ini(), mine);
+  core::appState().SettingsPath = core::appState().SettingsPath2 = mine;
+  platform::IniFile(mine).removeKey("Setup", "checkmin");
+  const QByteArray shared = testing_support::readAll(ini());
+  start();
+  EXPECT_TRUE(ended);
+  platform::IniFile::clearCache();
+  EXPECT_EQ(testing_support::readAll(ini()), shared) << "the shared file is not the file in use";
+  EXPECT_EQ(platform::IniFile(mine).read("Setup", "checkmin"), "5");
+  EXPECT_EQ(platform::IniFile(mine).read("Setup", "RunSetup"), "1");
+  EXPECT_EQ(QDir(folder.file("users")).entryList({QStringLiteral("tester.damaged-*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(StartupTest, WithoutAFactoryFileTheDamagedFileStays) {
+  QFile::remove(folder.file("kelmori.b1k"));
+  removeKey("checkmin");
+  const QByteArray damaged = testing_support::readAll(ini());
+  start();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(testing_support::readAll(ini()), damaged);
+  EXPECT_THAT(errorLog().toStdString(), HasSubstr("kelmori.b1k"));
+}
+
+TEST_F(StartupTest, AnOutOfRangeValueIsReportedAndEndsTheProgram) {
+  setKey("hideballon", "5");
+  const QByteArray before = testing_support::readAll(ini());
+  start();
+  EXPECT_TRUE(ended);
+  EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form1.Form_Load"));
+  EXPECT_EQ(testing_support::readAll(ini()), before) << "no restore for an invalid property value";
+}
+
+// ---------------------------------------------------------------------------
+// The character and the voice at start.
+
+TEST_F(StartupTest, MissingCharacterOffersTheChoiceThenEnds) {
+  host->failNextLoad(agent::err::FileNotFound);
+  dialogs->answer(platform::AnswerOk);  // the message
+  // The open dialog is cancelled (empty script).
+  start();
+  EXPECT_TRUE(ended);
+  ASSERT_GE(dialogs->asked.size(), 2u);
+  EXPECT_EQ(dialogs->asked[dialogs->asked.size() - 2].title, "Default Character not found!");
+  EXPECT_EQ(dialogs->asked.back().kind, "open");
+  EXPECT_EQ(key("DefaultAgent"), "c:\\windows\\Chars\\Peedy.acs") << "a cancelled choice writes nothing";
+}
+
+TEST_F(StartupTest, ChoosingACharacterAtFirstStartStoresItAndAsksForARestart) {
+  host->failNextLoad(agent::err::FileNotFound);
+  dialogs->answer(platform::AnswerOk);
+  dialogs->type(folder.file("Chars/Merlin.acs"));
+  start();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(key("DefaultAgent"), folder.file("Chars/Merlin.acs"));
+  EXPECT_EQ(messages().back(),
+            "Default Character Selection Completed, However you must restart Kelmora to complete setup task.");
+}
+
+TEST_F(StartupTest, VoiceNotInstalledResetsTheVoiceAndEnds) {
+  setKey("voicetone", "4");
+  host->setUnavailableVoices({QStringLiteral("{CA141FD0-AC7F-11D1-97A3-006008273004}")});
+  start();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(key("voicetone"), "0");
+  ASSERT_FALSE(messages().isEmpty());
+  EXPECT_THAT(messages().front().toStdString(), HasSubstr("The voice you selected is not installed!"));
+  ASSERT_FALSE(launcher->calls.empty());
+  EXPECT_THAT(launcher->calls.back().program.toStdString(), HasSubstr("/activex/controls/agent2/lhttseng.exe"));
+}
+
+TEST_F(StartupTest, MissingRestPoseLeavesTheLoadRunning) {
+  host->setMissingAnimations({QStringLiteral("RestPose")});
+  character::Form1* w = start();
+  EXPECT_FALSE(ended);
+  ASSERT_FALSE(messages().isEmpty());
+  EXPECT_EQ(messages().back(), " This character does not have the animation");
+  EXPECT_EQ(dialogs->asked.back().title, "Animation Not Supported");
+  EXPECT_FALSE(core::appState().MainWindowLoaded);
+  EXPECT_FALSE(w->Timer1->isActive());
+  flushDeletes();
+  EXPECT_EQ(core::loadedForm(QStringLiteral("Form2")), nullptr) << "the splash had closed before the animation";
+}
+
+TEST_F(StartupTest, SpeechEngineStatusInformsAndStartUpGoesOn) {
+  host->setSrStatus(3);
+  start();
+  EXPECT_FALSE(ended);
+  ASSERT_FALSE(messages().isEmpty());
+  EXPECT_EQ(messages().front(), "Audio device is being used by another application please close and try again");
+  EXPECT_THAT(progress, ::testing::Contains(88));
+  EXPECT_TRUE(core::appState().MainWindowLoaded);
+}
+
+TEST_F(StartupTest, AFailingMailCheckIsLoggedAndStartUpGoesOn) {
+  setKey("checkmails", "1");
+  setKey("checkpop", "1");
+  int checks = 0;
+  character::Form1::services().mailCheck = [&](character::Form1&) {
+    ++checks;
+    throw std::runtime_error("connection refused by 127.0.0.1:1");
+  };
+  character::Form1* w = start();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(checks, 1);
+  EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form1.checkmailnow"));
+  EXPECT_TRUE(core::appState().MainWindowLoaded);
+  EXPECT_TRUE(w->Timer1->isActive());
+}
+
+TEST_F(StartupTest, StoredMailPasswordIsPlainInMemoryAndNeverLogged) {
+  setKey("popserver", "127.0.0.1");
+  setKey("poppassword", core::Moduleenc::EnigmaEncrypt("s3cret-pw"));
+  character::Form1* w = start();
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(w->MailServer, "127.0.0.1");
+  EXPECT_EQ(w->MailPassword, "s3cret-pw");
+  for (const QString& line : host->log()) EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The Control Panel at start and a handed-over path.
+
+TEST_F(StartupTest, ControlPanelPasswordAtStart) {
+  setKey("Showoptions", "1");
+  setKey("sysklpassenabled", "1");
+  setKey("sysklpass", platform::hashPassword("Open Sesame"));
+  dialogs->type(QStringLiteral("open sesame"));
+  start();
+  ASSERT_FALSE(ended);
+  ASSERT_FALSE(dialogs->asked.empty());
+  const auto& asked = dialogs->asked.front();
+  EXPECT_EQ(asked.kind, "input");
+  EXPECT_EQ(asked.title, "Password Protected");
+  EXPECT_EQ(asked.text, "Enter Control Panel Password");
+  EXPECT_TRUE(asked.password) << "the answer is typed masked";
+  EXPECT_FALSE(panel().isVisible()) << "case counts";
+  EXPECT_EQ(panel().Check19->Value(), 1);
+  EXPECT_TRUE(messages().isEmpty()) << "a wrong answer shows nothing";
+  EXPECT_THAT(errorLog().toStdString(), ::testing::Not(HasSubstr("Sesame")));
+}
+
+TEST_F(StartupTest, LegacyPlainPasswordIsAcceptedOnceAndReplacedByItsHash) {
+  setKey("Showoptions", "1");
+  setKey("sysklpassenabled", "1");
+  setKey("sysklpass", "letmein");
+  dialogs->type(QStringLiteral("letmein"));
+  start();
+  ASSERT_FALSE(ended);
+  EXPECT_TRUE(panel().isVisible());
+  EXPECT_TRUE(platform::isPasswordHash(key("sysklpass")));
+}
+
+TEST_F(StartupTest, ShowOptionsMustBeExactlyOne) {
+  for (const char* v : {"0"}) {
+    SCOPED_TRACE(v);
+    restart();
+    setKey("Showoptions", v);
+    start();
+    ASSERT_FALSE(ended);
+    EXPECT_FALSE(panel().isVisible());
+  }
+  setKey("Showoptions", "1");
+  restart();
+  start();
+  EXPECT_TRUE(panel().isVisible());
+}
+
+TEST_F(StartupTest, HandedOverPathOpensTheProgramsPage) {
+  core::appState().FileToAdd = QStringLiteral("/home/user/notes.txt");
+  core::appState().FileToAddPending = true;
+  start();
+  ASSERT_FALSE(ended);
+  EXPECT_TRUE(panel().isVisible());
+  EXPECT_FALSE(panel().FrameWeb->isVisibleTo(&panel()));
+  EXPECT_TRUE(panel().FramePrograms->isVisibleTo(&panel()));
+  EXPECT_EQ(panel().Text3->text(), "/home/user/notes.txt");
+  EXPECT_EQ(panel().Label23->text(),
+            "To add a file say windows explorer then right click on any file and select add to zedod ovudedudo.");
+  EXPECT_TRUE(core::appState().FileToAddPending) << "the path stays pending";
+}
+
+TEST_F(StartupTest, HandedOverPathBehindAWrongPasswordIsNotFilledIn) {
+  setKey("sysklpassenabled", "1");
+  setKey("sysklpass", platform::hashPassword("right"));
+  core::appState().FileToAdd = QStringLiteral("/home/user/notes.txt");
+  core::appState().FileToAddPending = true;
+  dialogs->type(QStringLiteral("wrong"));
+  start();
+  ASSERT_FALSE(ended);
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_NE(panel().Text3->text(), "/home/user/notes.txt");
+}
+
+// ---------------------------------------------------------------------------
+// Character change while running.
+
+TEST_F(StartupTest, ChangingTheCharacterReloadsWithoutASecondTaskPane) {
+  character::Form1* w = start();
+  ASSERT_FALSE(ended);
+  host->clearLog();
+  progress.clear();
+  core::appState().CharacterReload = true;
+  dialogs->type(folder.file("Chars/Merlin.acs"));
+  w->agentselect();
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(key("DefaultAgent"), folder.file("Chars/Merlin.acs"));
+  ASSERT_TRUE(character());
+  EXPECT_EQ(character()->name(), "Merlin");
+  EXPECT_EQ(w->vbalExplorerBarCtl1->barKeys(), QStringList({"SPECIAL", "STASK", "WEB"}));
+  EXPECT_EQ(w->vbalExplorerBarCtl1->itemCount(), 18);
+  EXPECT_THAT(host->spoken().join(u'|').toStdString(), HasSubstr("My name is Merlin."));
+  EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(StartupTest, CancellingTheCharacterChangeKeepsTheCharacter) {
+  character::Form1* w = start();
+  const QByteArray before = testing_support::readAll(ini());
+  core::appState().CharacterReload = true;
+  w->agentselect();  // the dialog is cancelled
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(testing_support::readAll(ini()), before);
+  ASSERT_TRUE(character());
+  EXPECT_EQ(character()->name(), "Peedy");
+}
