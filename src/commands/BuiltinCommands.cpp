@@ -1,0 +1,321 @@
+#include "commands/BuiltinCommands.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTime>
+#include <QTimer>
+
+#include "character/DirectSR.h"
+#include "character/Form1.h"
+#include "commands/CommandTables.h"
+#include "commands/Dispatcher.h"
+#include "core/AppState.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+#include "core/Main.h"
+#include "core/Module1.h"
+#include "core/modPushKeys.h"
+#include "panel/frmOptions.h"
+#include "platform/IniFile.h"
+#include "platform/Launcher.h"
+#include "platform/MouseDevice.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+#include "platform/Trash.h"
+
+namespace commands {
+
+using character::Form1;
+
+const SwappedCommand& startMouseCommand() {
+  static const SwappedCommand c{QStringLiteral("startmouse"), QStringLiteral("Start Mouse Recording"),
+                                QStringLiteral("[Start Mouse Recording] [Start Recording Mouse]")};
+  return c;
+}
+
+const SwappedCommand& stopMouseCommand() {
+  static const SwappedCommand c{QStringLiteral("stopmouse"), QStringLiteral("Stop Mouse Recording"),
+                                QStringLiteral("[Stop Mouse Recording] [Stop Recording Mouse]")};
+  return c;
+}
+
+QString dateSentence(const QDate& date) {
+  const QLocale locale = QLocale::system();
+  return QStringLiteral(" The date is ") + locale.monthName(date.month(), QLocale::LongFormat) + u' ' +
+         QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) + QStringLiteral(", ") +
+         QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + u'.';
+}
+
+bool isBuiltInCommand(const QString& name) { return dispatchBuiltInNames().contains(name); }
+
+namespace {
+
+[[noreturn]] void missing(const QString& what) {
+  core::raise(438, QStringLiteral("Object doesn't support this property or method: %1").arg(what));
+}
+
+// A window's procedure provided by its subsystem: the window is asked for
+// first (the registry's error when it is not part of the build), then the
+// hook is called.
+void windowProcedure(const QString& window, const QString& procedure, const std::function<void()>& hook) {
+  core::formObject(window);
+  if (!hook) missing(window + u'.' + procedure);
+  hook();
+}
+
+void click(platform::MouseDevice::Button b, int times) {
+  try {
+    auto& mouse = platform::service<platform::MouseDevice>();
+    for (int i = 0; i < times; ++i) platform::clickButton(mouse, b);
+  } catch (const platform::MouseDeviceError& e) {
+    core::raise(5, QString::fromUtf8(e.what()));
+  }
+}
+
+void say(Form1& w, const QString& text) { mainCharacter(w).speak(w.speechPrefix() + text); }
+
+// A way out that ends the program: in tests the ended process comes back as
+// error 0, which ends the command quietly.
+template <class F>
+void endingProgram(F&& f) {
+  try {
+    f();
+  } catch (const core::VbError& e) {
+    if (e.number != 0) throw;
+  }
+}
+
+void hello(Form1& w) {
+  agent::Character& c = mainCharacter(w);
+  endListening(c);
+  showWhenHidden(c);
+  say(w, QStringLiteral(" Hello ") + w.SetupName + QStringLiteral(", my name is ") + c.name() + u'.');
+}
+
+void date(Form1& w) {
+  agent::Character& c = mainCharacter(w);
+  endListening(c);
+  showWhenHidden(c);
+  say(w, dateSentence(QDate::currentDate()));
+}
+
+void timeOfDay(Form1& w) {
+  agent::Character& c = mainCharacter(w);
+  endListening(c);
+  showWhenHidden(c);
+  say(w, QStringLiteral(" The time is ") + QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat) +
+             u'.');
+}
+
+void explorer() {
+  // The desktop's file manager on the user's home folder.
+  const QString home = platform::service<platform::SystemInfo>().homeDir();
+  const platform::LaunchResult r = platform::service<platform::Launcher>().openDocument(home);
+  if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
+}
+
+void voiceTraining(Form1& w) {
+  QPointer<Form1> self(&w);
+  if (w.StartDirectSR()) w.DirectSR1->tuningDialog(&w, QStringLiteral("Command Voice Training"));
+  if (self) self->Timer2->stop();
+}
+
+void startListen(Form1& w) {
+  core::appState().ContinuousListening = true;
+  w.showContinuousListening(true);
+}
+
+void stopListen(Form1& w) {
+  core::appState().ContinuousListening = false;
+  agent::Character& c = mainCharacter(w);
+  c.stopAll(QStringLiteral("Speak"));
+  c.stopAll(QStringLiteral("Play"));
+  endListening(c);
+  w.showContinuousListening(false);
+}
+
+void stopActions(Form1& w) {
+  agent::Character& c = mainCharacter(w);
+  c.stopAll(QStringLiteral("Speak"));
+  c.stopAll(QStringLiteral("Play"));
+  endListening(c);
+}
+
+void controlPanel() {
+  {
+    panel::frmOptions& p = panel::panelForm();
+    if (p.windowState() & Qt::WindowMinimized) {
+      p.setWindowState(p.windowState() & ~Qt::WindowMinimized);
+      return;
+    }
+  }
+  if (const auto& redolist = Form1::services().redolist) redolist();
+  const bool protectedPanel = platform::IniFile(core::appState().SettingsPath)
+                                  .read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == u"1";
+  if (protectedPanel) {
+    panel::panelForm().Check19->setValue(1);
+    // Asked masked; neither the answer nor the stored password is shown,
+    // logged or spoken. A wrong answer or Cancel does nothing.
+    if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
+  } else {
+    panel::panelForm().Check19->setValue(0);
+    core::loadForm(QStringLiteral("frmOptions"));
+  }
+}
+
+void power(const QString& caption, const QString& action) {
+  if (panel::panelForm().Check13->Value() != 1) return;
+  core::formObject(QStringLiteral("Dialog"));
+  if (!engineServices().powerCountdown) missing(QStringLiteral("Dialog.Text1"));
+  engineServices().powerCountdown(caption, action);
+}
+
+void logOff() {
+  if (!engineServices().logOff) missing(QStringLiteral("dec.LoGoffWin (log off is not part of this build)"));
+  engineServices().logOff();
+}
+
+void update(Form1& w) {
+  w.saveSliders();
+  const QString updater = platform::siblingProgram(QStringLiteral("update.exe"));
+  const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(updater, {});
+  if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
+  core::appState().Quitting = true;
+  endingProgram([] {
+    core::EndApp();
+    core::HookRemove();
+    core::CloseAll();
+  });
+}
+
+void quit(Form1& w) {
+  endingProgram([&] { w.quitProgram(); });
+}
+
+void startMouse(Form1& w) {
+  QPointer<Form1> self(&w);
+  core::loadForm(QStringLiteral("Form15"));
+  if (!self) return;
+  if (panel::panelForm().Check18->Value() == 0) {
+    agent::Character& c = mainCharacter(*self);
+    showWhenHidden(c);
+    endListening(c);
+    say(*self,
+        QStringLiteral(" I am now recording your mouse movements, To stop and save this recording say (stop mouse "
+                       "recording)"));
+    core::Module1::Wait(2);
+    if (!self) return;
+  }
+  agent::Commands& set = mainCharacter(*self).commands();
+  const SwappedCommand& stop = stopMouseCommand();
+  set.add(stop.name, stop.caption, stop.voice, true, true);
+  set.remove(startMouseCommand().name);
+  windowProcedure(QStringLiteral("Form15"), QStringLiteral("startrec"), engineServices().startrec);
+}
+
+void stopMouse(Form1& w) {
+  QPointer<Form1> self(&w);
+  agent::Character& c = mainCharacter(w);
+  showWhenHidden(c);
+  c.commands().remove(stopMouseCommand().name);
+  const SwappedCommand& start = startMouseCommand();
+  c.commands().add(start.name, start.caption, start.voice, true, true);
+  windowProcedure(QStringLiteral("Form15"), QStringLiteral("stoprec"), engineServices().stoprec);
+  if (!self) return;
+  if (panel::panelForm().Check18->Value() == 0) {
+    agent::Character& again = mainCharacter(*self);
+    endListening(again);
+    say(*self, QStringLiteral(" Please type a file name for this mouse recording script."));
+  }
+}
+
+void homePage() {
+  openWebAddress(Form1::webSite() + u'/');
+  yieldOnce();
+}
+
+void reading(Form1& w, const std::function<void(Form1&)>& hook, const QString& what) {
+  endListening(mainCharacter(w));
+  if (!hook) missing(what);
+  hook(w);
+}
+
+void lock(Form1& w) {
+  if (panel::panelForm().Check10->Value() != 1) return;
+  mainCharacter(w).hide();
+  core::loadForm(QStringLiteral("Form6"));
+}
+
+void dictate(Form1& w) {
+  w.showDictationMode();
+  w.Timer2->stop();
+  mainCharacter(w).listen(false);
+  core::appState().DictationActive = true;
+  // The dictation window's load starts dictation mode.
+  if (core::formProvided(QStringLiteral("frmMain"))) core::hideForm(QStringLiteral("frmMain"));
+}
+
+void emptyRecycleBin() {
+  // Without asking, without progress, without a sound; the result is not
+  // used.
+  platform::service<platform::Trash>().emptyAll();
+}
+
+void tutor(Form1& w) {
+  endListening(mainCharacter(w));
+  const auto& tour = Form1::services().tutorshow;
+  if (!tour) missing(QStringLiteral("Module3.tutorshow"));
+  tour();
+}
+
+}  // namespace
+
+bool runBuiltIn(Form1& w, const QString& name) {
+  using B = platform::MouseDevice::Button;
+  if (name == u"hello") hello(w);
+  else if (name == u"date") date(w);
+  else if (name == u"time") timeOfDay(w);
+  else if (name == u"Explorer") explorer();
+  else if (name == u"advmac") core::loadForm(QStringLiteral("Form19"));
+  else if (name == u"vtrain") voiceTraining(w);
+  else if (name == u"Close") core::PushKeys(QStringLiteral("%{F4}"));
+  else if (name == u"startlisten") startListen(w);
+  else if (name == u"stoplisten") stopListen(w);
+  else if (name == u"stop") stopActions(w);
+  else if (name == u"leftdown") click(B::Left, 1);
+  else if (name == u"rightdown") click(B::Right, 1);
+  else if (name == u"doubleclick") click(B::Left, 2);
+  else if (name == u"Commander Options") controlPanel();
+  else if (name == u"Print") windowProcedure(QStringLiteral("Form3"), QStringLiteral("printit"), engineServices().printit);
+  else if (name == u"vcom") core::loadForm(QStringLiteral("Form3"));
+  else if (name == u"shutdown") power(QStringLiteral("Automatic Shutdown Warning!!!"), QStringLiteral("shutdown"));
+  else if (name == u"reboot") power(QStringLiteral("Automatic Restart Warning!!!"), QStringLiteral("restart"));
+  else if (name == u"backup") panel::panelForm().backupall();
+  else if (name == u"restore") panel::panelForm().restoreall();
+  else if (name == u"importdic") core::loadForm(QStringLiteral("Form17"));
+  else if (name == u"fshutdown") power(QStringLiteral("Automatic Force Shutdown Warning!!!"), QStringLiteral("shutdown2"));
+  else if (name == u"logoff") logOff();
+  else if (name == u"hang") core::PushKeys(QStringLiteral("{ENTER}"));
+  else if (name == u"about") core::loadForm(QStringLiteral("frmAbout"));
+  else if (name == u"help") w.helpme();
+  else if (name == u"show") core::loadForm(QStringLiteral("Form1"));
+  else if (name == u"upd") update(w);
+  else if (name == u"startmouse") startMouse(w);
+  else if (name == u"stopmouse") stopMouse(w);
+  else if (name == u"homep") homePage();
+  else if (name == u"read") reading(w, engineServices().readSelection, QStringLiteral("reading the selection aloud"));
+  else if (name == u"readwin")
+    reading(w, engineServices().readSelectionFromWindow, QStringLiteral("reading the selection aloud"));
+  else if (name == u"lock") lock(w);
+  else if (name == u"dictate") dictate(w);
+  else if (name == u"empty") emptyRecycleBin();
+  else if (name == u"Tutor") tutor(w);
+  else if (name == u"exit") quit(w);
+  else return false;
+  return true;
+}
+
+}  // namespace commands

@@ -1,0 +1,194 @@
+#include "commands/Dispatcher.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "character/Form1.h"
+#include "commands/BuiltinCommands.h"
+#include "commands/MacroScript.h"
+#include "core/AppState.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+#include "core/Module1.h"
+#include "core/modPushKeys.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+
+namespace commands {
+
+EngineServices& engineServices() {
+  static EngineServices s;
+  return s;
+}
+
+agent::Character& mainCharacter(character::Form1& w) {
+  if (!w.AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+  return *w.AgentCharacter;
+}
+
+void endListening(agent::Character& c) {
+  if (c.listen(true)) c.listen(false);
+}
+
+void showWhenHidden(agent::Character& c) {
+  if (!c.visible()) c.show();
+}
+
+void yieldOnce() { QCoreApplication::processEvents(); }
+
+QString speechTags(const QString& volume, const QString& speed, const QString& pitch, const QString& tone) {
+  return QStringLiteral("\\vol=") + volume + QStringLiteral("\\\\spd=") + speed + QStringLiteral("\\\\pit=") + pitch +
+         QStringLiteral("\\\\chr=\"") + tone + QStringLiteral("\"\\");
+}
+
+QString webAddressToOpen(const QString& stored) {
+  QString address = stored;
+  if (address.startsWith(QLatin1String("www"), Qt::CaseInsensitive)) address.prepend(QStringLiteral("http://"));
+  // No blanks, control characters or line breaks anywhere: the address goes
+  // to the opener whole, as one argument.
+  static const QRegularExpression unsafe(QStringLiteral("[\\x00-\\x20\\x7f]"));
+  if (address.isEmpty() || unsafe.match(address).hasMatch()) return {};
+  const QUrl url(address, QUrl::StrictMode);
+  if (!url.isValid()) return {};
+  const QString scheme = url.scheme().toLower();
+  if (scheme == u"mailto") return url.path().isEmpty() ? QString() : address;
+  if (scheme != u"http" && scheme != u"https" && scheme != u"ftp") return {};
+  if (url.host().isEmpty()) return {};
+  return address;
+}
+
+QString refusedAddressMessage(const QString& stored) {
+  return QStringLiteral("The web address \"%1\" was not opened: only http, https, ftp and mailto addresses can be "
+                        "opened by a web command.")
+      .arg(stored);
+}
+
+bool openWebAddress(const QString& stored) {
+  const QString address = webAddressToOpen(stored);
+  if (address.isEmpty()) {
+    platform::service<platform::Dialogs>().message(refusedAddressMessage(stored), platform::kAppTitle,
+                                                   platform::Buttons::Ok, platform::Icon::Exclamation);
+    return false;
+  }
+  // The opener's result is not used (a failure to open shows in the
+  // desktop's own way and in the launch log).
+  platform::service<platform::Launcher>().openDocument(address);
+  return true;
+}
+
+QString usableStoredPath(const QString& stored) {
+  static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+  if (stored.contains(u'\\') || drive.match(stored).hasMatch()) return platform::localPath(stored);
+  return stored;
+}
+
+namespace {
+
+// The commands of one record of a user kind.
+void runRecord(character::Form1& w, const CommandTables& tables, Section section, int i) {
+  auto field = [&](const char* name) { return tables.text(section, QString::fromLatin1(name), i); };
+  switch (section) {
+    case Section::Programs: {
+      QString program = field("program exe");
+      core::Module1::Shell(program, 1);
+      return;
+    }
+    case Section::SendKeys:
+      core::PushKeys(field("KeySend"));
+      return;
+    case Section::WebSites:
+      openWebAddress(field("Webaddress"));
+      return;
+    case Section::Retorio: {
+      agent::Character& c = mainCharacter(w);
+      c.stopAll(QStringLiteral("Speak"));
+      c.stopAll(QStringLiteral("Play"));
+      endListening(c);
+      c.play(field("ANIMATION"));
+      c.speak(speechTags(field("VOLUME"), field("SPEED"), field("PITCH")) + field("ISAY"));
+      return;
+    }
+    case Section::CartoonScripts: {
+      core::appState().ContinuousListening = false;
+      agent::Character& c = mainCharacter(w);
+      c.stopAll(QStringLiteral("Speak"));
+      c.stopAll(QStringLiteral("Play"));
+      endListening(c);
+      c.hide();
+      QString script = field("CARTOONSCRIPT");
+      core::Module1::Shell(script, 1);
+      return;
+    }
+    case Section::MouseScripts: {
+      agent::Character& c = mainCharacter(w);
+      c.stopAll(QStringLiteral("Speak"));
+      c.stopAll(QStringLiteral("Play"));
+      endListening(c);
+      const QString path = usableStoredPath(field("MOUSESCRIPT"));
+      if (!core::Module1::FileExists(path)) return;
+      core::hideForm(QStringLiteral("Form15"));
+      if (!engineServices().playmouse)
+        core::raise(438, QStringLiteral("Object doesn't support this property or method: Form15.playmouse"));
+      engineServices().playmouse(path);
+      return;
+    }
+    case Section::Macros:
+      runMacroScript(w, field("MACROSCRIPT"));
+      return;
+    case Section::DataBase:
+      return;
+  }
+}
+
+void runContact(character::Form1& w, CommandLookup::ContactAction action, int record) {
+  if (!engineServices().contact)
+    core::raise(438, QStringLiteral("Object doesn't support this property or method: the contact commands are not "
+                                    "part of this build"));
+  engineServices().contact(w, action, record);
+}
+
+void dispatchName(character::Form1& w, const QString& name) {
+  QPointer<character::Form1> self(&w);
+  std::shared_ptr<const CommandTables> tables = w.commandTables();
+  if (!tables) tables = std::make_shared<const CommandTables>();
+  const CommandLookup hit = lookupCommand(*tables, name);
+  // The events the lookup lets run for every non-empty kind it passed.
+  for (int pass = 0; pass < hit.eventPassesBefore; ++pass) {
+    yieldOnce();
+    if (!self) return;
+  }
+  switch (hit.kind) {
+    case CommandLookup::Kind::Record:
+      runRecord(w, *tables, hit.section, hit.record);
+      if (hit.section != Section::Macros && self) yieldOnce();
+      return;
+    case CommandLookup::Kind::BuiltIn:
+      // The contact lookup that follows a built-in finds nothing: no built-in
+      // name begins with a contact prefix.
+      runBuiltIn(w, hit.builtIn);
+      return;
+    case CommandLookup::Kind::Contact:
+      runContact(w, hit.contact, hit.record);
+      return;
+    case CommandLookup::Kind::None:
+      return;
+  }
+}
+
+}  // namespace
+
+void dispatch(character::Form1& w, const agent::UserInput& input) {
+  try {
+    dispatchName(w, input.name);
+  } catch (const agent::AgentError& e) {
+    throw core::VbError(e.number(), e.description(), QStringLiteral("Agent"));
+  }
+}
+
+void installDispatcher() { character::Form1::services().dispatch = &dispatch; }
+
+}  // namespace commands
