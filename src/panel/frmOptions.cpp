@@ -14,6 +14,7 @@
 #include "core/FormRegistry.h"
 #include "core/HuntERR31.h"
 #include "panel/MainLink.h"
+#include "panel/PanelScript.h"
 #include "platform/TaskPane.h"
 
 namespace panel {
@@ -512,6 +513,7 @@ void registerPanelForm() {
     }
     return w;
   });
+  startPanelScript();
 }
 
 }  // namespace panel

@@ -5,6 +5,7 @@
 
 #include "commands/CommandStore.h"
 #include "controls/XpBs.h"
+#include "panel/PanelScript.h"
 #include <QDir>
 #include "support/PanelFixture.h"
 
@@ -293,6 +294,18 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
   EXPECT_FALSE(p.saveRunning());
   EXPECT_TRUE(p.XpBs1->isEnabled());
   EXPECT_EQ(p.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(PanelCommands, TheScriptSeamTypesIntoTheControlsAndPressesSave) {
+  auto& p = panel();
+  panel::playPanelScript(&p, {QStringLiteral("Text3=xterm"), QStringLiteral("Text24=-e top"),
+                              QStringLiteral("Check1=1"), QStringLiteral("Text1=open terminal"),
+                              QStringLiteral("Text4=Terminal"), QStringLiteral("NoSuchControl=1"),
+                              QStringLiteral("click=XpBs1")});
+  ASSERT_EQ(count(Section::Programs), 1);
+  EXPECT_EQ(commands::CommandStore(ini()).readRecord(Section::Programs, 1),
+            (QStringList{QStringLiteral("Terminal"), QStringLiteral("xterm -e top"), QStringLiteral("open terminal"),
+                         QStringLiteral("True")}));
 }
 
 }  // namespace

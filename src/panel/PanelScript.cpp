@@ -1,0 +1,74 @@
+#include "panel/PanelScript.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "core/FormRegistry.h"
+#include "panel/MainLink.h"
+#include "panel/frmOptions.h"
+
+namespace panel {
+
+namespace {
+
+void press(QWidget* w) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  const QPointF global = w->mapToGlobal(at);
+  QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
+  QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &up);
+}
+
+}  // namespace
+
+void playPanelScript(QWidget* window, const QStringList& lines) {
+  for (const QString& line : lines) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0) continue;
+    const QString name = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1);
+    if (name == QLatin1String("click")) {
+      if (auto* w = window->findChild<QWidget*>(value.trimmed())) press(w);
+      continue;
+    }
+    QWidget* w = window->findChild<QWidget*>(name);
+    if (auto* box = qobject_cast<OptionBox*>(w)) box->setValue(value.toInt());
+    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(value);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) text->setPlainText(value);
+    QApplication::processEvents();
+  }
+}
+
+void startPanelScript() {
+  const QString file = qEnvironmentVariable("KELMORI_PANEL_SCRIPT");
+  if (file.isEmpty()) return;
+  static bool started = false;
+  if (started) return;
+  started = true;
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(250);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, file] {
+    if (!core::formRegistryFilled() || !mainLink().character()) return;
+    timer->stop();
+    timer->deleteLater();
+    QTimer::singleShot(1000, qApp, [file] {
+      QFile f(file);
+      if (!f.open(QIODevice::ReadOnly)) return;
+      const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      try {
+        core::loadForm(QStringLiteral("frmOptions"));
+        if (QWidget* w = core::loadedForm(QStringLiteral("frmOptions"))) playPanelScript(w, lines);
+      } catch (...) {
+        // The seam only drives the window; a failure shows in what the test finds.
+      }
+    });
+  });
+  timer->start();
+}
+
+}  // namespace panel

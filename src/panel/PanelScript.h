@@ -1,0 +1,22 @@
+#pragma once
+// A test seam of the real program: with KELMORI_PANEL_SCRIPT naming a text
+// file, the program opens the Control Panel once the main window's character
+// is loaded and plays the file against it, one line at a time:
+//   Text3=/path/to/program      sets a text box (or option box value)
+//   click=XpBs1                 presses and releases the mouse on a control
+// Lines that name no control are skipped. End-to-end tests drive the panel
+// this way, through its real controls and their handlers.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace panel {
+
+// Starts watching for the moment to play the script (no-op without the
+// variable). registerPanelForm() calls it.
+void startPanelScript();
+// Plays script lines against a window (what the seam does once it is time).
+void playPanelScript(QWidget* window, const QStringList& lines);
+
+}  // namespace panel
