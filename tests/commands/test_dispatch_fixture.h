@@ -118,19 +118,22 @@ class DispatchFixture : public ::testing::Test {
     QCoreApplication::processEvents();
     host->runQueue();
     host->clearLog();
+    spokenBefore = host->spoken(QStringLiteral("character")).size();
     launcher->calls.clear();
     keys->events.clear();
     mouse->events.clear();
     dialogs->asked.clear();
   }
   character::Form1* window() const { return character::mainWindow(); }
+  panel::frmOptions& panel() { return panel::panelForm(); }
   agent::CharacterPtr character() const { return host->character(QStringLiteral("character")); }
 
   // Raises the Command event as the character does (forced: also for names
   // not in the command set).
   void command(const QString& name) { host->raiseCommand(QStringLiteral("character"), name, {}, 100, true); }
   QStringList log() const { return requests(host->log()); }
-  QStringList spoken() const { return host->spoken(QStringLiteral("character")); }
+  // The texts queued for speech since the last settle(), tags included.
+  QStringList spoken() const { return host->spoken(QStringLiteral("character")).mid(spokenBefore); }
   QString errorLog() const {
     return QString::fromUtf8(testing_support::readAll(folder.file(QStringLiteral("Errors.txt"))));
   }
@@ -159,6 +162,7 @@ class DispatchFixture : public ::testing::Test {
   platform::ScopedService<panel::MailSecret> secretGuard{secret};
   std::unique_ptr<platform::ScopedService<platform::Registry>> registryGuard;
   bool ended = false;
+  qsizetype spokenBefore = 0;
 };
 
 }  // namespace dispatchtest
