@@ -1,0 +1,186 @@
+#pragma once
+// The real kelmori for end-to-end tests and benchmarks: a private Xvfb
+// (-displayfd, so parallel runs never collide), a program folder with the
+// shipped files and characters, private runtime and config folders, and the
+// character request log to watch.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelmori_run {
+
+class XvfbServer {
+ public:
+  XvfbServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      if (fds[1] != 3) {
+        ::dup2(fds[1], 3);
+        ::close(fds[1]);
+      }
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string num;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+    ::close(fds[0]);
+    if (!num.empty()) display_ = QStringLiteral(":") + QString::fromStdString(num);
+  }
+  ~XvfbServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool ok() const { return !display_.isEmpty(); }
+  const QString& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  QString display_;
+};
+
+// Speaks text into a 16 kHz mono 16-bit WAV file; the file appears whole.
+inline bool makeSpeechWav(const QString& text, const QString& path) {
+  const QString raw = path + QStringLiteral(".espeak");
+  const QString part = path + QStringLiteral(".part");
+  if (QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"),
+                                                      QStringLiteral("-s"), QStringLiteral("150"),
+                                                      QStringLiteral("-w"), raw, text}) != 0)
+    return false;
+  const int rc = QProcess::execute(QStringLiteral("sox"),
+                                   {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                                    QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                                    QStringLiteral("-t"), QStringLiteral("wav"), part});
+  QFile::remove(raw);
+  if (rc != 0) return false;
+  QFile::remove(path);
+  return QFile::rename(part, path);
+}
+
+inline void copyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& f : QDir(from).entryList(QDir::Files)) QFile::copy(from + u'/' + f, to + u'/' + f);
+  for (const QString& d : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    copyFolder(from + u'/' + d, to + u'/' + d);
+}
+
+// One run of the program.
+class KelmoriRun {
+ public:
+  // program: the kelmori binary; dataFolder: the shipped data files (the
+  // program folder's contents), copied into a private program folder.
+  KelmoriRun(const QString& program, const QString& dataFolder) : program_(program) {
+    ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
+    copyFolder(dataFolder, home_.path());
+    // Installed already: the post-installer is not started.
+    QFile f(home_.path() + QStringLiteral("/install.dat"));
+    if (f.open(QIODevice::WriteOnly)) f.write("tester\r\n");
+    QDir().mkpath(audio());
+  }
+  ~KelmoriRun() {
+    if (proc_ && proc_->state() != QProcess::NotRunning) {
+      proc_->kill();
+      proc_->waitForFinished(5000);
+    }
+  }
+
+  QString home() const { return home_.path(); }
+  QString ini() const { return home_.path() + QStringLiteral("/kelmori.ini"); }
+  QString log() const { return home_.path() + QStringLiteral("/agent.log"); }
+  QString audio() const { return home_.path() + QStringLiteral("/audio-in"); }
+
+  bool start(const QString& display) {
+    proc_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELMORI_HOME"), home_.path());
+    env.insert(QStringLiteral("KELMORI_AGENT_LOG"), log());
+    env.insert(QStringLiteral("KELMORI_AUDIO_IN"), audio());
+    env.insert(QStringLiteral("KELMORI_LAUNCH_LOG"), home_.path() + QStringLiteral("/launch.log"));
+    env.insert(QStringLiteral("KELMORI_POWER"), QStringLiteral("log"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config_.path());
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    proc_->setProcessEnvironment(env);
+    proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc_->setStandardOutputFile(QProcess::nullDevice());
+    timer_.start();
+    proc_->start(program_, {});
+    return proc_->waitForStarted(10000);
+  }
+
+  QProcess* process() const { return proc_.get(); }
+  qint64 elapsed() const { return timer_.elapsed(); }
+
+  QStringList logLines() const {
+    QFile f(log());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+
+  // Waits (handling events) until pred() holds or the time is up.
+  template <class Pred>
+  bool waitFor(Pred pred, int ms, int stepMs = 10) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+      if (t.elapsed() > ms) return false;
+      if (proc_ && proc_->state() == QProcess::NotRunning) return pred();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, stepMs);
+      QThread::msleep(stepMs);
+    }
+    return true;
+  }
+
+  // Index of the first log line from `from` on that contains every part.
+  int find(const QStringList& parts, int from = 0) const {
+    const QStringList lines = logLines();
+    for (int i = from; i < lines.size(); ++i) {
+      bool all = true;
+      for (const QString& p : parts) all = all && lines[i].contains(p);
+      if (all) return i;
+    }
+    return -1;
+  }
+
+  // Drops a WAV file of the spoken text into the audio folder.
+  bool say(const QString& text, const QString& name) {
+    const QString tmp = home_.path() + u'/' + name + QStringLiteral(".tmp.wav");
+    if (!makeSpeechWav(text, tmp)) return false;
+    return QFile::rename(tmp, audio() + u'/' + name + QStringLiteral(".wav"));
+  }
+
+ private:
+  QString program_;
+  QTemporaryDir home_;
+  QTemporaryDir runtime_;
+  QTemporaryDir config_;
+  std::unique_ptr<QProcess> proc_;
+  QElapsedTimer timer_;
+};
+
+}  // namespace kelmori_run
