@@ -18,6 +18,14 @@ struct GrammarCommand {
   QString voicePhrase;  // the phrase in the character's notation: "[optional]", "(a|b)", "..."
 };
 
+// Settings of the real recogniser; the defaults are the program's.
+struct RecognizerOptions {
+  QString modelFolder;          // "" → the system's pocketsphinx en-us model
+  double audioPace = 1.0;       // > 1 feeds $KELMORI_AUDIO_IN faster than real time (tests)
+  int sessionTimeoutMs = 10000; // a session in which nobody speaks ends after this long
+  int endSilenceMs = 300;       // the silence that ends an utterance
+};
+
 enum class ListenState {
   Idle,       // not listening
   Listening,  // a listening session is open
@@ -45,6 +53,7 @@ class Recognizer : public QObject {
 
   // The real recogniser (pocketsphinx).
   static std::unique_ptr<Recognizer> createReal(QObject* parent = nullptr);
+  static std::unique_ptr<Recognizer> createReal(const RecognizerOptions& options, QObject* parent = nullptr);
 
  signals:
   // Speech began inside an open session.
@@ -53,7 +62,8 @@ class Recognizer : public QObject {
   void recognized(const QString& commandName, const QString& heardText, int confidence);
   // The utterance ended without matching any command.
   void notRecognized(const QString& heardText);
-  // The session closed by itself (timeout, end of input, error).
+  // The session closed by itself (timeout, end of input, error, or after
+  // an utterance was decided: recognized/notRecognized come first).
   void listeningEnded();
 };
 

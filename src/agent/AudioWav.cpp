@@ -1,0 +1,77 @@
+#include "agent/AudioWav.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cmath>
+
+namespace agent {
+
+WavData AudioWav::read(const QString& path) {
+  WavData out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    out.error = QStringLiteral("cannot open %1").arg(path);
+    return out;
+  }
+  const QByteArray all = f.readAll();
+  auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(all.constData() + at); };
+  auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(all.constData() + at); };
+  if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE") {
+    out.error = QStringLiteral("%1 is no WAV file").arg(path);
+    return out;
+  }
+  int channels = 0, rate = 0, bits = 0, format = 0;
+  qsizetype data = -1, dataLen = 0;
+  for (qsizetype at = 12; at + 8 <= all.size();) {
+    const QByteArray id = all.mid(at, 4);
+    const qsizetype len = u32(at + 4);
+    const qsizetype body = at + 8;
+    if (id == "fmt " && len >= 16 && body + 16 <= all.size()) {
+      format = u16(body);
+      channels = u16(body + 2);
+      rate = int(u32(body + 4));
+      bits = u16(body + 14);
+    } else if (id == "data") {
+      data = body;
+      dataLen = std::min<qsizetype>(len, all.size() - body);
+      break;
+    }
+    at = body + len + (len & 1);
+  }
+  if (format != 1 || channels < 1 || rate < 1000 || (bits != 8 && bits != 16) || data < 0) {
+    out.error = QStringLiteral("%1 is not 8- or 16-bit PCM sound").arg(path);
+    return out;
+  }
+  const int frameBytes = channels * bits / 8;
+  const qsizetype frames = dataLen / frameBytes;
+  std::vector<float> mono(size_t(frames), 0.0f);
+  for (qsizetype i = 0; i < frames; ++i) {
+    float sum = 0;
+    for (int c = 0; c < channels; ++c) {
+      const qsizetype at = data + i * frameBytes + c * bits / 8;
+      sum += bits == 16 ? float(qFromLittleEndian<qint16>(all.constData() + at))
+                        : float((int(static_cast<unsigned char>(all[at])) - 128) * 256);
+    }
+    mono[size_t(i)] = sum / float(channels);
+  }
+  if (rate == 16000) {
+    out.samples.reserve(mono.size());
+    for (float v : mono) out.samples.push_back(int16_t(std::clamp(v, -32768.0f, 32767.0f)));
+    return out;
+  }
+  // Linear interpolation is enough for speech made for tests.
+  const double step = double(rate) / 16000.0;
+  const size_t n = size_t(double(mono.size()) / step);
+  out.samples.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double pos = double(i) * step;
+    const size_t a = size_t(pos);
+    const size_t b = std::min(a + 1, mono.size() - 1);
+    const double frac = pos - double(a);
+    const double v = mono[a] * (1.0 - frac) + mono[b] * frac;
+    out.samples.push_back(int16_t(std::clamp(v, -32768.0, 32767.0)));
+  }
+  return out;
+}
+
+}  // namespace agent

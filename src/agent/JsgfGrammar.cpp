@@ -1,0 +1,53 @@
+#include "agent/JsgfGrammar.h"
+
+#include "agent/SphinxEngine.h"
+
+#include <QSet>
+
+namespace agent {
+
+QStringList JsgfGrammar::garbageWords() {
+  QStringList out;
+  for (const QString& p : SphinxEngine::modelPhones())
+    if (p != u"SIL") out << u'%' + p.toLower();
+  return out;
+}
+
+QString JsgfGrammar::garbagePhones(const QString& word) { return word.mid(1).toUpper(); }
+
+GrammarBuild JsgfGrammar::build(const std::vector<VoicePhrase>& phrases, const GrammarTuning& tuning) {
+  GrammarBuild b;
+  QByteArray rules;
+  QStringList alternatives;
+  // Written out at every use: pocketsphinx links every reference of a rule
+  // to one shared copy, which would let one phrase's "..." run on into
+  // another phrase.
+  QStringList weighted;
+  for (const QString& w : garbageWords()) weighted << QStringLiteral("/%1/ %2").arg(tuning.garbageWeight).arg(w);
+  const QString any = u'(' + weighted.join(QStringLiteral(" | ")) + u')';
+  QSet<QString> seen;
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const VoicePhrase& p = phrases[i];
+    if (!p.ok() || p.isBlank()) continue;
+    const QString rule = QStringLiteral("<c%1>").arg(b.commandOfRule.size());
+    b.commandOfRule.push_back(int(i));
+    rules += (rule + QStringLiteral(" = ") + p.toJsgf(any) + QStringLiteral(";\n")).toUtf8();
+    alternatives << QStringLiteral("/1/ ") + rule;
+    for (const QString& w : p.words())
+      if (!seen.contains(w)) {
+        seen.insert(w);
+        b.words << w;
+      }
+  }
+  b.empty = b.commandOfRule.empty();
+  QByteArray g = "#JSGF V1.0;\ngrammar kelmori;\n";
+  alternatives << QStringLiteral("/%1/ <reject>").arg(tuning.rejectWeight);
+  g += (QStringLiteral("public <commands> = ") + alternatives.join(QStringLiteral(" | ")) + QStringLiteral(";\n"))
+           .toUtf8();
+  g += rules;
+  g += ("<reject> = " + any + "+;\n").toUtf8();
+  b.jsgf = g;
+  return b;
+}
+
+}  // namespace agent

@@ -1,0 +1,254 @@
+#include "agent/SphinxEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+#include <cmath>
+#include <mutex>
+
+#ifndef POCKETSPHINX_MODELDIR
+#define POCKETSPHINX_MODELDIR "/usr/share/pocketsphinx/model"
+#endif
+
+namespace agent {
+namespace {
+
+// pocketsphinx logs through one process-wide setting.
+void quietLogging() {
+  static std::once_flag once;
+  std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+// Silence, noise and the grammar's empty transitions ("(NULL)").
+bool isFiller(const char* w) {
+  return w[0] == '<' || w[0] == '[' || w[0] == '+' || w[0] == '(' || w[0] == '\0';
+}
+
+// "word(2)" (an alternative pronunciation) → "word".
+QString baseWord(const char* w) {
+  QString s = QString::fromUtf8(w);
+  if (s.endsWith(u')')) {
+    const qsizetype open = s.lastIndexOf(u'(');
+    if (open > 0) s.truncate(open);
+  }
+  return s;
+}
+
+}  // namespace
+
+QString SphinxEngine::defaultModelFolder() {
+  return QStringLiteral(POCKETSPHINX_MODELDIR "/en-us");
+}
+
+QStringList SphinxEngine::modelPhones() {
+  return QStringLiteral("AA AE AH AO AW AY B CH D DH EH ER EY F G HH IH IY JH K L M N NG OW OY P R "
+                        "S SH SIL T TH UH UW V W Y Z ZH")
+      .split(u' ');
+}
+
+SphinxEngine::~SphinxEngine() {
+  if (ps_) {
+    if (inUtterance_) ps_end_utt(ps_);
+    ps_free(ps_);
+  }
+}
+
+std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& settings, QString* error) {
+  quietLogging();
+  const QString folder = settings.modelFolder.isEmpty() ? defaultModelFolder() : settings.modelFolder;
+  const QString hmm = folder + QStringLiteral("/en-us");
+  const QString dict = folder + QStringLiteral("/cmudict-en-us.dict");
+  if (!QFileInfo(hmm + QStringLiteral("/mdef")).exists() || !QFileInfo::exists(dict)) {
+    if (error) *error = QStringLiteral("no speech model in %1").arg(folder);
+    return nullptr;
+  }
+  // The decoder's own dictionary: the initial words only.
+  QTemporaryFile small(QDir::tempPath() + QStringLiteral("/kelmori-dict-XXXXXX"));
+  if (!small.open()) {
+    if (error) *error = QStringLiteral("no room for a temporary file");
+    return nullptr;
+  }
+  {
+    QByteArray text;
+    for (const auto& [w, phones] : settings.initialWords) text += w.toUtf8() + ' ' + phones.toUtf8() + '\n';
+    if (settings.initialWords.empty()) text = "a AH\n";
+    small.write(text);
+    small.flush();
+  }
+  std::vector<QByteArray> args{"-hmm", QFile::encodeName(hmm),
+                               "-dict", QFile::encodeName(small.fileName()),
+                               "-logfn", "/dev/null",
+                               "-vad_postspeech", QByteArray::number(settings.postSpeechFrames),
+                               "-vad_startspeech", QByteArray::number(settings.startSpeechFrames),
+                               "-vad_prespeech", "20"};
+  for (const auto& [key, value] : settings.extra) {
+    args.push_back(key);
+    args.push_back(value);
+  }
+  std::vector<char*> argv{const_cast<char*>("kelmori")};
+  for (QByteArray& a : args) argv.push_back(a.data());
+  cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), int(argv.size()), argv.data(), TRUE);
+  if (!config) {
+    if (error) *error = QStringLiteral("the speech decoder's settings were refused");
+    return nullptr;
+  }
+  ps_decoder_t* ps = ps_init(config);
+  cmd_ln_free_r(config);
+  if (!ps) {
+    if (error) *error = QStringLiteral("the speech model in %1 could not be loaded").arg(folder);
+    return nullptr;
+  }
+  std::unique_ptr<SphinxEngine> e(new SphinxEngine);
+  e->ps_ = ps;
+  e->dictionary_ = dict;
+  return e;
+}
+
+bool SphinxEngine::hasWord(const QString& word) const {
+  char* phones = ps_lookup_word(ps_, word.toUtf8().constData());
+  if (!phones) return false;
+  ckd_free(phones);
+  return true;
+}
+
+std::vector<std::pair<QString, QString>> SphinxEngine::lookupDictionary(const QStringList& words) const {
+  std::vector<std::pair<QString, QString>> out;
+  if (words.isEmpty()) return out;
+  QSet<QByteArray> wanted;
+  for (const QString& w : words) wanted.insert(w.toUtf8());
+  QFile f(dictionary_);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QByteArray all = f.readAll();
+  // Lines: "word P H O N E S" or "word(2) P H O N E S", sorted by word.
+  qsizetype at = 0;
+  while (at < all.size()) {
+    qsizetype end = all.indexOf('\n', at);
+    if (end < 0) end = all.size();
+    const qsizetype blank = all.indexOf(' ', at);
+    if (blank > at && blank < end) {
+      QByteArrayView key(all.constData() + at, blank - at);
+      QByteArrayView base = key;
+      if (key.endsWith(')')) {
+        const qsizetype open = key.lastIndexOf('(');
+        if (open > 0) base = key.first(open);
+      }
+      if (wanted.contains(base.toByteArray())) {
+        QByteArray phones(all.constData() + blank + 1, end - blank - 1);
+        const qsizetype hash = phones.indexOf('#');  // a comment after the phones
+        if (hash >= 0) phones.truncate(hash);
+        out.emplace_back(QString::fromUtf8(key), QString::fromUtf8(phones.trimmed()));
+      }
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& words, QString* error) {
+  const QStringList known = modelPhones();
+  std::vector<std::pair<QByteArray, QByteArray>> todo;
+  for (const auto& [word, phones] : words) {
+    if (hasWord(word)) continue;
+    const QStringList list = phones.split(u' ', Qt::SkipEmptyParts);
+    if (list.isEmpty()) {
+      if (error) *error = QStringLiteral("no pronunciation for \"%1\"").arg(word);
+      return false;
+    }
+    for (const QString& p : list)
+      if (!known.contains(p)) {
+        if (error) *error = QStringLiteral("unknown phone \"%1\" in the pronunciation of \"%2\"").arg(p, word);
+        return false;
+      }
+    todo.emplace_back(word.toUtf8(), list.join(u' ').toUtf8());
+  }
+  for (size_t i = 0; i < todo.size(); ++i) {
+    const bool last = i + 1 == todo.size();
+    if (ps_add_word(ps_, todo[i].first.constData(), todo[i].second.constData(), last ? TRUE : FALSE) < 0) {
+      if (error) *error = QStringLiteral("the word \"%1\" could not be added").arg(QString::fromUtf8(todo[i].first));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SphinxEngine::setJsgf(const QString& name, const QByteArray& jsgf, QString* error) {
+  if (inUtterance_) abortUtterance();
+  const QByteArray n = name.toUtf8();
+  if (ps_set_jsgf_string(ps_, n.constData(), jsgf.constData()) < 0) {
+    if (error) *error = QStringLiteral("the grammar could not be compiled");
+    return false;
+  }
+  if (ps_set_search(ps_, n.constData()) < 0) {
+    if (error) *error = QStringLiteral("the grammar could not be activated");
+    return false;
+  }
+  return true;
+}
+
+bool SphinxEngine::setFsg(const QString& name, fsg_model_s* fsg, QString* error) {
+  if (inUtterance_) abortUtterance();
+  const QByteArray n = name.toUtf8();
+  if (ps_set_fsg(ps_, n.constData(), fsg) < 0) {
+    if (error) *error = QStringLiteral("the grammar could not be compiled");
+    return false;
+  }
+  if (ps_set_search(ps_, n.constData()) < 0) {
+    if (error) *error = QStringLiteral("the grammar could not be activated");
+    return false;
+  }
+  return true;
+}
+
+logmath_s* SphinxEngine::logmath() const { return ps_get_logmath(ps_); }
+
+double SphinxEngine::languageWeight() const { return cmd_ln_float32_r(ps_get_config(ps_), "-lw"); }
+
+bool SphinxEngine::startUtterance() {
+  if (inUtterance_) return true;
+  if (ps_start_utt(ps_) < 0) return false;
+  inUtterance_ = true;
+  return true;
+}
+
+bool SphinxEngine::process(const int16_t* samples, size_t count) {
+  if (!inUtterance_) return false;
+  return ps_process_raw(ps_, samples, count, FALSE, FALSE) >= 0;
+}
+
+bool SphinxEngine::inSpeech() const { return inUtterance_ && ps_get_in_speech(ps_); }
+
+SphinxHypothesis SphinxEngine::endUtterance(bool posterior) {
+  SphinxHypothesis h;
+  if (!inUtterance_) return h;
+  ps_end_utt(ps_);
+  inUtterance_ = false;
+  int32 score = 0;
+  const char* hyp = ps_get_hyp(ps_, &score);
+  if (!hyp) return h;
+  h.score = score;
+  for (ps_seg_t* seg = ps_seg_iter(ps_); seg; seg = ps_seg_next(seg)) {
+    const char* w = ps_seg_word(seg);
+    int sf = 0, ef = 0;
+    ps_seg_frames(seg, &sf, &ef);
+    h.frames = std::max(h.frames, ef + 1);
+    if (!isFiller(w)) h.words << baseWord(w);
+  }
+  if (posterior) {
+    const int32 prob = ps_get_prob(ps_);
+    logmath_t* lmath = ps_get_logmath(ps_);
+    h.posterior = std::clamp(logmath_exp(lmath, prob), 0.0, 1.0);
+  }
+  return h;
+}
+
+void SphinxEngine::abortUtterance() {
+  if (!inUtterance_) return;
+  ps_end_utt(ps_);
+  inUtterance_ = false;
+}
+
+}  // namespace agent

@@ -1,0 +1,98 @@
+#pragma once
+// A thin owner of one pocketsphinx decoder: the acoustic model and dictionary
+// of one model folder, named searches (a JSGF grammar for commands; a
+// language model for dictation can be added the same way), words added at
+// run time, and utterance decoding with the decoder's own speech detection.
+//
+// Not thread-safe by itself: the caller serialises calls (the recogniser
+// holds a lock around every use).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct ps_decoder_s;
+struct fsg_model_s;
+struct logmath_s;
+
+namespace agent {
+
+struct SphinxHypothesis {
+  QStringList words;  // filler and silence words removed
+  int32_t score = 0;  // path score (log scale)
+  int frames = 0;     // length of the utterance in 10 ms frames
+  double posterior = 0.0;  // 0..1, from the decoder's lattice when computed
+};
+
+struct SphinxSettings {
+  // Folder holding the acoustic model folder "en-us" and "cmudict-en-us.dict".
+  QString modelFolder;
+  // Words the decoder knows from the start (word → phones). The large
+  // pronunciation dictionary is not loaded into the decoder: words are
+  // looked up in it when a grammar needs them (lookupDictionary), which
+  // keeps the decoder small.
+  std::vector<std::pair<QString, QString>> initialWords;
+  // Silence (in 10 ms frames) that ends speech.
+  int postSpeechFrames = 30;
+  // Speech frames needed to start speech.
+  int startSpeechFrames = 10;
+  // Further decoder settings ("-beam", "1e-48"), after the ones above.
+  std::vector<std::pair<QByteArray, QByteArray>> extra;
+};
+
+class SphinxEngine {
+ public:
+  ~SphinxEngine();
+  SphinxEngine(const SphinxEngine&) = delete;
+  SphinxEngine& operator=(const SphinxEngine&) = delete;
+
+  // Loads the model; returns nullptr and sets *error when it cannot.
+  static std::unique_ptr<SphinxEngine> create(const SphinxSettings& settings, QString* error);
+
+  static QString defaultModelFolder();
+
+  bool hasWord(const QString& word) const;
+  // Pronunciations of `words` in the model's pronunciation dictionary: each
+  // entry is (word, phones) or ("word(2)", phones) for a further one.
+  // Words it lacks are not in the result.
+  std::vector<std::pair<QString, QString>> lookupDictionary(const QStringList& words) const;
+  // Adds words with their phones ("K EH L M AO R AH"); a word already in the
+  // dictionary is kept as it is. Returns false (with *error) on a bad phone.
+  bool addWords(const std::vector<std::pair<QString, QString>>& words, QString* error);
+
+  // Compiles a JSGF grammar into the search `name` and makes it the active
+  // search. On failure the previous search stays active.
+  bool setJsgf(const QString& name, const QByteArray& jsgf, QString* error);
+
+  // Makes a finite-state grammar the search `name` and the active search.
+  // The engine keeps its own reference; the caller still frees its own.
+  // On failure the previous search stays active.
+  bool setFsg(const QString& name, fsg_model_s* fsg, QString* error);
+  logmath_s* logmath() const;
+  double languageWeight() const;
+
+  bool startUtterance();
+  // Feeds samples (16 kHz mono); returns false on a decoder error.
+  bool process(const int16_t* samples, size_t count);
+  bool inSpeech() const;
+  bool inUtterance() const { return inUtterance_; }
+  // Ends the utterance and returns what was heard. With `posterior`, also
+  // computes the path's posterior probability (costs a lattice).
+  SphinxHypothesis endUtterance(bool posterior);
+  // Ends the utterance without a result.
+  void abortUtterance();
+
+  // The phones the acoustic model knows (AA … ZH, SIL).
+  static QStringList modelPhones();
+
+ private:
+  SphinxEngine() = default;
+  ps_decoder_s* ps_ = nullptr;
+  QString dictionary_;
+  bool inUtterance_ = false;
+};
+
+}  // namespace agent

@@ -1,0 +1,157 @@
+#include "agent/SphinxGrammar.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/logmath.h>
+#include <cmath>
+#include <unordered_map>
+
+namespace agent {
+namespace {
+
+struct Arc {
+  int from, to;
+  int32_t logp;
+  int word;  // -1: an empty transition
+};
+
+class Graph {
+ public:
+  Graph(logmath_t* lmath, const FsgTuning& t, const QStringList& garbage)
+      : lmath_(lmath), t_(t), garbage_(garbage) {
+    garbageLogp_ = scaled(t.garbageProb);
+  }
+
+  int newState() { return states_++; }
+  int wordId(const QString& w) {
+    auto it = ids_.find(w);
+    if (it != ids_.end()) return it->second;
+    const int id = int(words_.size());
+    words_.push_back(w.toUtf8());
+    ids_.emplace(w, id);
+    return id;
+  }
+  void arc(int from, int to, int word, int32_t logp = 0) { arcs_.push_back({from, to, logp, word}); }
+  int32_t scaled(double p) const { return int32_t(logmath_log(lmath_, p) * t_.languageWeight); }
+
+  // A loop of garbage words; `atLeastOne` for the rejection path.
+  int garbageLoop(int from, bool atLeastOne) {
+    const int loop = newState();
+    const int back = newState();
+    if (!atLeastOne) arc(from, loop, -1);
+    const int first = atLeastOne ? from : loop;
+    for (const QString& g : garbage_) {
+      const int id = wordId(g);
+      arc(first, back, id, garbageLogp_);
+      if (atLeastOne) arc(loop, back, id, garbageLogp_);
+    }
+    arc(back, loop, -1);
+    return loop;
+  }
+
+  // The one garbage loop that leads to the end of the utterance only: every
+  // "..." that ends a phrase, and the rejection path, share it (one loop per
+  // use would cost the decoder a great deal of memory).
+  // Builds `n` from state `from` and returns its end state. `atTail`: the
+  // end state leads straight to the end of the utterance.
+  int build(const PhraseNode& n, int from, bool atTail) {
+    switch (n.kind) {
+      case PhraseNode::Kind::Word: {
+        const int s = newState();
+        arc(from, s, wordId(n.word));
+        return s;
+      }
+      case PhraseNode::Kind::Garbage:
+        if (atTail && tailLoop_ >= 0) {
+          // Either nothing more, or words of the shared loop to the end.
+          for (const QString& g : garbage_) arc(from, tailBack_, wordId(g), garbageLogp_);
+          return from;
+        }
+        return garbageLoop(from, false);
+      case PhraseNode::Kind::Sequence: {
+        int cur = from;
+        for (size_t i = 0; i < n.items.size(); ++i) cur = build(n.items[i], cur, atTail && i + 1 == n.items.size());
+        return cur;
+      }
+      case PhraseNode::Kind::Optional: {
+        const int end = newState();
+        arc(build(n.items.front(), from, atTail), end, -1);
+        arc(from, end, -1);
+        return end;
+      }
+      case PhraseNode::Kind::Choice: {
+        const int end = newState();
+        for (const PhraseNode& a : n.items) {
+          // Each alternative starts from a state of its own, so that the
+          // words of one cannot be followed by the rest of another.
+          const int start = newState();
+          arc(from, start, -1);
+          arc(build(a, start, atTail), end, -1);
+        }
+        return end;
+      }
+    }
+    return from;
+  }
+
+  // The shared loop: `back` --garbage--> ... ; entered by garbage words
+  // into `back`, which returns to `loop`; `loop` ends the utterance.
+  void makeTailLoop(int final) {
+    tailLoop_ = newState();
+    tailBack_ = newState();
+    arc(tailBack_, tailLoop_, -1);
+    for (const QString& g : garbage_) arc(tailLoop_, tailBack_, wordId(g), garbageLogp_);
+    arc(tailLoop_, final, -1);
+  }
+  int tailBack() const { return tailBack_; }
+
+  fsg_model_t* finish(int start, int final) {
+    fsg_model_t* fsg = fsg_model_init("commands", lmath_, float32(t_.languageWeight), states_);
+    fsg->start_state = start;
+    fsg->final_state = final;
+    std::vector<int> ids;
+    ids.reserve(words_.size());
+    for (const QByteArray& w : words_) ids.push_back(fsg_model_word_add(fsg, w.constData()));
+    for (const Arc& a : arcs_) {
+      if (a.word < 0) fsg_model_null_trans_add(fsg, a.from, a.to, a.logp);
+      else fsg_model_trans_add(fsg, a.from, a.to, a.logp, ids[size_t(a.word)]);
+    }
+    glist_free(fsg_model_null_trans_closure(fsg, nullptr));
+    return fsg;
+  }
+
+ private:
+  logmath_t* lmath_;
+  FsgTuning t_;
+  QStringList garbage_;
+  int32_t garbageLogp_ = 0;
+  int states_ = 0;
+  int tailLoop_ = -1;
+  int tailBack_ = -1;
+  std::vector<Arc> arcs_;
+  std::vector<QByteArray> words_;
+  std::unordered_map<QString, int> ids_;
+};
+
+}  // namespace
+
+fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logmath_s* lmath,
+                                  const FsgTuning& tuning) {
+  Graph g(lmath, tuning, JsgfGrammar::garbageWords());
+  const int start = g.newState();
+  const int final = g.newState();
+  g.makeTailLoop(final);
+  for (const VoicePhrase& p : phrases) {
+    if (!p.ok() || p.isBlank()) continue;
+    const int entry = g.newState();
+    g.arc(start, entry, -1);
+    g.arc(g.build(p.listenTree(), entry, true), final, -1);
+  }
+  // The rejection path: at least one garbage word, then the shared loop.
+  const int reject = g.newState();
+  g.arc(start, reject, -1, g.scaled(tuning.rejectProb));
+  for (const QString& w : JsgfGrammar::garbageWords()) g.arc(reject, g.tailBack(), g.wordId(w), g.scaled(tuning.garbageProb));
+  return g.finish(start, final);
+}
+
+}  // namespace agent

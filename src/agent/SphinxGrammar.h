@@ -1,0 +1,40 @@
+#pragma once
+// The command grammar as the decoder's finite-state grammar, built straight
+// from the parsed phrases (the same structure the JSGF text of JsgfGrammar
+// describes), with the costs of the rejection path and of "..." set on each
+// garbage word.
+//
+// The decoder's own JSGF compiler is not used for it: it links every use of
+// a rule to one shared copy (so one phrase's "..." could run on into another
+// phrase) and it normalises weights, so that garbage words cannot be made
+// dearer than real words.
+#include <QStringList>
+#include <vector>
+
+#include "agent/JsgfGrammar.h"
+#include "agent/VoicePhrase.h"
+
+struct fsg_model_s;
+struct logmath_s;
+
+namespace agent {
+
+struct FsgTuning {
+  // Measured with espeak-ng speech against 1,000 commands: dearer garbage
+  // lets sentences outside the grammar through, cheaper garbage rejects
+  // commands that were said.
+  double garbageProb = 0.1;  // probability of each garbage word
+  double rejectProb = 0.1;   // probability of taking the rejection path
+  double languageWeight = 6.5;
+};
+
+class SphinxGrammar {
+ public:
+  // Builds the grammar of the phrases with ok() and !isBlank() (with none,
+  // only the rejection path: everything heard is rejected). Returns a new
+  // model; the caller frees it with fsg_model_free.
+  static fsg_model_s* build(const std::vector<VoicePhrase>& phrases, logmath_s* lmath,
+                            const FsgTuning& tuning);
+};
+
+}  // namespace agent

@@ -1,0 +1,117 @@
+#pragma once
+// Spoken test material: WAV files made by espeak-ng (resampled by sox to
+// 16 kHz mono 16-bit), and a corpus of voice commands with what to say for
+// each. Header-only, so that the benchmarks can use it too.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace speech_support {
+
+// Speaks `text` into `path` (16 kHz mono 16-bit WAV). The file appears
+// whole: it is written under another name and renamed at the end.
+inline bool makeSpeechWav(const QString& text, const QString& path, const QString& voice = QStringLiteral("en-us")) {
+  const QString raw = path + QStringLiteral(".espeak");
+  const QString part = path + QStringLiteral(".part");
+  if (QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("-w"), raw, text}) != 0)
+    return false;
+  const int rc = QProcess::execute(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("16000"),
+                                                            QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                                            QStringLiteral("16"), QStringLiteral("-t"), QStringLiteral("wav"), part});
+  QFile::remove(raw);
+  if (rc != 0) return false;
+  QFile::remove(path);
+  return QFile::rename(part, path);
+}
+
+struct CorpusCommand {
+  QString name;
+  QString phrase;  // the voice phrase, in the character's notation
+  QString spoken;  // a sentence the phrase accepts
+};
+
+// `count` commands of verb-and-object phrases. No two commands accept the
+// same words: every verb-object pair belongs to one command only. The kinds
+// rotate: plain, optional words, alternatives, "..." and a phrase made only
+// of optional parts.
+inline std::vector<CorpusCommand> commandCorpus(int count) {
+  static const QStringList verbs = QStringLiteral(
+      "open close start stop show hide play pause check read find search call send print save load launch "
+      "run mute lock clean update move copy delete rename zoom share record").split(u' ');
+  static const QStringList objects = QStringLiteral(
+      "calendar mail music browser editor terminal weather news photos video notes calculator clock alarm "
+      "timer radio podcast camera printer scanner map settings desktop window folder document letter report "
+      "spreadsheet picture garden kitchen office library contacts messages games chess recipes budget diary "
+      "journal backup downloads phone laptop lights heating television speakers garage doorbell shopping "
+      "travel flights hotel train football stocks dictionary").split(u' ');
+  const int nv = int(verbs.size()), no = int(objects.size());
+  int pair = 0;
+  QSet<QString> used;
+  auto take = [&](const QString& verb, const QString& object) { used.insert(verb + u' ' + object); };
+  auto isUsed = [&](const QString& verb, const QString& object) { return used.contains(verb + u' ' + object); };
+  auto next = [&](QString& verb, QString& object) {
+    do {
+      const int v = pair % nv;
+      const int o = (pair / nv + v * 13) % no;
+      ++pair;
+      verb = verbs[v];
+      object = objects[o];
+    } while (isUsed(verb, object) && pair < nv * no);
+    take(verb, object);
+  };
+  std::vector<CorpusCommand> out;
+  for (int i = 0; i < count && pair + 2 <= nv * no; ++i) {
+    CorpusCommand c;
+    c.name = QStringLiteral("cmd%1").arg(i, 4, 10, QLatin1Char('0'));
+    QString v, o;
+    next(v, o);
+    switch (i % 5) {
+      case 0:
+        c.phrase = v + u' ' + o;
+        c.spoken = c.phrase;
+        break;
+      case 1:
+        c.phrase = QStringLiteral("[please] %1 [the] %2").arg(v, o);
+        c.spoken = (i / 5) % 2 ? QStringLiteral("please %1 the %2").arg(v, o) : v + u' ' + o;
+        break;
+      case 2: {
+        // The second verb: the next one whose pair with this object is free.
+        QString v2;
+        for (int k = 1; k < nv && v2.isEmpty(); ++k) {
+          const QString cand = verbs[(verbs.indexOf(v) + k * 7) % nv];
+          if (!isUsed(cand, o)) v2 = cand;
+        }
+        take(v2, o);
+        c.phrase = QStringLiteral("(%1|%2) %3").arg(v, v2, o);
+        c.spoken = ((i / 5) % 2 ? v2 : v) + u' ' + o;
+        break;
+      }
+      case 3:
+        c.phrase = QStringLiteral("%1 %2...").arg(v, o);
+        c.spoken = QStringLiteral("%1 %2 right now").arg(v, o);
+        break;
+      default:
+        c.phrase = QStringLiteral("[%1 %2][%2 %1]").arg(v, o);
+        c.spoken = (i / 5) % 2 ? o + u' ' + v : v + u' ' + o;
+        break;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Sentences that no corpus command accepts.
+inline QStringList outOfGrammar() {
+  return {QStringLiteral("how are you doing"),       QStringLiteral("my name is peter"),
+          QStringLiteral("the quick brown fox jumps"), QStringLiteral("good evening everybody"),
+          QStringLiteral("where did I leave my keys"), QStringLiteral("tell me a joke"),
+          QStringLiteral("it is raining outside"),    QStringLiteral("I like green apples"),
+          QStringLiteral("thank you very much"),      QStringLiteral("see you tomorrow")};
+}
+
+}  // namespace speech_support

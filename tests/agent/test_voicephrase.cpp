@@ -1,0 +1,158 @@
+// Voice phrases in the character's notation: parsing, the JSGF they become,
+// errors for malformed phrases, and matching heard words against them.
+#include <gtest/gtest.h>
+
+#include "agent/JsgfGrammar.h"
+#include "agent/VoicePhrase.h"
+
+using agent::JsgfGrammar;
+using agent::VoicePhrase;
+
+namespace {
+
+struct JsgfCase {
+  const char* phrase;
+  const char* jsgf;  // with "<any>" for one unknown word; "" for a blank phrase
+};
+
+// Phrases as the system registers them (quirks included) and the JSGF each
+// becomes.
+const JsgfCase kJsgf[] = {
+    {"[kelmora] help", "[kelmora] help"},
+    {"read [selection]", "read [selection]"},
+    {"hang up [phone]", "hang up [phone]"},
+    // Made only of optional parts: one of them must be said.
+    {"[kelmora tutor]", "kelmora tutor"},
+    {"[stop] [stop all actions]", "(stop [stop all actions] | stop all actions)"},
+    {"[kelmora Options] [options] [voice control panel] [kelmora control panel]",
+     "(kelmora options [options] [voice control panel] [kelmora control panel] | options [voice control panel] "
+     "[kelmora control panel] | voice control panel [kelmora control panel] | kelmora control panel)"},
+    // "][" without a blank, and a stray blank inside the brackets.
+    {"[force shutdown][force windows shutdown]", "(force shutdown [force windows shutdown] | force windows shutdown)"},
+    {"[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]",
+     "(quit kelmora [end kelmora] [shut down kelmora] | end kelmora [shut down kelmora] | shut down kelmora)"},
+    // "..." for any further words, also inside brackets and glued to a word.
+    {"Advanced Macro Design...", "advanced macro design <any>*"},
+    {"Check for update...", "check for update <any>*"},
+    {"[left mouse click] [left mouse button...]",
+     "(left mouse click [left mouse button <any>*] | left mouse button <any>*)"},
+    {"... open mail", "<any>* open mail"},
+    {"[a] ... [b]", "(a <any>* [b] | <any>* b)"},
+    {"open \u2026", "open <any>*"},
+    // Alternatives, ")(" without a blank, nesting.
+    {"(call|dail|phone) John Smith", "(call | dail | phone) john smith"},
+    {"(mail|send mail to|e mail) John", "(mail | send mail to | e mail) john"},
+    {"(a|b)(c|d)", "(a | b) (c | d)"},
+    {"[play (music|radio)] now", "[play (music | radio)] now"},
+    {"[a|b] c", "[(a | b)] c"},
+    {"open|close", "(open | close)"},
+    // Words: case, punctuation, stray blanks, dots inside a word.
+    {"  What's   UP?  ", "what's up"},
+    {"go to google.com.", "go to google.com"},
+    {"hello, world!", "hello world"},
+    {"[NOT FOUND]", "not found"},
+    // Blank phrases: a command without a voice.
+    {"", ""},
+    {"   ", ""},
+    {"?!", ""},
+};
+
+TEST(VoicePhrase, BecomesJsgf) {
+  for (const JsgfCase& c : kJsgf) {
+    SCOPED_TRACE(c.phrase);
+    const VoicePhrase p = VoicePhrase::parse(QString::fromUtf8(c.phrase));
+    ASSERT_TRUE(p.ok()) << p.error().toStdString();
+    EXPECT_EQ(p.isBlank(), QByteArray(c.jsgf).isEmpty());
+    EXPECT_EQ(p.toJsgf(QStringLiteral("<any>")).toStdString(), c.jsgf);
+  }
+}
+
+struct ErrorCase {
+  const char* phrase;
+  const char* error;  // part of the message
+};
+
+const ErrorCase kErrors[] = {
+    {"[kelmora help", "\"[\" without \"]\""},
+    {"kelmora] help", "\"]\" without \"[\""},
+    {"(call|phone john", "\"(\" without \")\""},
+    {"call|phone) john", "\")\" without \"(\""},
+    {"(call|phone] john", "\"(\" closed by \"]\""},
+    {"[call|phone) john", "\"[\" closed by \")\""},
+    {"() john", "empty parentheses"},
+    {"[] john", "empty brackets"},
+    {"(call||phone) john", "empty alternative"},
+    {"(|call) john", "empty alternative"},
+    {"...", "no words"},
+    {"[...] ...", "no words"},
+};
+
+TEST(VoicePhrase, MalformedPhrasesSayWhy) {
+  for (const ErrorCase& c : kErrors) {
+    SCOPED_TRACE(c.phrase);
+    const VoicePhrase p = VoicePhrase::parse(QString::fromUtf8(c.phrase));
+    EXPECT_FALSE(p.ok());
+    EXPECT_TRUE(p.error().contains(QString::fromUtf8(c.error))) << p.error().toStdString();
+    EXPECT_TRUE(p.toJsgf(QStringLiteral("<any>")).isEmpty());
+  }
+}
+
+struct MatchCase {
+  const char* phrase;
+  const char* heard;  // blank-separated; "%aa" and the like are garbage words
+  bool matches;
+};
+
+const MatchCase kMatches[] = {
+    {"[kelmora] help", "help", true},
+    {"[kelmora] help", "kelmora help", true},
+    {"[kelmora] help", "kelmora", false},
+    {"[kelmora] help", "help kelmora", false},
+    {"[stop] [stop all actions]", "stop", true},
+    {"[stop] [stop all actions]", "stop all actions", true},
+    {"[stop] [stop all actions]", "stop stop all actions", true},
+    {"[stop] [stop all actions]", "all actions", false},
+    {"Check for update...", "check for update", true},
+    {"Check for update...", "check for update %n %aw", true},
+    {"Check for update...", "check for", false},
+    {"Check for update...", "%aa check for update", false},
+    {"... open mail", "%p %l %iy %z open mail", true},
+    {"(call|dail|phone) John", "dail john", true},
+    {"(call|dail|phone) John", "john", false},
+    {"(call|dail|phone) John", "call phone john", false},
+    {"[a] ... [b]", "%aa %b", false},  // garbage alone is no command
+    {"[a] ... [b]", "%aa b", true},
+};
+
+TEST(VoicePhrase, MatchesHeardWords) {
+  for (const MatchCase& c : kMatches) {
+    SCOPED_TRACE(std::string(c.phrase) + " / " + c.heard);
+    const VoicePhrase p = VoicePhrase::parse(QString::fromUtf8(c.phrase));
+    ASSERT_TRUE(p.ok());
+    const QStringList heard = QString::fromUtf8(c.heard).split(u' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(p.match(heard, JsgfGrammar::isGarbageWord) > 0, c.matches);
+  }
+}
+
+TEST(VoicePhrase, WordsAreListedOnce) {
+  const VoicePhrase p = VoicePhrase::parse(QStringLiteral("[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]"));
+  EXPECT_EQ(p.words(), QStringList({"quit", "kelmora", "end", "shut", "down"}));
+}
+
+TEST(JsgfGrammar, OneRulePerCommandUnderOnePublicRule) {
+  std::vector<VoicePhrase> phrases{VoicePhrase::parse(QStringLiteral("[kelmora] help")),
+                                   VoicePhrase::parse(QStringLiteral("")),  // no voice: left out
+                                   VoicePhrase::parse(QStringLiteral("check for update..."))};
+  const agent::GrammarBuild b = JsgfGrammar::build(phrases);
+  const QString g = QString::fromUtf8(b.jsgf);
+  EXPECT_TRUE(g.startsWith(QStringLiteral("#JSGF V1.0;\ngrammar kelmori;\n")));
+  EXPECT_TRUE(g.contains(QStringLiteral("public <commands> = /1/ <c0> | /1/ <c1> | /")));
+  EXPECT_TRUE(g.contains(QStringLiteral("<c0> = [kelmora] help;\n")));
+  EXPECT_TRUE(g.contains(QStringLiteral("<c1> = check for update (")));
+  EXPECT_TRUE(g.contains(QStringLiteral("<reject> = (")));
+  EXPECT_EQ(b.commandOfRule, (std::vector<int>{0, 2}));
+  EXPECT_EQ(b.words, QStringList({"kelmora", "help", "check", "for", "update"}));
+  EXPECT_FALSE(b.empty);
+}
+
+}  // namespace
