@@ -47,6 +47,14 @@ void playPanelScript(QWidget* window, const QStringList& lines) {
 void startPanelScript() {
   const QString file = qEnvironmentVariable("KELMORI_PANEL_SCRIPT");
   if (file.isEmpty()) return;
+  // Start-up may provide the windows before the application object exists:
+  // then the watch begins as soon as it does.
+  if (!QCoreApplication::instance()) {
+    static bool queued = false;
+    if (!queued) qAddPreRoutine(&startPanelScript);
+    queued = true;
+    return;
+  }
   static bool started = false;
   if (started) return;
   started = true;
