@@ -336,7 +336,7 @@ void Form1::buildControls() {
   connect(chameleonButton3, &controls::ChameleonButton::Click, this, &Form1::chameleonButton3_Click);
   connect(chameleonButton4, &controls::ChameleonButton::Click, this, &Form1::chameleonButton4_Click);
 
-  resize(680, 560);
+  resize(720, 660);
 }
 
 void Form1::connectHost() {

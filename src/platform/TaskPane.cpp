@@ -101,8 +101,8 @@ class BarBody : public QFrame {
     QFrame::paintEvent(e);
     if (watermark_.isNull()) return;
     QPainter p(this);
-    p.setOpacity(0.35);
-    const QPixmap pm = watermark_.scaled(QSize(width() / 2, height() - 4), Qt::KeepAspectRatio,
+    p.setOpacity(0.18);
+    const QPixmap pm = watermark_.scaled(QSize(width() / 3, height() - 4), Qt::KeepAspectRatio,
                                          Qt::SmoothTransformation);
     p.drawPixmap(width() - pm.width() - 2, height() - pm.height() - 2, pm);
   }
@@ -163,6 +163,7 @@ TaskPane::TaskPane(QWidget* parent) : QWidget(parent) {
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll);
   content_ = new QWidget(scroll);
   content_->setAutoFillBackground(true);
@@ -170,7 +171,7 @@ TaskPane::TaskPane(QWidget* parent) : QWidget(parent) {
   pal.setColor(QPalette::Window, QColor(123, 162, 231));
   content_->setPalette(pal);
   contentLayout_ = new QVBoxLayout(content_);
-  contentLayout_->setContentsMargins(10, 10, 10, 10);
+  contentLayout_->setContentsMargins(8, 8, 8, 8);
   contentLayout_->setSpacing(12);
   contentLayout_->addStretch(1);
   scroll->setWidget(content_);
@@ -295,7 +296,7 @@ void TaskPane::rebuild() {
     header->setObjectName(QStringLiteral("bar:") + b.key);
     header->setText(b.title);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     header->setCheckable(true);
     header->setChecked(b.expanded);
     header->setAutoRaise(false);
@@ -327,7 +328,8 @@ void TaskPane::rebuild() {
       btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
       btn->setAutoRaise(true);
       btn->setCursor(Qt::PointingHandCursor);
-      btn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      btn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+      btn->setMinimumWidth(0);
       QIcon ic = itemIcons_ ? itemIcons_->icon(it.icon) : QIcon();
       if (!ic.isNull()) {
         btn->setIcon(ic);
