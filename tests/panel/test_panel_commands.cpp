@@ -5,6 +5,8 @@
 
 #include "commands/CommandStore.h"
 #include "controls/XpBs.h"
+#include "core/frmUnloading.h"
+#include <QApplication>
 #include "panel/PanelScript.h"
 #include <QDir>
 #include "support/PanelFixture.h"
@@ -294,6 +296,9 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
   EXPECT_FALSE(p.saveRunning());
   EXPECT_TRUE(p.XpBs1->isEnabled());
   EXPECT_EQ(p.cursor().shape(), Qt::ArrowCursor);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(!core::frmUnloading::current() || !core::frmUnloading::current()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PanelCommands, TheScriptSeamTypesIntoTheControlsAndPressesSave) {
