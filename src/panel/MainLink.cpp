@@ -33,7 +33,8 @@ class NoMainWindow final : public MainLink {
 // Registration into the test host's character.
 class CharacterTarget final : public commands::RegistrationTarget {
  public:
-  explicit CharacterTarget(agent::CharacterPtr c, const QString& settings) : c_(std::move(c)), settings_(settings) {}
+  CharacterTarget(agent::CharacterPtr c, const QString& settings, int failAfter)
+      : c_(std::move(c)), settings_(settings), failAfter_(failAfter) {}
   commands::RegistrationOptions options() override {
     commands::RegistrationOptions o;
     frmOptions& p = panelForm();
@@ -44,6 +45,7 @@ class CharacterTarget final : public commands::RegistrationTarget {
   void installTables(std::shared_ptr<const commands::CommandTables>) override {}
   void removeAllCommands() override { c_->commands().removeAll(); }
   bool addCommand(const agent::AgentCommand& command) override {
+    if (failAfter_ >= 0 && added_++ >= failAfter_) core::raise(7, QStringLiteral("Out of memory"));
     try {
       c_->commands().add(command.name, command.caption, command.voice, command.enabled, command.visible);
       return true;
@@ -62,6 +64,8 @@ class CharacterTarget final : public commands::RegistrationTarget {
  private:
   agent::CharacterPtr c_;
   QString settings_;
+  int failAfter_ = -1;
+  int added_ = 0;
 };
 
 }  // namespace
@@ -87,7 +91,7 @@ void RecordingMainLink::AddCommands() {
   ++registrations;
   auto c = character();
   if (!c) return;
-  CharacterTarget target(c, settingsPath());
+  CharacterTarget target(c, settingsPath(), failAfterAdds);
   commands::runRegistration(commands::CommandStore(settingsPath()), target);
 }
 

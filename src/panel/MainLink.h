@@ -76,6 +76,8 @@ class RecordingMainLink : public MainLink {
   int registrations = 0;
   // Set: AddCommands throws this error number before touching the character.
   int failRegistration = 0;
+  // 0 or more: AddCommands throws after adding this many commands.
+  int failAfterAdds = -1;
   QStringList calls;
 };
 

@@ -360,8 +360,26 @@ void frmOptions::savechange() {
   writeSetup(QStringLiteral("Name"), QStringLiteral(" ") + name);
   writeSetup(QStringLiteral("Greeting"), Text17->text());
   // The registration empties the character's command set itself, once the
-  // new set is ready, so the character keeps its old commands until then.
-  mainLink().AddCommands();
+  // new set is ready. Should it fail half way, the character gets its whole
+  // old set back rather than keeping a part of the new one.
+  {
+    auto c = mainLink().character();
+    std::vector<agent::AgentCommand> old;
+    if (c) old = c->commands().all();
+    try {
+      mainLink().AddCommands();
+    } catch (...) {
+      if (c) {
+        try {
+          c->commands().removeAll();
+          for (const agent::AgentCommand& a : old) c->commands().add(a.name, a.caption, a.voice, a.enabled, a.visible);
+        } catch (...) {
+          // The registration's own error is the one reported.
+        }
+      }
+      throw;
+    }
+  }
   if (!self) return;
   if (!panelPasswordStep()) return;
   lockPasswordStep();

@@ -301,6 +301,24 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(PanelCommands, ARegistrationFailingHalfWayLeavesTheCharacterItsWholeOldCommandSet) {
+  auto& p = panel();
+  p.XpBs1_Click();
+  auto character = host->character(QStringLiteral("character"));
+  const auto before = character->commands().all();
+  ASSERT_GT(before.size(), 10u);
+  p.Text12->setText(QStringLiteral("K"));
+  p.Text5->setText(QStringLiteral("[k]"));
+  p.Text6->setText(QStringLiteral("{ENTER}"));
+  link->failAfterAdds = 5;
+  p.XpBs1_Click();
+  EXPECT_TRUE(errorLog().contains(QStringLiteral("frmOptions.XpBs1_Click")));
+  EXPECT_EQ(count(Section::SendKeys), 1);  // the record itself stays stored, whole
+  const auto after = character->commands().all();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].name, before[i].name);
+}
+
 TEST_F(PanelCommands, TheScriptSeamTypesIntoTheControlsAndPressesSave) {
   auto& p = panel();
   panel::playPanelScript(&p, {QStringLiteral("Text3=xterm"), QStringLiteral("Text24=-e top"),
