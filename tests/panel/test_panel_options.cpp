@@ -146,3 +146,26 @@ TEST_F(PanelOptions, MailMinutesZeroBecomesOneAndEveryChangeMarksTheAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelOptions, VoiceListSpeaksTheSampleOnlyOutsideLoads) {
+  core::appState().MainWindowLoaded = true;
+  auto& p = panel();
+  EXPECT_TRUE(spoken().isEmpty());  // the load's selection says nothing
+  p.Combo3->setCurrentIndex(6);
+  EXPECT_EQ(key(QStringLiteral("voicetone")), QStringLiteral("6"));
+  EXPECT_EQ(spoken(), QStringList{QStringLiteral("I see dead people.")});
+  core::appState().CharacterReload = true;
+  p.Combo3->setCurrentIndex(2);
+  EXPECT_EQ(key(QStringLiteral("voicetone")), QStringLiteral("6"));
+}
+
+TEST_F(PanelOptions, ListeningIntervalIsStoredAndApplied) {
+  auto& p = panel();
+  p.Slider4->setValue(2500);
+  EXPECT_EQ(key(QStringLiteral("listeninterval")), QStringLiteral("2500"));
+  EXPECT_EQ(link->listenInterval, 2500);
+}
+
+}  // namespace
