@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/Moduleenc.h"
+#include "panel/StoredPasswords.h"
 #include "platform/PasswordHash.h"
 #include "support/PanelFixture.h"
 
@@ -203,6 +204,42 @@ TEST_F(PanelSave, AnUntouchedMailPasswordIsKeptWhenTheAccountChanges) {
   EXPECT_EQ(key(QStringLiteral("popserver")), QStringLiteral("pop2.example.org"));
   EXPECT_EQ(panel::storedMailPassword(), QStringLiteral("kept pw"));
   EXPECT_FALSE(p.MailSettingsChanged);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(PanelSave, StoredPasswordsAreCheckedAgainstTheirHashAndOldFormsUpgradedOnce) {
+  struct Case {
+    const char* name;
+    QString stored;
+    QString typed;
+    bool match;
+    bool upgraded;
+  };
+  const Case cases[] = {
+      {"hash, right", platform::hashPassword(QStringLiteral("pw one")), QStringLiteral("pw one"), true, false},
+      {"hash, wrong case", platform::hashPassword(QStringLiteral("pw one")), QStringLiteral("PW ONE"), false, false},
+      {"scrambled, right", core::Moduleenc::EnigmaEncrypt(QStringLiteral("old pw")), QStringLiteral("old pw"), true,
+       true},
+      {"scrambled, wrong", core::Moduleenc::EnigmaEncrypt(QStringLiteral("old pw")), QStringLiteral("old"), false,
+       false},
+      {"cleared", QStringLiteral(" "), QStringLiteral(" "), false, false},
+      {"cleared, empty typed", QStringLiteral(" "), QString(), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setKey(QStringLiteral("sysklpass"), c.stored);
+    EXPECT_EQ(panel::panelPasswordMatches(c.typed), c.match);
+    const QString now = key(QStringLiteral("sysklpass"));
+    EXPECT_EQ(now != c.stored, c.upgraded);
+    if (c.upgraded) {
+      EXPECT_TRUE(platform::verifyPassword(now, c.typed));
+      EXPECT_TRUE(panel::panelPasswordMatches(c.typed));
+    }
+  }
 }
 
 }  // namespace
