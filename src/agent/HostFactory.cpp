@@ -1,6 +1,7 @@
-// The real host with the real recogniser. Kept apart so that programs and
-// tests that build a RealHost with their own recogniser do not link the
-// speech recognition engine.
+// The real host with the real recogniser and the push-to-talk key. Kept
+// apart so that programs and tests that build a RealHost with their own
+// recogniser do not link the speech recognition engine.
+#include "agent/HotKey.h"
 #include "agent/RealHost.h"
 
 namespace agent {
@@ -8,7 +9,14 @@ namespace agent {
 std::unique_ptr<Host> Host::createReal(QObject* parent) {
   RealHost::Options options;
   options.recognizerFactory = [] { return Recognizer::createReal(); };
-  return std::make_unique<RealHost>(std::move(options), parent);
+  auto host = std::make_unique<RealHost>(std::move(options), parent);
+  // Scroll Lock, grabbed on the X11 desktop: held, the character listens.
+  auto* key = new HotKey(host.get());
+  host->setHotKey(key->name());
+  RealHost* h = host.get();
+  QObject::connect(key, &HotKey::pressed, h, [h] { h->setPushToTalk(true); });
+  QObject::connect(key, &HotKey::released, h, [h] { h->setPushToTalk(false); });
+  return host;
 }
 
 }  // namespace agent

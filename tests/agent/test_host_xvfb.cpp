@@ -25,6 +25,11 @@
 #include "agent/CharacterWindow.h"
 #include "agent/RealCharacter.h"
 #include "agent/RealHost.h"
+#include "agent/Recognizer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace agent;
 
@@ -103,6 +108,26 @@ bool near(QRgb a, QColor b, int tolerance = 40) {
 
 }  // namespace
 
+// Runs this program again on the Xvfb display as the child test `filter`,
+// with extra environment; returns the child's output ("" on success).
+QString runChild(const QString& display, const QString& filter, const QProcessEnvironment& extra) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  // libxkbcommon-x11 (under the xcb platform) reads a string past its end in a
+  // way strict string checks report; that is the library's, not ours.
+  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+  env.insert(extra);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+  if (!child.waitForFinished(180000)) return QStringLiteral("the child did not finish");
+  const QString log = QString::fromUtf8(child.readAll());
+  if (child.exitCode() != 0 || log.contains("SKIPPED") || !log.contains("[  PASSED  ] 1 test")) return log;
+  return {};
+}
+
 // The child: runs on the Xvfb display and saves a screenshot per character.
 TEST(HostScreenshotXvfb, Child) {
   const QString out = qEnvironmentVariable(kChildVar);
@@ -147,21 +172,10 @@ TEST(HostScreenshotXvfb, EachCharacterWithItsBalloon) {
   ASSERT_FALSE(x.display().isEmpty());
   QTemporaryDir dir;
   dir.setAutoRemove(!qEnvironmentVariableIsSet("KELMORI_KEEP_SCREENSHOTS"));
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", x.display());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert(kChildVar, dir.path());
-  // libxkbcommon-x11 (under the xcb platform) reads a string past its end in a
-  // way strict string checks report; that is the library's, not ours.
-  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HostScreenshotXvfb.Child"});
-  ASSERT_TRUE(child.waitForFinished(120000));
-  const QString log = QString::fromUtf8(child.readAll());
-  ASSERT_EQ(child.exitCode(), 0) << log.toStdString();
-  ASSERT_FALSE(log.contains("SKIPPED")) << log.toStdString();
+  QProcessEnvironment extra;
+  extra.insert(kChildVar, dir.path());
+  const QString failure = runChild(x.display(), "HostScreenshotXvfb.Child", extra);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
   const QImage blank(dir.filePath("blank.png"));
   ASSERT_FALSE(blank.isNull());
@@ -205,4 +219,58 @@ TEST(HostScreenshotXvfb, EachCharacterWithItsBalloon) {
   ASSERT_EQ(characterPictures.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     for (size_t j = i + 1; j < 3; ++j) EXPECT_NE(characterPictures[i], characterPictures[j]);
+}
+
+// The child: the program's host on the Xvfb display, its push-to-talk key
+// pressed through XTest, the spoken command fed from a folder of WAV files.
+TEST(HostPushToTalkXvfb, Child) {
+  const QString feed = qEnvironmentVariable("KELMORI_AUDIO_IN");
+  const QString wav = qEnvironmentVariable("KELMORI_TEST_UTTERANCE");
+  if (feed.isEmpty() || wav.isEmpty()) GTEST_SKIP() << "run by KeyHeldHearsACommand";
+  std::unique_ptr<Host> host = Host::createReal();
+  auto* real = dynamic_cast<RealHost*>(host.get());
+  ASSERT_NE(real, nullptr);
+  QStringList commands;
+  QObject::connect(host.get(), &Host::command, [&](const UserInput& u) { commands << u.name; });
+  auto c = host->load("character", kChars + "Peedy.acs");
+  c->commands().add("time", "Time", "what time is it");
+  c->commands().add("weather", "Weather", "how is the weather");
+  c->show();
+
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  const KeyCode key = XKeysymToKeycode(dpy, XK_Scroll_Lock);
+  ASSERT_NE(key, 0);
+  QTest::qWait(300);
+  XTestFakeKeyEvent(dpy, key, 1, 0);
+  XFlush(dpy);
+  ASSERT_TRUE(waitUntil([&] { return real->recognizer() && real->recognizer()->state() == ListenState::Listening; }, 60000));
+  // The utterance arrives once the character listens.
+  ASSERT_TRUE(QFile::copy(wav, feed + "/1.part"));
+  ASSERT_TRUE(QFile::rename(feed + "/1.part", feed + "/1.wav"));
+  const bool heard = waitUntil([&] { return !commands.isEmpty(); }, 60000);
+  XTestFakeKeyEvent(dpy, key, 0, 0);
+  XFlush(dpy);
+  XCloseDisplay(dpy);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(commands, QStringList{"time"});
+  QTest::qWait(300);
+  EXPECT_NE(real->recognizer()->state(), ListenState::Listening) << "letting go of the key stops listening";
+}
+
+TEST(HostPushToTalkXvfb, KeyHeldHearsACommand) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("sox").isEmpty())
+    GTEST_SKIP() << "Xvfb or sox is not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().isEmpty());
+  QTemporaryDir dir;
+  const QString raw = dir.filePath("raw.wav"), wav = dir.filePath("utterance.wav");
+  ASSERT_EQ(QProcess::execute("espeak-ng", {"-v", "en-us", "-w", raw, "what time is it"}), 0);
+  ASSERT_EQ(QProcess::execute("sox", {raw, "-r", "16000", "-c", "1", "-b", "16", wav}), 0);
+  QDir().mkpath(dir.filePath("feed"));
+  QProcessEnvironment extra;
+  extra.insert("KELMORI_AUDIO_IN", dir.filePath("feed"));
+  extra.insert("KELMORI_TEST_UTTERANCE", wav);
+  const QString failure = runChild(x.display(), "HostPushToTalkXvfb.Child", extra);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 }

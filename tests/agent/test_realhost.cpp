@@ -429,3 +429,11 @@ TEST(RealHostLongSpeech, SpokenAndShownPartByPartWithOneBalloon) {
   EXPECT_TRUE(balloonTexts.front().startsWith("First part"));
   EXPECT_TRUE(balloonTexts.back().endsWith("last part."));
 }
+
+TEST(RealHostFactory, TheProgramsHostNamesItsPushToTalkKey) {
+  std::unique_ptr<Host> host = Host::createReal();
+  EXPECT_EQ(host->hotKey(), QStringLiteral("Scroll Lock"));
+  auto c = host->load("character", kChars + "Genie.acs");
+  EXPECT_EQ(c->name(), QStringLiteral("Genie"));
+  host->unload("character");
+}
