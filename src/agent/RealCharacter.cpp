@@ -251,12 +251,10 @@ void RealCharacter::stopCurrent() {
     const QString id = id_;
     host_->post([h = host_, id] { emit h->balloonHide(id); });
   }
-  const Item item = std::move(*current_);
   current_.reset();
   phase_ = Phase::None;
   // A Hide cut short leaves the character shown as it was.
   window_->setPose(Pose{}, life_.elapsed() / 1000.0);
-  Q_UNUSED(item);
 }
 
 void RealCharacter::interrupt(std::vector<RequestPtr> dropped) {
