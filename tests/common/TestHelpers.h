@@ -2,6 +2,7 @@
 // Small helpers shared by the test programs.
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -31,8 +32,15 @@ class ProgramFolder {
     hadOld_ = qEnvironmentVariableIsSet("KELMORI_HOME");
     qputenv("KELMORI_HOME", dir_.path().toLocal8Bit());
     if (withShippedFiles) {
+      // Every shipped file, sub-folders (Chars/, scripts/, …) included.
       const QString src = QStringLiteral(KELMORI_SOURCE_DIR "/data");
-      for (const QString& f : QDir(src).entryList(QDir::Files)) QFile::copy(src + u'/' + f, file(f));
+      QDirIterator it(src, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = file(QDir(src).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::copy(from, to);
+      }
       QDir().mkpath(file(QStringLiteral("scripts")));
     }
   }
