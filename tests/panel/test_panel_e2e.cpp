@@ -16,10 +16,6 @@
 
 namespace {
 
-// The voice half needs the command dispatcher (the main window's Command
-// handler), which comes with its own change: set this when it is in.
-constexpr bool kDispatcherInBuild = false;
-
 TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
 #ifndef PANEL_E2E_HARNESS
   GTEST_SKIP() << "the real program's test harness (main window) is not part of this build";
@@ -47,14 +43,17 @@ TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
                 .arg(program, marker)
                 .toUtf8());
   }
-  // Continuous listening: the phrase is heard without the listening key.
-  platform::IniFile(run.ini()).write(QStringLiteral("Setup"), QStringLiteral("listenalways"), QStringLiteral("1"));
+  // Continuous listening: the phrase is heard without the listening key; the
+  // keep-alive re-arms listening every 10 s; no idle chatter in between.
+  platform::IniFile(run.ini()).apply({{"Setup", "listenalways", "1"},
+                                      {"Setup", "listeninterval", "10000"},
+                                      {"Setup", "personality", "0"}});
   qputenv("KELMORI_PANEL_SCRIPT", script.toLocal8Bit());
   ASSERT_TRUE(run.start(xvfb.display()));
   qunsetenv("KELMORI_PANEL_SCRIPT");
 
-  if (!run.waitFor([&] { return run.find({QStringLiteral("Show")}) >= 0; }, 60000))
-    GTEST_SKIP() << "no character was shown: the main window is not part of this build";
+  ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("\tShow")}) >= 0; }, 60000))
+      << "no character was shown";
 
   auto saved = [&] {
     platform::IniFile::clearCache();
@@ -67,12 +66,20 @@ TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
             QStringLiteral("\"%1\" %2").arg(program, marker));
   EXPECT_EQ(ini.read(QStringLiteral("Programs"), QStringLiteral("voice(1)")), QStringLiteral("open marker"));
 
-  if (!kDispatcherInBuild)
-    GTEST_SKIP() << "saved through the panel; the spoken half waits for the command dispatcher, not part of this "
-                    "build yet";
-  ASSERT_TRUE(run.say(QStringLiteral("open marker"), QStringLiteral("01")));
-  EXPECT_TRUE(run.waitFor([&] { return QFile::exists(marker); }, 60000, 50)) << "the program did not start; character log:\n"
-                                                                            << run.logLines().join(u'\n').toStdString();
+#if !__has_include("commands/Dispatcher.h")
+  GTEST_SKIP() << "saved through the panel; the spoken half waits for the command dispatcher";
+#endif
+  // Each try is spoken right after a re-arm of listening; a phrase not
+  // understood is said again, up to three times.
+  bool started = false;
+  for (int i = 0; i < 3 && !started; ++i) {
+    const int before = run.logLines().size();
+    ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("\tListen\ton\ttrue")}, before) >= 0; }, 30000))
+        << run.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(run.say(QStringLiteral("open marker"), QStringLiteral("%1-marker").arg(i)));
+    started = run.waitFor([&] { return QFile::exists(marker); }, 12000, 50);
+  }
+  ASSERT_TRUE(started) << "the program did not start; character log:\n" << run.logLines().join(u'\n').toStdString();
   QFile launches(run.home() + QStringLiteral("/launch.log"));
   ASSERT_TRUE(launches.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(launches.readAll()).contains(QStringLiteral("make marker")));
