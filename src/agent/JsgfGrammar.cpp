@@ -13,6 +13,24 @@ QStringList JsgfGrammar::garbageWords() {
   return out;
 }
 
+QStringList JsgfGrammar::fillerWords() {
+  static const QStringList words = QStringLiteral(
+      "the be to of and a in that have i it for not on with he as you do at this but his by from "
+      "they we say her she or an will my one all would there their what so up out if about who get "
+      "which go me when make can like time no just him know take people into year your good some "
+      "could them see other than then now look only come its over think also back after use two how "
+      "our work first well way even new want because any these give day most us is are was were "
+      "been has had did does said am very much more many here where why yes thank thanks please "
+      "sorry hello hi okay really little big long great old right left still own last never always "
+      "every something nothing anything someone everyone thing things today tomorrow yesterday "
+      "morning evening night week name home house car dog cat food water coffee tea red blue white "
+      "black tell told ask asked let going gone went got made came done doing being having friend "
+      "friends mother father family children child man woman men women life world money school book "
+      "story better best bad nice happy sad love hate need feel felt try tried")
+      .split(u' ', Qt::SkipEmptyParts);
+  return words;
+}
+
 QString JsgfGrammar::garbagePhones(const QString& word) { return word.mid(1).toUpper(); }
 
 GrammarBuild JsgfGrammar::build(const std::vector<VoicePhrase>& phrases, const GrammarTuning& tuning) {

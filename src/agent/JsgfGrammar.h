@@ -35,6 +35,10 @@ struct GrammarBuild {
 class JsgfGrammar {
  public:
   static QStringList garbageWords();
+  // Common English words that the rejection path and "..." also take, so
+  // that everyday talk is not forced onto the nearest command. Words of the
+  // grammar itself are left out of it when a grammar is built.
+  static QStringList fillerWords();
   // The phones of a garbage word ("%aa" → "AA").
   static QString garbagePhones(const QString& word);
   static bool isGarbageWord(const QString& word) { return word.startsWith(u'%'); }

@@ -26,6 +26,9 @@ namespace {
 struct CommandTable {
   std::vector<QString> names;
   std::vector<VoicePhrase> phrases;
+  QSet<QString> fillers;  // filler words of this grammar
+
+  bool isGarbage(const QString& w) const { return JsgfGrammar::isGarbageWord(w) || fillers.contains(w); }
 };
 
 struct Decision {
@@ -38,12 +41,12 @@ Decision decide(const CommandTable& table, const SphinxHypothesis& hyp) {
   Decision d;
   QStringList real;
   for (const QString& w : hyp.words)
-    if (!JsgfGrammar::isGarbageWord(w)) real << w;
+    if (!table.isGarbage(w)) real << w;
   d.heard = real.join(u' ');
   if (real.isEmpty()) return d;
   int best = 0;
   for (size_t i = 0; i < table.phrases.size(); ++i) {
-    const int score = table.phrases[i].match(hyp.words, JsgfGrammar::isGarbageWord);
+    const int score = table.phrases[i].match(hyp.words, [&](const QString& w) { return table.isGarbage(w); });
     if (score > best) {  // the first of equal matches wins
       best = score;
       d.command = int(i);
@@ -72,6 +75,11 @@ class RealRecognizer : public Recognizer {
     s.extra = {{"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-40"}};
     engine_ = SphinxEngine::create(s, &error_);
     if (engine_) {
+      // The filler words the model's dictionary has.
+      QString ignored;
+      engine_->addWords(engine_->lookupDictionary(JsgfGrammar::fillerWords()), &ignored);
+      for (const QString& f : JsgfGrammar::fillerWords())
+        if (engine_->hasWord(f)) fillerWords_ << f;
       if (!compile({}, std::make_shared<CommandTable>())) engine_.reset();
     }
     if (engine_) worker_ = std::thread([this] { run(); });
@@ -211,7 +219,16 @@ class RealRecognizer : public Recognizer {
     if (!engine_->addWords(words, &error_)) return false;
     FsgTuning t;
     t.languageWeight = engine_->languageWeight();
-    fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t);
+    // Filler words: the common words that are no word of a phrase and that
+    // the decoder knows.
+    QSet<QString> used;
+    for (const VoicePhrase& p : table->phrases)
+      for (const QString& w : p.words()) used.insert(w);
+    QStringList fillers;
+    for (const QString& f : fillerWords_)
+      if (!used.contains(f)) fillers << f;
+    table->fillers = QSet<QString>(fillers.begin(), fillers.end());
+    fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t, fillers);
     if (!fsg) {
       error_ = QStringLiteral("the grammar could not be built");
       return false;
@@ -318,6 +335,7 @@ class RealRecognizer : public Recognizer {
   std::unique_ptr<SphinxEngine> engine_;
   std::mutex engineMutex_;  // engine_ and table_
   std::shared_ptr<const CommandTable> table_;
+  QStringList fillerWords_;
 
   std::mutex ctl_;  // the fields below
   std::condition_variable cv_;

@@ -235,6 +235,9 @@ SphinxHypothesis SphinxEngine::endUtterance(bool posterior) {
     int sf = 0, ef = 0;
     ps_seg_frames(seg, &sf, &ef);
     h.frames = std::max(h.frames, ef + 1);
+    int32 ascr = 0, lscr = 0, lback = 0;
+    ps_seg_prob(seg, &ascr, &lscr, &lback);
+    h.acoustic += ascr;
     if (!isFiller(w)) h.words << baseWord(w);
   }
   if (posterior) {

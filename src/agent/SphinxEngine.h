@@ -23,6 +23,7 @@ namespace agent {
 struct SphinxHypothesis {
   QStringList words;  // filler and silence words removed
   int32_t score = 0;  // path score (log scale)
+  int64_t acoustic = 0;  // the path's acoustic score alone (log scale)
   int frames = 0;     // length of the utterance in 10 ms frames
   double posterior = 0.0;  // 0..1, from the decoder's lattice when computed
 };

@@ -17,9 +17,16 @@ struct Arc {
 
 class Graph {
  public:
-  Graph(logmath_t* lmath, const FsgTuning& t, const QStringList& garbage)
-      : lmath_(lmath), t_(t), garbage_(garbage) {
+  Graph(logmath_t* lmath, const FsgTuning& t, const QStringList& garbage, const QStringList& fillers)
+      : lmath_(lmath), t_(t), garbage_(garbage), fillers_(fillers) {
     garbageLogp_ = scaled(t.garbageProb);
+    fillerLogp_ = scaled(t.fillerProb);
+  }
+
+  // Arcs from `from` to `to` for every garbage and filler word.
+  void anyWord(int from, int to) {
+    for (const QString& g : garbage_) arc(from, to, wordId(g), garbageLogp_);
+    for (const QString& f : fillers_) arc(from, to, wordId(f), fillerLogp_);
   }
 
   int newState() { return states_++; }
@@ -39,12 +46,8 @@ class Graph {
     const int loop = newState();
     const int back = newState();
     if (!atLeastOne) arc(from, loop, -1);
-    const int first = atLeastOne ? from : loop;
-    for (const QString& g : garbage_) {
-      const int id = wordId(g);
-      arc(first, back, id, garbageLogp_);
-      if (atLeastOne) arc(loop, back, id, garbageLogp_);
-    }
+    anyWord(atLeastOne ? from : loop, back);
+    if (atLeastOne) anyWord(loop, back);
     arc(back, loop, -1);
     return loop;
   }
@@ -63,8 +66,8 @@ class Graph {
       }
       case PhraseNode::Kind::Garbage:
         if (atTail && tailLoop_ >= 0) {
-          // Either nothing more, or words of the shared loop to the end.
-          for (const QString& g : garbage_) arc(from, tailBack_, wordId(g), garbageLogp_);
+          // Either nothing more, or on through the shared loop to the end.
+          arc(from, tailLoop_, -1);
           return from;
         }
         return garbageLoop(from, false);
@@ -100,7 +103,7 @@ class Graph {
     tailLoop_ = newState();
     tailBack_ = newState();
     arc(tailBack_, tailLoop_, -1);
-    for (const QString& g : garbage_) arc(tailLoop_, tailBack_, wordId(g), garbageLogp_);
+    anyWord(tailLoop_, tailBack_);
     arc(tailLoop_, final, -1);
   }
   int tailBack() const { return tailBack_; }
@@ -124,7 +127,9 @@ class Graph {
   logmath_t* lmath_;
   FsgTuning t_;
   QStringList garbage_;
+  QStringList fillers_;
   int32_t garbageLogp_ = 0;
+  int32_t fillerLogp_ = 0;
   int states_ = 0;
   int tailLoop_ = -1;
   int tailBack_ = -1;
@@ -136,8 +141,8 @@ class Graph {
 }  // namespace
 
 fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logmath_s* lmath,
-                                  const FsgTuning& tuning) {
-  Graph g(lmath, tuning, JsgfGrammar::garbageWords());
+                                  const FsgTuning& tuning, const QStringList& fillers) {
+  Graph g(lmath, tuning, JsgfGrammar::garbageWords(), fillers);
   const int start = g.newState();
   const int final = g.newState();
   g.makeTailLoop(final);
@@ -150,7 +155,7 @@ fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logma
   // The rejection path: at least one garbage word, then the shared loop.
   const int reject = g.newState();
   g.arc(start, reject, -1, g.scaled(tuning.rejectProb));
-  for (const QString& w : JsgfGrammar::garbageWords()) g.arc(reject, g.tailBack(), g.wordId(w), g.scaled(tuning.garbageProb));
+  g.anyWord(reject, g.tailBack());
   return g.finish(start, final);
 }
 

@@ -23,8 +23,9 @@ struct FsgTuning {
   // Measured with espeak-ng speech against 1,000 commands: dearer garbage
   // lets sentences outside the grammar through, cheaper garbage rejects
   // commands that were said.
-  double garbageProb = 0.1;  // probability of each garbage word
-  double rejectProb = 0.1;   // probability of taking the rejection path
+  double garbageProb = 0.01;  // probability of each garbage phone
+  double rejectProb = 0.03;   // probability of taking the rejection path
+  double fillerProb = 0.01;   // probability of each filler word
   double languageWeight = 6.5;
 };
 
@@ -33,8 +34,10 @@ class SphinxGrammar {
   // Builds the grammar of the phrases with ok() and !isBlank() (with none,
   // only the rejection path: everything heard is rejected). Returns a new
   // model; the caller frees it with fsg_model_free.
+  // `fillers`: real words the rejection path and "..." take besides the
+  // garbage phones (none of them may be a word of a phrase).
   static fsg_model_s* build(const std::vector<VoicePhrase>& phrases, logmath_s* lmath,
-                            const FsgTuning& tuning);
+                            const FsgTuning& tuning, const QStringList& fillers = {});
 };
 
 }  // namespace agent

@@ -1,0 +1,200 @@
+// The recogniser's sound input from WAV files ($KELMORI_AUDIO_IN): reading
+// WAV files, a folder's files in name order (late ones too, each once), the
+// silence between them, and the pace of real time.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <thread>
+
+#include "agent/AudioInput.h"
+#include "agent/AudioWav.h"
+
+using namespace agent;
+
+namespace {
+
+// A PCM WAV file of `frames` frames, every sample `value`.
+void writeWav(const QString& path, int frames, int16_t value, int rate = 16000, int channels = 1, int bits = 16) {
+  QByteArray data;
+  for (int i = 0; i < frames * channels; ++i) {
+    if (bits == 16) {
+      char b[2];
+      qToLittleEndian<qint16>(value, b);
+      data.append(b, 2);
+    } else {
+      data.append(char(quint8(128 + value / 256)));
+    }
+  }
+  QByteArray h = "RIFF";
+  auto u32 = [&](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    h.append(b, 4);
+  };
+  auto u16 = [&](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    h.append(b, 2);
+  };
+  u32(quint32(36 + data.size()));
+  h += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(quint16(channels));
+  u32(quint32(rate));
+  u32(quint32(rate * channels * bits / 8));
+  u16(quint16(channels * bits / 8));
+  u16(quint16(bits));
+  h += "data";
+  u32(quint32(data.size()));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(h + data);
+}
+
+// Reads `n` samples and returns the runs of equal non-zero values, e.g.
+// {100, 200} for a run of 100s followed (after silence) by 200s.
+std::vector<int> runs(AudioInput& in, int n) {
+  std::vector<int> out;
+  std::vector<int16_t> buf(static_cast<size_t>(n), 0);
+  EXPECT_TRUE(in.read(buf.data(), n));
+  int last = 0;
+  for (int16_t s : buf) {
+    if (s != 0 && s != last) out.push_back(s);
+    last = s;
+  }
+  return out;
+}
+
+AudioOptions fast() {
+  AudioOptions o;
+  o.pace = 1000.0;
+  o.gapMs = 20;
+  return o;
+}
+
+TEST(AudioWav, ReadsAndConvertsToSixteenKilohertzMono) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 1600, 1000);
+  const WavData a = AudioWav::read(dir.filePath("a.wav"));
+  ASSERT_TRUE(a.error.isEmpty());
+  ASSERT_EQ(a.samples.size(), 1600u);
+  EXPECT_EQ(a.samples[800], 1000);
+
+  writeWav(dir.filePath("b.wav"), 800, 2560, 8000, 2, 8);  // 8 kHz stereo 8-bit
+  const WavData b = AudioWav::read(dir.filePath("b.wav"));
+  ASSERT_TRUE(b.error.isEmpty()) << b.error.toStdString();
+  EXPECT_EQ(b.samples.size(), 1600u);
+  EXPECT_EQ(b.samples[700], 2560);
+
+  QFile bad(dir.filePath("c.wav"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("this is no sound at all");
+  bad.close();
+  EXPECT_TRUE(AudioWav::read(dir.filePath("c.wav")).error.contains("no WAV file"));
+  EXPECT_FALSE(AudioWav::read(dir.filePath("missing.wav")).error.isEmpty());
+}
+
+TEST(AudioFeed, FolderFilesComeInNameOrderEachOnceAndLateOnesToo) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("b.wav"), 1600, 200);
+  writeWav(dir.filePath("a.wav"), 1600, 100);
+  writeWav(dir.filePath("c.txt"), 1600, 999);       // not a WAV name: never taken
+  writeWav(dir.filePath("d.wav.part"), 1600, 999);  // still being written
+  QString error;
+  auto in = AudioInputs::openFeed(dir.path(), fast(), &error);
+  ASSERT_TRUE(in) << error.toStdString();
+  EXPECT_EQ(runs(*in, 16000), (std::vector<int>{100, 200}));
+  EXPECT_EQ(runs(*in, 8000), std::vector<int>{});  // silence after the last file
+
+  // Files that appear later: taken in name order, even one whose name sorts
+  // before the files already played.
+  writeWav(dir.filePath("e.wav"), 1600, 300);
+  writeWav(dir.filePath("0.wav"), 1600, 400);
+  ASSERT_TRUE(QFile::rename(dir.filePath("d.wav.part"), dir.filePath("d.wav")));
+  EXPECT_EQ(runs(*in, 24000), (std::vector<int>{400, 999, 300}));
+  EXPECT_EQ(runs(*in, 8000), std::vector<int>{});
+}
+
+TEST(AudioFeed, SilenceSeparatesFilesAndFollowsTheLast) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 1600, 100);
+  writeWav(dir.filePath("b.wav"), 1600, 100);
+  auto in = AudioInputs::openFeed(dir.path(), fast(), nullptr);
+  ASSERT_TRUE(in);
+  // Two runs of the same value: there was silence between them.
+  EXPECT_EQ(runs(*in, 16000), (std::vector<int>{100, 100}));
+}
+
+TEST(AudioFeed, ASingleFileIsPlayedOnceThenSilence) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("one.wav"), 3200, 500);
+  auto in = AudioInputs::openFeed(dir.filePath("one.wav"), fast(), nullptr);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(runs(*in, 8000), std::vector<int>{500});
+  EXPECT_EQ(runs(*in, 16000), std::vector<int>{});
+}
+
+TEST(AudioFeed, UnusableInputsAreReported) {
+  QTemporaryDir dir;
+  QString error;
+  EXPECT_FALSE(AudioInputs::openFeed(dir.filePath("nothing-here"), fast(), &error));
+  EXPECT_TRUE(error.contains("nothing-here"));
+  QFile bad(dir.filePath("bad.wav"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("RIFF....WAVEjunk");
+  bad.close();
+  EXPECT_FALSE(AudioInputs::openFeed(dir.filePath("bad.wav"), fast(), &error));
+  EXPECT_FALSE(error.isEmpty());
+
+  qputenv("KELMORI_AUDIO_IN", dir.filePath("nothing-here").toLocal8Bit());
+  EXPECT_FALSE(AudioInputs::available());
+  EXPECT_FALSE(AudioInputs::open(fast(), &error));
+  qputenv("KELMORI_AUDIO_IN", dir.path().toLocal8Bit());
+  EXPECT_TRUE(AudioInputs::available());
+  qunsetenv("KELMORI_AUDIO_IN");
+}
+
+TEST(AudioFeed, KeepsThePaceOfRealTime) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 16000, 100);
+  for (double pace : {1.0, 4.0}) {
+    SCOPED_TRACE(pace);
+    AudioOptions o;
+    o.pace = pace;
+    auto in = AudioInputs::openFeed(dir.filePath("a.wav"), o, nullptr);
+    ASSERT_TRUE(in);
+    std::vector<int16_t> buf(160);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(in->read(buf.data(), 160));  // 0.3 s of sound
+    // Never faster than the pace (an upper bound would only measure the
+    // machine's load).
+    EXPECT_GE(t.elapsed(), qint64(300 / pace) - 5);
+  }
+}
+
+TEST(AudioFeed, InterruptEndsAWaitingRead) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 16000, 100);
+  AudioOptions o;
+  o.pace = 1.0;
+  auto in = AudioInputs::openFeed(dir.filePath("a.wav"), o, nullptr);
+  ASSERT_TRUE(in);
+  std::vector<int16_t> buf(16000 * 5);  // five seconds' worth
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    in->interrupt();
+  });
+  QElapsedTimer t;
+  t.start();
+  EXPECT_FALSE(in->read(buf.data(), int(buf.size())));
+  stopper.join();
+  EXPECT_LT(t.elapsed(), 4000);
+}
+
+}  // namespace

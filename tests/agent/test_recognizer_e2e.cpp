@@ -1,0 +1,225 @@
+// The real recogniser end to end: espeak-ng speaks each phrase into a WAV
+// file, the recogniser with every command registered hears it through
+// $KELMORI_AUDIO_IN, and names the right command; sentences outside the
+// grammar raise no command.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "agent/Recognizer.h"
+#include "support/speech_corpus.h"
+
+using namespace agent;
+
+namespace {
+
+struct Decision {
+  bool decided = false;
+  QString command;  // "" when nothing matched
+  QString heard;
+  int confidence = 0;
+  bool ended = false;  // listeningEnded seen
+};
+
+Decision waitDecision(Recognizer& r, int timeoutMs = 60000) {
+  Decision d;
+  QEventLoop loop;
+  QObject ctx;
+  QObject::connect(&r, &Recognizer::recognized, &ctx, [&](const QString& n, const QString& t, int c) {
+    d.decided = true;
+    d.command = n;
+    d.heard = t;
+    d.confidence = c;
+  });
+  QObject::connect(&r, &Recognizer::notRecognized, &ctx, [&](const QString& t) {
+    d.decided = true;
+    d.heard = t;
+  });
+  QObject::connect(&r, &Recognizer::listeningEnded, &ctx, [&] {
+    d.ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return d;
+}
+
+class RecognizerE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    feed_ = dir_.filePath(QStringLiteral("feed"));
+    stage_ = dir_.filePath(QStringLiteral("stage"));
+    QDir().mkpath(feed_);
+    QDir().mkpath(stage_);
+    qputenv("KELMORI_AUDIO_IN", feed_.toLocal8Bit());
+  }
+  void TearDown() override { qunsetenv("KELMORI_AUDIO_IN"); }
+
+  std::unique_ptr<Recognizer> make(double pace = 4.0) {
+    RecognizerOptions o;
+    o.audioPace = pace;
+    o.sessionTimeoutMs = 30000;
+    return Recognizer::createReal(o);
+  }
+
+  // Speaks `text` into the feed folder (whole, under a .wav name).
+  void say(const QString& text) {
+    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
+    ASSERT_TRUE(speech_support::makeSpeechWav(text, stage_ + u'/' + name)) << "espeak-ng or sox failed";
+    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+  }
+
+  QTemporaryDir dir_;
+  QString feed_, stage_;
+  int count_ = 0;
+};
+
+struct Case {
+  QString name, phrase, spoken;
+};
+
+// Commands as the program registers them (with their quirks) and from the
+// corpus of verb-object commands: optional words, alternatives, "..." and
+// phrases made only of optional parts.
+std::vector<Case> cases() {
+  std::vector<Case> out{
+      {"help", "[kelmora] help", "kelmora help"},
+      {"exit", "[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]", "end kelmora"},
+      {"upd", "Check for update...", "check for update please"},
+      {"CLJohn", "(call|dail|phone) John Smith", "dail john smith"},
+      {"fshutdown", "[shutdown with force] [force shutdown][force windows shutdown]", "force windows shutdown"},
+  };
+  for (const auto& c : speech_support::commandCorpus(25)) out.push_back({c.name, c.phrase, c.spoken});
+  return out;
+}
+
+std::vector<GrammarCommand> grammarOf(const std::vector<Case>& cs) {
+  std::vector<GrammarCommand> g;
+  for (const Case& c : cs) g.push_back({c.name, c.phrase});
+  return g;
+}
+
+TEST_F(RecognizerE2E, NamesTheCommandThatWasSaid) {
+  auto r = make();
+  ASSERT_TRUE(r->hasAudioInput()) << r->errorText().toStdString();
+  const auto all = cases();
+  ASSERT_TRUE(r->setCommands(grammarOf(all))) << r->errorText().toStdString();
+  int right = 0;
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.spoken.toStdString());
+    say(c.spoken);
+    QSignalSpy hearing(r.get(), &Recognizer::hearingStarted);
+    ASSERT_TRUE(r->startListening()) << r->errorText().toStdString();
+    EXPECT_EQ(r->state(), ListenState::Listening);
+    const Decision d = waitDecision(*r);
+    ASSERT_TRUE(d.decided);
+    if (d.command == c.name) {
+      ++right;
+      EXPECT_GE(d.confidence, 1);
+      EXPECT_LE(d.confidence, 100);
+    } else {
+      std::printf("missed: said \"%s\" (%s), heard \"%s\" as %s\n", qPrintable(c.spoken), qPrintable(c.phrase),
+                  qPrintable(d.heard), d.command.isEmpty() ? "nothing" : qPrintable(d.command));
+    }
+    EXPECT_EQ(hearing.count(), 1);
+    EXPECT_TRUE(d.ended);
+    EXPECT_EQ(r->state(), ListenState::Idle);
+  }
+  // Synthetic speech and a small model: a few misses are the recogniser's
+  // accuracy (measured by the benchmark), not a fault of the chain.
+  EXPECT_GE(right, int(all.size()) * 8 / 10) << right << " of " << all.size();
+}
+
+TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
+  auto r = make();
+  ASSERT_TRUE(r->setCommands(grammarOf(cases())));
+  for (const QString& s : {QStringLiteral("how are you doing"), QStringLiteral("tell me a joke"),
+                           QStringLiteral("I like green apples")}) {
+    SCOPED_TRACE(s.toStdString());
+    say(s);
+    QSignalSpy recognized(r.get(), &Recognizer::recognized);
+    ASSERT_TRUE(r->startListening());
+    const Decision d = waitDecision(*r);
+    EXPECT_TRUE(d.decided);
+    EXPECT_EQ(recognized.count(), 0) << "heard \"" << d.heard.toStdString() << "\" as " << d.command.toStdString();
+  }
+}
+
+TEST_F(RecognizerE2E, AMalformedPhraseKeepsThePreviousCommands) {
+  auto r = make();
+  ASSERT_TRUE(r->setCommands({{"help", "[kelmora] help"}, {"time", "what time is it"}}));
+  EXPECT_FALSE(r->setCommands({{"help", "[kelmora] help"}, {"broken", "(open|close mail"}}));
+  EXPECT_TRUE(r->errorText().contains(QStringLiteral("broken"))) << r->errorText().toStdString();
+  EXPECT_TRUE(r->errorText().contains(QStringLiteral("\"(\" without \")\""))) << r->errorText().toStdString();
+  say(QStringLiteral("what time is it"));
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+}
+
+TEST_F(RecognizerE2E, CommandsWithoutAVoiceAreNotListenedFor) {
+  auto r = make();
+  ASSERT_TRUE(r->setCommands({{"menuonly", ""}, {"time", "what time is it"}}));
+  say(QStringLiteral("what time is it"));
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+}
+
+TEST_F(RecognizerE2E, ASessionWithoutSpeechEndsByItself) {
+  RecognizerOptions o;
+  o.audioPace = 4.0;
+  o.sessionTimeoutMs = 1000;
+  auto r = Recognizer::createReal(o);
+  ASSERT_TRUE(r->setCommands({{"hello", "hello"}}));
+  QSignalSpy decided(r.get(), &Recognizer::notRecognized);
+  ASSERT_TRUE(r->startListening());
+  const Decision d = waitDecision(*r, 20000);
+  EXPECT_TRUE(d.ended);
+  EXPECT_FALSE(d.decided);
+  EXPECT_EQ(decided.count(), 0);
+  EXPECT_EQ(r->state(), ListenState::Idle);
+}
+
+TEST_F(RecognizerE2E, StoppingDropsTheSession) {
+  auto r = make(1.0);
+  ASSERT_TRUE(r->setCommands({{"time", "what time is it"}}));
+  say(QStringLiteral("what time is it"));
+  QSignalSpy recognized(r.get(), &Recognizer::recognized);
+  QSignalSpy ended(r.get(), &Recognizer::listeningEnded);
+  ASSERT_TRUE(r->startListening());
+  r->stopListening();
+  EXPECT_EQ(r->state(), ListenState::Idle);
+  QTest::qWait(300);
+  EXPECT_EQ(recognized.count(), 0);
+  EXPECT_EQ(ended.count(), 0);
+  // The sound not yet heard is still there for the next session.
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+}
+
+TEST_F(RecognizerE2E, RealTimePaceFromASingleFile) {
+  const QString file = dir_.filePath(QStringLiteral("one.wav"));
+  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("what time is it"), file));
+  qputenv("KELMORI_AUDIO_IN", file.toLocal8Bit());
+  auto r = make(1.0);
+  ASSERT_TRUE(r->setCommands({{"time", "what time is it"}, {"date", "what date is it"}}));
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+}
+
+TEST_F(RecognizerE2E, NoAudioInputIsReportedTruthfully) {
+  qputenv("KELMORI_AUDIO_IN", dir_.filePath(QStringLiteral("no-such-file.wav")).toLocal8Bit());
+  auto r = make();
+  EXPECT_FALSE(r->hasAudioInput());
+  EXPECT_FALSE(r->startListening());
+  EXPECT_TRUE(r->errorText().contains(QStringLiteral("no-such-file.wav"))) << r->errorText().toStdString();
+  EXPECT_EQ(r->state(), ListenState::Idle);
+}
+
+}  // namespace
