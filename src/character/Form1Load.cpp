@@ -139,6 +139,7 @@ void Form1::loadSteps() {
   Image8->setVisible(false);
   Image6->setVisible(false);
   state.Quitting = false;
+  speaking_ = 0;  // a new character has said nothing yet
   // 2. Language block.
   core::CLang::Load_from_Lang_File(this);
   // 3. Task pane, first load only.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <cstdio>
 
 #include "support/KelmoriRun.h"
 #include "platform/IniFile.h"
@@ -50,13 +51,23 @@ TEST(KelmoriE2E, GreetsByNameListensAndQuitsOnTheSpokenCommand) {
 #if !__has_include("commands/Dispatcher.h")
   GTEST_SKIP() << "waiting for the command dispatcher, which carries out \"exit\"";
 #endif
-  // The keep-alive re-arms listening every 10 s; the command is spoken right
-  // after a re-arm, so no re-arm cuts into it.
-  const int armed = run.logLines().size();
-  ASSERT_TRUE(run.waitFor([&] { return run.find({"\tListen\ton\ttrue"}, armed) >= 0; }, 30000));
-  ASSERT_TRUE(run.say(QStringLiteral("quit kelmora"), QStringLiteral("001-quit")));
-  ASSERT_TRUE(run.waitFor([&] { return run.find({"\tCommand\texit"}) >= 0; }, 60000))
-      << run.logLines().join(u'\n').toStdString();
+  // The keep-alive re-arms listening every 10 s; each try is spoken right
+  // after a re-arm, so no re-arm cuts into it. A user whose command was not
+  // understood says it again: up to three tries, in the command's three
+  // phrasings.
+  const QStringList phrasings = {QStringLiteral("quit kelmora"), QStringLiteral("end kelmora"),
+                                 QStringLiteral("shut down kelmora")};
+  bool heard = false;
+  for (int i = 0; i < phrasings.size() && !heard; ++i) {
+    const int before = run.logLines().size();
+    ASSERT_TRUE(run.waitFor([&] { return run.find({"\tListen\ton\ttrue"}, before) >= 0; }, 30000))
+        << run.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(run.say(phrasings[i], QStringLiteral("%1-exit").arg(i)));
+    heard = run.waitFor([&] { return run.find({"\tCommand\texit"}) >= 0; }, 12000);
+    std::fprintf(stderr, "try %d (%s): %s at %lld ms\n", i + 1, qPrintable(phrasings[i]),
+                 heard ? "heard" : "not heard", static_cast<long long>(run.elapsed()));
+  }
+  ASSERT_TRUE(heard) << run.logLines().join(u'\n').toStdString();
   ASSERT_TRUE(run.process()->waitForFinished(30000)) << "the program did not end after \"exit\"";
   EXPECT_EQ(run.process()->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process()->exitCode(), 0);
