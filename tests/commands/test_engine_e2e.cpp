@@ -1,0 +1,239 @@
+// The whole road of a voice command with the real kelmori on a private X
+// server: stored commands of each kind, spoken by espeak-ng into WAV files
+// that reach the recogniser through $KELMORI_AUDIO_IN, start the stored
+// program (launch log and the marker file it makes), type the stored keys
+// into a receiving window, speak the stored reply with its own volume, speed
+// and pitch (agent log), and run a macro whose steps do all three in order.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "../agent/support/speech_corpus.h"
+#include "../core/test_pushkeys_support.h"
+#include "TestHelpers.h"
+#include "commands/CommandStore.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+using commands::Section;
+using testing_support::readAll;
+
+const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
+
+// The child process: the window that records the keys it receives.
+TEST(KeyReceiver, Run) {
+  if (qEnvironmentVariableIsEmpty("KELMORI_TEST_KEY_RECEIVER")) GTEST_SKIP() << "runs only as the tests' key receiver";
+  keytest::runReceiver();
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+void copyTree(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString src = it.next();
+    const QString dst = to + src.mid(from.size());
+    QDir().mkpath(QFileInfo(dst).absolutePath());
+    QFile::remove(dst);
+    QFile::copy(src, dst);
+    QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
+  }
+}
+
+class EngineE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    home_ = dir_.filePath(QStringLiteral("home"));
+    copyTree(QStringLiteral(KELMORI_SOURCE_DIR "/data"), home_);
+    feed_ = dir_.filePath(QStringLiteral("feed"));
+    stage_ = dir_.filePath(QStringLiteral("stage"));
+    QDir().mkpath(feed_);
+    QDir().mkpath(stage_);
+    QDir().mkpath(dir_.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    agentLog_ = dir_.filePath(QStringLiteral("agent.log"));
+    launchLog_ = dir_.filePath(QStringLiteral("launch.log"));
+    marker1_ = dir_.filePath(QStringLiteral("marker-program"));
+    marker2_ = dir_.filePath(QStringLiteral("marker-macro"));
+
+    const QString ini = home_ + QStringLiteral("/kelmori.ini");
+    platform::IniFile settings(ini);
+    // No set-up pass, the main window and the Control Panel stay hidden (the
+    // receiving window keeps the focus), no chatter or mail; continuous
+    // listening re-armed every six seconds.
+    settings.apply({{QStringLiteral("Setup"), QStringLiteral("RunSetup"), QStringLiteral("1")},
+                    {QStringLiteral("Setup"), QStringLiteral("mainmin"), QStringLiteral("1")},
+                    {QStringLiteral("Setup"), QStringLiteral("Showoptions"), QStringLiteral("0")},
+                    {QStringLiteral("Setup"), QStringLiteral("personality"), QStringLiteral("0")},
+                    {QStringLiteral("Setup"), QStringLiteral("checkmails"), QStringLiteral("0")},
+                    {QStringLiteral("Setup"), QStringLiteral("listenalways"), QStringLiteral("1")},
+                    {QStringLiteral("Setup"), QStringLiteral("listeninterval"), QStringLiteral("6000")}});
+    commands::CommandStore store(ini);
+    store.append(Section::Programs, {QStringLiteral("Marker"), QStringLiteral("/usr/bin/touch ") + marker1_,
+                                     QStringLiteral("make the marker"), QStringLiteral("True")});
+    store.append(Section::Programs, {QStringLiteral("Second Marker"), QStringLiteral("/usr/bin/touch ") + marker2_,
+                                     QStringLiteral("make another marker"), QStringLiteral("True")});
+    store.append(Section::SendKeys, {QStringLiteral("Letters"), QStringLiteral("abc{F12}"),
+                                     QStringLiteral("type the letters"), QStringLiteral("True")});
+    store.append(Section::SendKeys, {QStringLiteral("Other Letters"), QStringLiteral("xyz{F12}"),
+                                     QStringLiteral("type other letters"), QStringLiteral("True")});
+    store.append(Section::Retorio, {QStringLiteral("good morning"), QStringLiteral("Morning to you"),
+                                    QStringLiteral("True"), QStringLiteral("Greet"), QStringLiteral("30000"),
+                                    QStringLiteral("120"), QStringLiteral("130")});
+    store.append(Section::Macros, {QStringLiteral("Macro"), QStringLiteral("run my macro"),
+                                   QStringLiteral("#p2#k2#sThe macro is done")});
+  }
+
+  void TearDown() override {
+    receiver_.reset();
+    if (kelmori_.state() != QProcess::NotRunning) {
+      kelmori_.kill();
+      kelmori_.waitForFinished(10000);
+    }
+  }
+
+  void startKelmori() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xvfb_.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KELMORI_HOME"), home_);
+    env.insert(QStringLiteral("KELMORI_AUDIO_IN"), feed_);
+    env.insert(QStringLiteral("KELMORI_AGENT_LOG"), agentLog_);
+    env.insert(QStringLiteral("KELMORI_LAUNCH_LOG"), launchLog_);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+    kelmori_.setProcessEnvironment(env);
+    kelmori_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kelmori_.setStandardOutputFile(QProcess::nullDevice());
+    kelmori_.start(kProgram, {});
+    ASSERT_TRUE(kelmori_.waitForStarted(10000));
+  }
+
+  QStringList agentLines() const { return QString::fromUtf8(readAll(agentLog_)).split(u'\n', Qt::SkipEmptyParts); }
+  QStringList launchLines() const {
+    return QString::fromUtf8(readAll(launchLog_)).split(u'\n', Qt::SkipEmptyParts);
+  }
+  int listenOns() const { return agentLines().filter(QStringLiteral("\tListen\ton\ttrue")).size(); }
+
+  // Speaks the phrase into the feed right after listening has been switched
+  // on again, so that the whole utterance falls into one listening span.
+  void say(const QString& text) {
+    const int before = listenOns();
+    ASSERT_TRUE(pumpUntil([&] { return listenOns() > before || kelmori_.state() != QProcess::Running; }, 30000))
+        << "listening was not switched on again";
+    ASSERT_EQ(kelmori_.state(), QProcess::Running);
+    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
+    ASSERT_TRUE(speech_support::makeSpeechWav(text, stage_ + u'/' + name)) << "espeak-ng or sox failed";
+    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+  }
+
+  // Says the phrase until the effect shows (a command the recogniser missed
+  // is said again, at most four times in all).
+  void sayUntil(const QString& text, const std::function<bool()>& effect) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      say(text);
+      if (HasFatalFailure()) return;
+      if (pumpUntil(effect, 15000)) return;
+    }
+    FAIL() << "\"" << text.toStdString() << "\" had no effect; agent log:\n"
+           << agentLines().join(u'\n').toStdString();
+  }
+
+  bool commandHeard(const QString& name) const {
+    return agentLines().filter(QStringLiteral("\tCommand\t") + name).size() > 0;
+  }
+
+  keytest::XvfbServer xvfb_;
+  QTemporaryDir dir_;
+  QString home_, feed_, stage_, agentLog_, launchLog_, marker1_, marker2_;
+  QProcess kelmori_;
+  std::unique_ptr<keytest::ReceiverProcess> receiver_;
+  int count_ = 0;
+};
+
+TEST_F(EngineE2E, SpokenCommandsOfEveryKind) {
+  startKelmori();
+  // Ready once continuous listening is on.
+  ASSERT_TRUE(pumpUntil([&] { return listenOns() > 0 || kelmori_.state() != QProcess::Running; }, 90000))
+      << "kelmori did not start listening; agent log:\n"
+      << agentLines().join(u'\n').toStdString();
+  ASSERT_EQ(kelmori_.state(), QProcess::Running);
+  receiver_ = std::make_unique<keytest::ReceiverProcess>(
+      QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--gtest_filter=KeyReceiver.Run")},
+      xvfb_.display());
+  ASSERT_TRUE(receiver_->waitReady(30000)) << "the receiver window did not get the focus";
+
+  // The recogniser settles on the voice with its first utterances: a
+  // built-in command first, until it is heard.
+  sayUntil(QStringLiteral("what time is it"), [&] { return commandHeard(QStringLiteral("time")); });
+
+  // A program.
+  sayUntil(QStringLiteral("make the marker"), [&] { return QFile::exists(marker1_); });
+  EXPECT_TRUE(launchLines().contains(QStringLiteral("program\t/usr/bin/touch\t") + marker1_))
+      << launchLines().join(u'\n').toStdString();
+
+  // Keys into the window that has the focus.
+  sayUntil(QStringLiteral("type the letters"), [&] { return commandHeard(QStringLiteral("Letters")); });
+  QStringList tokens;
+  ASSERT_TRUE(receiver_->tokensUntil(QStringLiteral("<F12>"), &tokens, 20000));
+  EXPECT_EQ(tokens.join(QString()), QStringLiteral("abc"));
+
+  // A spoken reply with its own volume, speed and pitch, after its animation.
+  const QString reply = QStringLiteral("\tSpeak\tMorning to you\tvol=30000 spd=130 pit=120 chr=Normal");
+  sayUntil(QStringLiteral("good morning"), [&] { return !agentLines().filter(reply).isEmpty(); });
+  {
+    const QStringList lines = agentLines();
+    int play = -1, speak = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+      if (lines[i].endsWith(QStringLiteral("\tPlay\tGreet")) && play < 0) play = i;
+      if (lines[i].endsWith(reply) || lines[i].contains(reply)) speak = i;
+    }
+    EXPECT_GE(play, 0);
+    EXPECT_LT(play, speak);
+  }
+
+  // A macro: a program, keys and speech, in this order.
+  sayUntil(QStringLiteral("run my macro"), [&] { return commandHeard(QStringLiteral("Macro")); });
+  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(marker2_); }, 20000));
+  tokens.clear();
+  ASSERT_TRUE(receiver_->tokensUntil(QStringLiteral("<F12>"), &tokens, 20000));
+  EXPECT_EQ(tokens.join(QString()), QStringLiteral("xyz"));
+  ASSERT_TRUE(pumpUntil([&] { return !agentLines().filter(QStringLiteral("\tSpeak\tThe macro is done\t")).isEmpty(); },
+                        20000));
+  const QStringList launched = launchLines();
+  EXPECT_TRUE(launched.contains(QStringLiteral("program\t/usr/bin/touch\t") + marker2_));
+  EXPECT_EQ(kelmori_.state(), QProcess::Running);
+  // Nothing went to the error log.
+  EXPECT_FALSE(QFile::exists(home_ + QStringLiteral("/Errors.txt")))
+      << readAll(home_ + QStringLiteral("/Errors.txt")).toStdString();
+}
+
+}  // namespace
