@@ -19,7 +19,14 @@
 // Numbers convert by the runtime's rules (blanks allowed, fractions rounded
 // half to even, 16 bits); an empty or non-numeric argument is an error that
 // stops the script. A record number outside 1..count of its kind shows a
-// warning and skips the step.
+// warning and skips the step. A "w" step opens only http, https, ftp and
+// mailto addresses (openWebAddress, Dispatcher.h): any other stored address
+// shows why it was refused and the script goes on. Text copied by the "r"
+// step is spoken literally (no part of it is read as a speech tag).
+//
+// A second script that starts while one waits (an "h" step, a message box)
+// runs at once, inside the waiting one; each run keeps its own step list, so
+// the waiting script resumes at its own next step.
 #include <QChar>
 #include <QString>
 #include <vector>
