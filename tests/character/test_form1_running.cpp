@@ -14,6 +14,7 @@
 #include "support/MainWindowFixture.h"
 #include "character/DirectSR.h"
 #include "character/IdleChatter.h"
+#include "commands/CommandStore.h"
 #include "core/FormRegistry.h"
 #include "platform/PasswordHash.h"
 #include "platform/TaskPane.h"
@@ -437,4 +438,56 @@ TEST_F(RunningTest, NextTipShowsATip) {
     w->chameleonButton4_Click();
     EXPECT_NE(w->LabelTip->text(), character::tipText(9));
   }
+}
+
+// ---------------------------------------------------------------------------
+// Registration through the main window.
+
+TEST_F(RunningTest, DuplicateNamesAreRepairedThroughTheStore) {
+  addProgram(QStringLiteral("Twin"), QStringLiteral("first twin"));
+  addProgram(QStringLiteral("Twin"), QStringLiteral("second twin"));
+  character::Form1* w = run(false);
+  ASSERT_FALSE(ended);
+  ASSERT_FALSE(dialogs->asked.empty());
+  EXPECT_EQ(dialogs->asked.front().title, "Auto Correcting Error");
+  EXPECT_EQ(key("totalprograms", "Programs"), "1");
+  EXPECT_EQ(key("voice(1)", "Programs"), "first twin") << "the later record is the one deleted";
+  EXPECT_FALSE(core::autoDeletePending());
+  EXPECT_EQ(w->commandTables()->count(commands::Section::Programs), 1);
+  EXPECT_EQ(character()->commands().item(QStringLiteral("Twin"))->voice, "first twin");
+}
+
+TEST_F(RunningTest, DuplicateRepairGoesThroughTheOwningEditorWhenOneIsThere) {
+  character::Form1* w = run(false);
+  addProgram(QStringLiteral("help"), QStringLiteral("my help"));
+  addProgram(QStringLiteral("Dup"), QStringLiteral("one"));
+  addProgram(QStringLiteral("Dup"), QStringLiteral("two"));
+  QStringList calls;
+  character::Form1::services().deleteRecord = [&](const QString& editor, const QString& procedure) {
+    calls << editor + u'.' + procedure + u' ' + core::appState().AutoDeleteIndex.toString();
+    commands::CommandStore(ini()).remove(commands::Section::Programs, core::appState().AutoDeleteIndex.toInt());
+  };
+  w->AddCommands();
+  EXPECT_EQ(calls, QStringList({"Form7.deletecommand 1", "Form7.deletecommand 2"}));
+  EXPECT_EQ(key("totalprograms", "Programs"), "1");
+  EXPECT_EQ(character()->commands().item(QStringLiteral("help"))->caption, "Kelmora Help");
+  EXPECT_EQ(character()->commands().all().back().name, "exit");
+}
+
+TEST_F(RunningTest, CaptionButtonsAndLinkHover) {
+  character::Form1* w = run(false);
+  w->show();
+  w->Label18_Click();
+  EXPECT_FALSE(w->isVisible()) << "h hides the window";
+  EXPECT_TRUE(character()->visible()) << "the character stays";
+  w->show();
+  w->Label15_Click();
+  EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+  w->hoverLink(12);
+  EXPECT_THAT(w->Label12->styleSheet().toStdString(), HasSubstr("rgb(0,0,255)"));
+  EXPECT_THAT(w->Label11->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
+  w->hoverLink(11);
+  EXPECT_THAT(w->Label12->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
+  w->hoverLink(0);
+  EXPECT_THAT(w->Label11->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
 }
