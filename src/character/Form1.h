@@ -13,9 +13,11 @@
 // The window is created by the form registry ("Form1"); other windows reach
 // it with mainWindow() and never keep the pointer across a yield.
 //
-// Test seams: setHostFactory() gives new windows a host (a FakeHost);
-// setCommandHandler() receives the character's Command events (the command
-// dispatcher); setMailCheck() runs the mail check at start and on Timer1.
+// Seams: setHostFactory() gives new windows a host (a FakeHost in tests);
+// services() holds what other parts plug in: the command dispatcher that
+// receives the character's Command events, the mail check run at start and
+// on Timer1, the animation lists, the tutor, reading a file aloud, the
+// editors' delete procedures for the duplicate repair.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
