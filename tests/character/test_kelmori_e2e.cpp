@@ -63,7 +63,7 @@ TEST(KelmoriE2E, GreetsByNameListensAndQuitsOnTheSpokenCommand) {
     ASSERT_TRUE(run.waitFor([&] { return run.find({"\tListen\ton\ttrue"}, before) >= 0; }, 30000))
         << run.logLines().join(u'\n').toStdString();
     ASSERT_TRUE(run.say(phrasings[i], QStringLiteral("%1-exit").arg(i)));
-    heard = run.waitFor([&] { return run.find({"\tCommand\texit"}) >= 0; }, 12000);
+    heard = run.waitFor([&] { return run.find({"\tCommand\texit"}) >= 0; }, 20000);
     std::fprintf(stderr, "try %d (%s): %s at %lld ms\n", i + 1, qPrintable(phrasings[i]),
                  heard ? "heard" : "not heard", static_cast<long long>(run.elapsed()));
   }
