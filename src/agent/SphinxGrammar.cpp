@@ -76,21 +76,17 @@ class Graph {
         for (size_t i = 0; i < n.items.size(); ++i) cur = build(n.items[i], cur, atTail && i + 1 == n.items.size());
         return cur;
       }
+      // Every word leads to a state of its own, so that alternatives and
+      // phrases can share the state they start from without one's words
+      // running on into another's.
       case PhraseNode::Kind::Optional: {
-        const int end = newState();
-        arc(build(n.items.front(), from, atTail), end, -1);
-        arc(from, end, -1);
+        const int end = build(n.items.front(), from, atTail);
+        if (end != from) arc(from, end, -1);
         return end;
       }
       case PhraseNode::Kind::Choice: {
         const int end = newState();
-        for (const PhraseNode& a : n.items) {
-          // Each alternative starts from a state of its own, so that the
-          // words of one cannot be followed by the rest of another.
-          const int start = newState();
-          arc(from, start, -1);
-          arc(build(a, start, atTail), end, -1);
-        }
+        for (const PhraseNode& a : n.items) arc(build(a, from, atTail), end, -1);
         return end;
       }
     }
@@ -148,9 +144,7 @@ fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logma
   g.makeTailLoop(final);
   for (const VoicePhrase& p : phrases) {
     if (!p.ok() || p.isBlank()) continue;
-    const int entry = g.newState();
-    g.arc(start, entry, -1);
-    g.arc(g.build(p.listenTree(), entry, true), final, -1);
+    g.arc(g.build(p.listenTree(), start, true), final, -1);
   }
   // The rejection path: at least one garbage word, then the shared loop.
   const int reject = g.newState();
