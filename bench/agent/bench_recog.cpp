@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
     r->startListening();
     const Heard h = waitDecision(*r, 20000);
     if (!h.done || h.name != c.name) {
-      std::printf("  latency round %d: not recognised (\"%s\")\n", k, qPrintable(h.text));
+      std::printf("  latency round %d: said \"%s\", not recognised (heard \"%s\")\n", k, qPrintable(c.spoken),
+                  qPrintable(h.text));
       continue;
     }
     const double ms = std::chrono::duration<double, std::milli>(h.at - start).count() - end * 1000.0;
