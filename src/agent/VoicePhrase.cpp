@@ -132,6 +132,10 @@ class Parser {
         case Tok::Open:
         case Tok::OpenParen: {
           const bool optional = t.kind == Tok::Open;
+          if (++depth_ > kMaxDepth) {
+            error = QStringLiteral("brackets nested too deeply");
+            return false;
+          }
           ++pos_;
           std::vector<PhraseNode> alts;
           if (!alternatives(alts, error)) return false;
@@ -145,6 +149,7 @@ class Parser {
             return false;
           }
           ++pos_;
+          --depth_;
           if (alts.size() == 1 && alts.front().items.empty()) {
             error = optional ? QStringLiteral("empty brackets \"[]\"") : QStringLiteral("empty parentheses \"()\"");
             return false;
@@ -175,8 +180,12 @@ class Parser {
     return true;
   }
 
+  // Deeper nesting than any phrase needs is refused rather than recursed
+  // into without end.
+  static constexpr int kMaxDepth = 32;
   const std::vector<Token>& toks_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 // Can the node match the empty word sequence?

@@ -134,6 +134,23 @@ TEST(VoicePhrase, MatchesHeardWords) {
   }
 }
 
+TEST(VoicePhrase, DeepNestingIsRefusedAndLongPhrasesWork) {
+  const QString deep = QString(100000, u'[') + QStringLiteral("a") + QString(100000, u']');
+  const VoicePhrase p = VoicePhrase::parse(deep);
+  EXPECT_FALSE(p.ok());
+  EXPECT_TRUE(p.error().contains(QStringLiteral("nested too deeply")));
+  EXPECT_TRUE(VoicePhrase::parse(QStringLiteral("((((((open mail))))))")).ok());
+
+  // Two hundred optional words: one of them is needed, any of them will do.
+  QStringList parts, heard;
+  for (int i = 0; i < 200; ++i) parts << QStringLiteral("[w%1]").arg(i);
+  const VoicePhrase many = VoicePhrase::parse(parts.join(u' '));
+  ASSERT_TRUE(many.ok());
+  EXPECT_GT(many.match({QStringLiteral("w150")}, JsgfGrammar::isGarbageWord), 0);
+  EXPECT_GT(many.match({QStringLiteral("w3"), QStringLiteral("w199")}, JsgfGrammar::isGarbageWord), 0);
+  EXPECT_LT(many.match({QStringLiteral("w199"), QStringLiteral("w3")}, JsgfGrammar::isGarbageWord), 0);
+}
+
 TEST(VoicePhrase, WordsAreListedOnce) {
   const VoicePhrase p = VoicePhrase::parse(QStringLiteral("[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]"));
   EXPECT_EQ(p.words(), QStringList({"quit", "kelmora", "end", "shut", "down"}));
