@@ -102,17 +102,6 @@ void index(Parsed& p) {
     p.sectionIndex.insert(p.sections[s].name.toLower(), s);
 }
 
-// Line numbers at or after `from` move by delta (a line was inserted or
-// removed there).
-void shiftLines(Parsed& p, int from, int delta) {
-  for (Section& sec : p.sections) {
-    if (sec.header >= from) sec.header += delta;
-    if (sec.last >= from) sec.last += delta;
-    for (auto it = sec.keyLine.begin(); it != sec.keyLine.end(); ++it)
-      if (*it >= from) *it += delta;
-  }
-}
-
 std::shared_ptr<const Parsed> parseBytes(const QByteArray& bytes) {
   auto p = std::make_shared<Parsed>();
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -271,18 +260,39 @@ void IniFile::clearCache() {
 
 bool IniFile::exists() const { return stampOf(path_).has_value(); }
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
-  const auto p = load(path_);
-  const auto s = p->sectionIndex.constFind(section.trimmed().toLower());
-  if (s == p->sectionIndex.constEnd()) return std::nullopt;
-  const Section& sec = p->sections[*s];
+namespace {
+
+std::optional<QString> valueIn(const Parsed& p, const QString& section, const QString& key) {
+  const auto s = p.sectionIndex.constFind(section.trimmed().toLower());
+  if (s == p.sectionIndex.constEnd()) return std::nullopt;
+  const Section& sec = p.sections[*s];
   const auto k = sec.keyLine.constFind(key.trimmed().toLower());
   if (k == sec.keyLine.constEnd()) return std::nullopt;
-  const QString& line = p->lines[*k];
+  const QString& line = p.lines[*k];
   return line.mid(line.indexOf(u'=') + 1);
 }
 
+}  // namespace
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+  return valueIn(*load(path_), section, key);
+}
+
 QString IniFile::read(const QString& section, const QString& key) const {
+  return value(section, key).value_or(NotFound);
+}
+
+IniFile::Snapshot IniFile::snapshot() const {
+  Snapshot s;
+  s.parsed_ = load(path_);
+  return s;
+}
+
+std::optional<QString> IniFile::Snapshot::value(const QString& section, const QString& key) const {
+  return valueIn(*static_cast<const Parsed*>(parsed_.get()), section, key);
+}
+
+QString IniFile::Snapshot::read(const QString& section, const QString& key) const {
   return value(section, key).value_or(NotFound);
 }
 
@@ -314,19 +324,56 @@ void IniFile::apply(const std::vector<Change>& changes) {
     checkName(c.key, false);
     if (c.value) checkValue(*c.value);
   }
+  // The changes are made on a linked list of the lines, so that a line put
+  // in or taken out moves nothing: the kept index refers to lines by node
+  // (an original line keeps its number as its node), and line numbers are
+  // worked out once at the end. A batch of many new keys costs time in
+  // proportion to the file, not to the file times the batch.
   Parsed work = *load(path_);  // lines are shared until changed
+  std::vector<int> next(work.lines.size()), prev(work.lines.size());
+  std::vector<QString>& text = work.lines;  // node -> text; new nodes are appended
+  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+    next[i] = i + 1;
+    prev[i] = i - 1;
+  }
+  int head = text.empty() ? -1 : 0;
+  int tail = static_cast<int>(text.size()) - 1;
+  if (!text.empty()) next.back() = -1;
+  auto newNode = [&](QString line) {
+    text.push_back(std::move(line));
+    next.push_back(-1);
+    prev.push_back(-1);
+    return static_cast<int>(text.size()) - 1;
+  };
+  auto linkAfter = [&](int node, int after) {  // after == -1: at the end
+    if (after < 0) after = tail;
+    prev[node] = after;
+    next[node] = after < 0 ? head : next[after];
+    if (after < 0) head = node;
+    else next[after] = node;
+    if (next[node] < 0) tail = node;
+    else prev[next[node]] = node;
+  };
+  auto unlink = [&](int node) {
+    if (prev[node] < 0) head = next[node];
+    else next[prev[node]] = next[node];
+    if (next[node] < 0) tail = prev[node];
+    else prev[next[node]] = prev[node];
+  };
+
   for (const Change& c : changes) {
     const QString secLower = c.section.trimmed().toLower();
     const QString keyLower = c.key.trimmed().toLower();
     auto s = work.sectionIndex.constFind(secLower);
     if (s == work.sectionIndex.constEnd()) {
       if (!c.value) continue;
-      if (!work.lines.empty() && !work.lines.back().trimmed().isEmpty()) work.lines.push_back(QString());
-      const int header = static_cast<int>(work.lines.size());
-      work.lines.push_back(QStringLiteral("[%1]").arg(c.section.trimmed()));
-      work.lines.push_back(c.key.trimmed() + u'=' + *c.value);
-      Section sec{c.section.trimmed(), header, header + 1, {}, {}};
-      sec.keyLine.insert(keyLower, header + 1);
+      if (tail >= 0 && !text[tail].trimmed().isEmpty()) linkAfter(newNode(QString()), -1);
+      const int header = newNode(QStringLiteral("[%1]").arg(c.section.trimmed()));
+      linkAfter(header, -1);
+      const int key = newNode(c.key.trimmed() + u'=' + *c.value);
+      linkAfter(key, -1);
+      Section sec{c.section.trimmed(), header, key, {}, {}};
+      sec.keyLine.insert(keyLower, key);
       sec.keyOrder.append(c.key.trimmed());
       work.sections.push_back(std::move(sec));
       work.sectionIndex.insert(secLower, static_cast<int>(work.sections.size()) - 1);
@@ -337,9 +384,9 @@ void IniFile::apply(const std::vector<Change>& changes) {
     if (k != sec.keyLine.constEnd()) {
       const int line = *k;
       if (c.value) {
-        const QString& old = work.lines[line];
-        work.lines[line] = old.left(old.indexOf(u'=')).trimmed() + u'=' + *c.value;
-        continue;  // no line moved: the index stays valid
+        const QString& old = text[line];
+        text[line] = old.left(old.indexOf(u'=')).trimmed() + u'=' + *c.value;
+        continue;
       }
       sec.keyLine.erase(k);
       for (int i = 0; i < sec.keyOrder.size(); ++i)
@@ -347,14 +394,12 @@ void IniFile::apply(const std::vector<Change>& changes) {
           sec.keyOrder.removeAt(i);
           break;
         }
-      const bool wasLast = sec.last == line;
-      work.lines.erase(work.lines.begin() + line);
-      shiftLines(work, line + 1, -1);
-      if (wasLast) sec.last = std::max(sec.header, line - 1);
+      if (sec.last == line) sec.last = prev[line];  // the header at the earliest
+      unlink(line);
       // A later duplicate of the removed key now becomes the one that counts.
-      for (int i = sec.header + 1; i <= sec.last && i < static_cast<int>(work.lines.size()); ++i) {
+      for (int i = sec.last == sec.header ? -1 : next[sec.header]; i >= 0; i = i == sec.last ? -1 : next[i]) {
         QString key;
-        if (keyLine(work.lines[i], &key, nullptr) && key.toLower() == keyLower) {
+        if (keyLine(text[i], &key, nullptr) && key.toLower() == keyLower) {
           sec.keyLine.insert(keyLower, i);
           sec.keyOrder.append(key);
           break;
@@ -362,13 +407,31 @@ void IniFile::apply(const std::vector<Change>& changes) {
       }
     } else {
       if (!c.value) continue;
-      const int at = sec.last + 1;
-      work.lines.insert(work.lines.begin() + at, c.key.trimmed() + u'=' + *c.value);
-      shiftLines(work, at, +1);
+      const int at = newNode(c.key.trimmed() + u'=' + *c.value);
+      linkAfter(at, sec.last);
       sec.last = at;
       sec.keyLine.insert(keyLower, at);
       sec.keyOrder.append(c.key.trimmed());
     }
+  }
+
+  // The lines in their order, and the index in line numbers again.
+  std::vector<int> lineOf(text.size(), -1);
+  std::vector<QString> lines;
+  lines.reserve(text.size());
+  bool moved = false;
+  for (int i = head; i >= 0; i = next[i]) {
+    lineOf[i] = static_cast<int>(lines.size());
+    moved = moved || lineOf[i] != i;
+    lines.push_back(std::move(text[i]));
+  }
+  moved = moved || lines.size() != text.size();
+  work.lines = std::move(lines);
+  for (Section& sec : work.sections) {
+    if (!moved) break;
+    sec.header = lineOf[sec.header];
+    sec.last = lineOf[sec.last];
+    for (auto it = sec.keyLine.begin(); it != sec.keyLine.end(); ++it) *it = lineOf[*it];
   }
   replaceFile(path_, work.lines, createMode_);
   // Keep the parse we just wrote.

@@ -11,6 +11,7 @@
 // disk; a change by another process is seen at the next read.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -36,6 +37,20 @@ class IniFile {
   // The value, or nothing when the file, section or key is missing.
   std::optional<QString> value(const QString& section, const QString& key) const;
   bool exists() const;
+
+  // The file as it is now, for many reads in a row: its reads look at the
+  // disk no more and all see this one state of the file (a later change is
+  // not in it; take a new snapshot for that).
+  class Snapshot {
+   public:
+    QString read(const QString& section, const QString& key) const;
+    std::optional<QString> value(const QString& section, const QString& key) const;
+
+   private:
+    friend class IniFile;
+    std::shared_ptr<const void> parsed_;
+  };
+  Snapshot snapshot() const;
 
   // Writes one key, creating the file, section and key as needed. Throws
   // IniError when the value, section or key holds CR or LF (that would inject

@@ -171,4 +171,67 @@ TEST_F(IniFileTest, BatchedChangesMatchSingleChanges) {
             QByteArray("[A]\r\nk2=two\r\nk4=4\r\n\r\n[B]\r\nx=dup\r\ny=yy\r\n\r\n[C]\r\nc=new\r\nd=dd\r\n"));
 }
 
+// A long batch (a store of many records written at once) against the same
+// changes one by one, with keys removed from the middle and the end of
+// sections, a section emptied down to its header, and new keys after the
+// removals. The index kept after the batch must read as a fresh parse of the
+// file does, and a later change must land where it lands in a fresh parse.
+TEST_F(IniFileTest, LongBatchMatchesSingleChangesAndAFreshParse) {
+  const QByteArray start = "[A]\r\na0=x\r\n[B]\r\nb0=y\r\n; note\r\n\r\n[E]\r\ne=1\r\n[F]\r\ne=F\r\n";
+  writeAll(path(QStringLiteral("one.ini")), start);
+  writeAll(path(QStringLiteral("batch.ini")), start);
+  std::vector<IniFile::Change> changes;
+  for (int i = 1; i <= 300; ++i) {
+    changes.push_back({QStringLiteral("A"), QStringLiteral("a%1").arg(i), QStringLiteral("A%1").arg(i)});
+    changes.push_back({QStringLiteral("B"), QStringLiteral("b%1").arg(i), QStringLiteral("B%1").arg(i)});
+    if (i % 7 == 0) changes.push_back({QStringLiteral("A"), QStringLiteral("a%1").arg(i / 2), std::nullopt});
+    if (i % 50 == 0) changes.push_back({QStringLiteral("B"), QStringLiteral("b%1").arg(i), std::nullopt});
+    if (i % 100 == 0) changes.push_back({QStringLiteral("D%1").arg(i), QStringLiteral("k"), QStringLiteral("v")});
+  }
+  changes.push_back({QStringLiteral("E"), QStringLiteral("e"), std::nullopt});  // [E] left with its header only
+  changes.push_back({QStringLiteral("A"), QStringLiteral("a0"), QStringLiteral("changed")});
+  IniFile one(path(QStringLiteral("one.ini")));
+  for (const auto& c : changes) one.apply({c});
+  IniFile batch(path(QStringLiteral("batch.ini")));
+  batch.apply(changes);
+  EXPECT_EQ(readAll(path(QStringLiteral("batch.ini"))), readAll(path(QStringLiteral("one.ini"))));
+
+  auto everything = [&](const IniFile& f) {
+    QStringList out;
+    for (const QString& sec : f.sections())
+      for (const QString& key : f.keys(sec)) out << sec + u'/' + key + u'=' + f.read(sec, key);
+    return out;
+  };
+  const QStringList kept = everything(batch);
+  EXPECT_EQ(batch.read(QStringLiteral("E"), QStringLiteral("e")), IniFile::NotFound);
+  EXPECT_EQ(batch.read(QStringLiteral("F"), QStringLiteral("e")), QStringLiteral("F"));
+  EXPECT_EQ(batch.read(QStringLiteral("A"), QStringLiteral("a150")), QStringLiteral("A150"));
+  EXPECT_EQ(batch.read(QStringLiteral("A"), QStringLiteral("a7")), IniFile::NotFound);  // removed at i = 14
+  batch.apply({{QStringLiteral("E"), QStringLiteral("e2"), QStringLiteral("2")},
+               {QStringLiteral("B"), QStringLiteral("late"), QStringLiteral("l")}});
+  const QByteArray afterKept = readAll(path(QStringLiteral("batch.ini")));
+  IniFile::clearCache();
+  EXPECT_EQ(everything(IniFile(path(QStringLiteral("one.ini")))), kept);
+  writeAll(path(QStringLiteral("batch.ini")), readAll(path(QStringLiteral("one.ini"))));
+  IniFile::clearCache();
+  batch.apply({{QStringLiteral("E"), QStringLiteral("e2"), QStringLiteral("2")},
+               {QStringLiteral("B"), QStringLiteral("late"), QStringLiteral("l")}});
+  EXPECT_EQ(readAll(path(QStringLiteral("batch.ini"))), afterKept);
+  EXPECT_TRUE(afterKept.contains("[E]\r\ne2=2\r\n[F]"));
+}
+
+TEST_F(IniFileTest, SnapshotKeepsTheStateItWasTakenIn) {
+  IniFile ini(path());
+  ini.apply({{QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("old")}});
+  const IniFile::Snapshot before = ini.snapshot();
+  ini.apply({{QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new")},
+             {QStringLiteral("S"), QStringLiteral("n"), QStringLiteral("1")}});
+  EXPECT_EQ(before.read(QStringLiteral("s"), QStringLiteral(" K ")), QStringLiteral("old"));
+  EXPECT_EQ(before.value(QStringLiteral("S"), QStringLiteral("n")), std::nullopt);
+  EXPECT_EQ(before.read(QStringLiteral("T"), QStringLiteral("k")), IniFile::NotFound);
+  EXPECT_EQ(ini.snapshot().read(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("new"));
+  EXPECT_EQ(IniFile(path(QStringLiteral("none.ini"))).snapshot().read(QStringLiteral("S"), QStringLiteral("k")),
+            IniFile::NotFound);
+}
+
 }  // namespace
