@@ -48,9 +48,6 @@ TEST(KelmoriE2E, GreetsByNameListensAndQuitsOnTheSpokenCommand) {
   ASSERT_TRUE(run.waitFor([&] { return run.find({"\tListen\ton\ttrue"}, greeting + 1) >= 0; }, 60000))
       << run.logLines().join(u'\n').toStdString();
 
-#if !__has_include("commands/Dispatcher.h")
-  GTEST_SKIP() << "waiting for the command dispatcher, which carries out \"exit\"";
-#endif
   // The keep-alive re-arms listening every 10 s; each try is spoken right
   // after a re-arm, so no re-arm cuts into it. A user whose command was not
   // understood says it again: up to three tries, in the command's three

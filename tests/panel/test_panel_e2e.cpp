@@ -9,17 +9,11 @@
 
 #include "platform/IniFile.h"
 
-#if __has_include("../character/support/KelmoriRun.h")
 #include "../character/support/KelmoriRun.h"
-#define PANEL_E2E_HARNESS 1
-#endif
 
 namespace {
 
 TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
-#ifndef PANEL_E2E_HARNESS
-  GTEST_SKIP() << "the real program's test harness (main window) is not part of this build";
-#else
   kelmori_run::XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok());
   kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
@@ -66,9 +60,6 @@ TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
             QStringLiteral("\"%1\" %2").arg(program, marker));
   EXPECT_EQ(ini.read(QStringLiteral("Programs"), QStringLiteral("voice(1)")), QStringLiteral("open marker"));
 
-#if !__has_include("commands/Dispatcher.h")
-  GTEST_SKIP() << "saved through the panel; the spoken half waits for the command dispatcher";
-#endif
   // Each try is spoken right after a re-arm of listening; a phrase not
   // understood is said again, up to three times.
   bool started = false;
@@ -83,7 +74,6 @@ TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
   QFile launches(run.home() + QStringLiteral("/launch.log"));
   ASSERT_TRUE(launches.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(launches.readAll()).contains(QStringLiteral("make marker")));
-#endif
 }
 
 }  // namespace
