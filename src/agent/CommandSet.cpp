@@ -2,17 +2,14 @@
 
 namespace agent {
 
-int CommandSet::indexOf(const QString& name) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].name == name) return static_cast<int>(i);
-  return -1;
-}
+int CommandSet::indexOf(const QString& name) const { return index_.value(name, -1); }
 
 void CommandSet::add(const QString& name, const QString& caption, const QString& voice, bool enabled,
                      bool visible) {
   if (name.isEmpty()) throw AgentError(err::InvalidArgument, QStringLiteral("A command needs a name"));
   if (indexOf(name) >= 0)
     throw AgentError(err::DuplicateCommand, QStringLiteral("A command named \"%1\" already exists").arg(name));
+  index_.insert(name, static_cast<int>(items_.size()));
   items_.push_back(AgentCommand{name, caption, voice, enabled, visible});
   if (onChanged) onChanged();
 }
@@ -21,6 +18,8 @@ bool CommandSet::remove(const QString& name) {
   const int i = indexOf(name);
   if (i < 0) return false;
   items_.erase(items_.begin() + i);
+  index_.remove(name);
+  for (size_t k = static_cast<size_t>(i); k < items_.size(); ++k) index_[items_[k].name] = static_cast<int>(k);
   if (onChanged) onChanged();
   return true;
 }
@@ -28,6 +27,7 @@ bool CommandSet::remove(const QString& name) {
 void CommandSet::removeAll() {
   if (items_.empty()) return;
   items_.clear();
+  index_.clear();
   if (onChanged) onChanged();
 }
 

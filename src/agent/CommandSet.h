@@ -1,5 +1,6 @@
 #pragma once
 // The plain command set behind both hosts.
+#include <QHash>
 #include <functional>
 
 #include "agent/Host.h"
@@ -22,7 +23,8 @@ class CommandSet : public Commands {
 
  private:
   int indexOf(const QString& name) const;
-  std::vector<AgentCommand> items_;
+  std::vector<AgentCommand> items_;  // in the order they were added
+  QHash<QString, int> index_;        // name -> position in items_
 };
 
 }  // namespace agent
