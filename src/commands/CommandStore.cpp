@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -109,9 +110,23 @@ QString CommandStore::read(Section section, const QString& field, int record) co
 
 QStringList CommandStore::readRecord(Section section, int record) const {
   const SectionLayout& l = layout(section);
+  const IniFile::Snapshot file = ini_.snapshot();
   QStringList out;
   out.reserve(l.fields.size());
-  for (const QString& f : l.fields) out.append(ini_.read(l.name, recordKey(f, record)));
+  for (const QString& f : l.fields) out.append(file.read(l.name, recordKey(f, record)));
+  return out;
+}
+
+std::vector<QStringList> CommandStore::readColumns(Section section, const QStringList& fields, int n) const {
+  const QString& name = layout(section).name;
+  const IniFile::Snapshot file = ini_.snapshot();
+  std::vector<QStringList> out(static_cast<size_t>(fields.size()));
+  for (qsizetype f = 0; f < fields.size(); ++f) {
+    QStringList& column = out[static_cast<size_t>(f)];
+    column.reserve(std::max(n, 0) + 1);
+    column.append(QString());
+    for (int i = 1; i <= n; ++i) column.append(file.read(name, recordKey(fields[f], i)));
+  }
   return out;
 }
 
@@ -202,8 +217,9 @@ bool CommandStore::remove(Section section, int record) {
   const int fieldCount = static_cast<int>(l.fields.size());
   std::vector<std::optional<QString>> old(static_cast<size_t>(n + 1) * fieldCount);
   auto at = [&](int rec, int f) -> std::optional<QString>& { return old[static_cast<size_t>(rec) * fieldCount + f]; };
+  const IniFile::Snapshot file = ini_.snapshot();
   for (int i = 1; i <= n; ++i)
-    for (int f = 0; f < fieldCount; ++f) at(i, f) = ini_.value(l.name, recordKey(l.fields[f], i));
+    for (int f = 0; f < fieldCount; ++f) at(i, f) = file.value(l.name, recordKey(l.fields[f], i));
 
   std::vector<IniFile::Change> changes;
   for (int k = 1; k < n; ++k) {
@@ -235,7 +251,9 @@ QStringList CommandStore::entryList(Section section) {
   QStringList rows;
   if (n <= 0) return rows;
   rows.reserve(n);
-  for (int i = 1; i <= n; ++i) rows.append(QString::number(i) + QStringLiteral(". ") + read(section, l.nameField, i));
+  const IniFile::Snapshot file = ini_.snapshot();
+  for (int i = 1; i <= n; ++i)
+    rows.append(QString::number(i) + QStringLiteral(". ") + file.read(l.name, recordKey(l.nameField, i)));
   return rows;
 }
 

@@ -100,6 +100,10 @@ class CommandStore {
   QString read(Section section, const QString& field, int record) const;
   // Every field of one record, in the section's field order.
   QStringList readRecord(Section section, int record) const;
+  // Some fields of records 1..n, all read from one state of the file:
+  // result[f][i] is fields[f] of record i, exactly as stored or "[NOT FOUND]";
+  // result[f][0] is empty.
+  std::vector<QStringList> readColumns(Section section, const QStringList& fields, int n) const;
 
   // The count key's text, "[NOT FOUND]" when missing.
   QString countText(Section section) const;

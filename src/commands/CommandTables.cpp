@@ -41,13 +41,7 @@ void CommandTables::readSection(const CommandStore& store, Section section) {
                      QStringLiteral("The count of [%1] is negative: %2").arg(layout(section).name).arg(n));
   const QStringList& fields = tableFields(section);
   fresh.count = n;
-  fresh.columns.resize(fields.size());
-  for (QStringList& c : fresh.columns) {
-    c.reserve(n + 1);
-    c.append(QString());
-  }
-  for (int i = 1; i <= n; ++i)
-    for (int f = 0; f < fields.size(); ++f) fresh.columns[f].append(store.read(section, fields[f], i));
+  fresh.columns = store.readColumns(section, fields, n);
   table(section) = std::move(fresh);
 }
 
