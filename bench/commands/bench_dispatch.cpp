@@ -1,7 +1,7 @@
 // The time from the character's Command event to the launcher's call for a
 // stored program command, on the real main window (a FakeHost character, a
 // launcher that notes the moment it is called). The program matched is the
-// last record of a Programs section of 10, 100 and 1,000 records, with
+// last record of a Programs section of 10, 100, 1,000 and 10,000 records, with
 // records in the other kinds too, so the lookup walks everything before it.
 // Prints the median, the 95th percentile and the worst of many commands
 // (target: under 5 ms).
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
   std::printf("Command event to launcher call, program command (target < 5 ms)\n");
   std::printf("%10s %10s %10s %10s %8s\n", "programs", "median ms", "p95 ms", "worst ms", "runs");
-  for (int programs : {10, 100, 1000}) {
+  for (int programs : {10, 100, 1000, 10000}) {
     testing_support::ProgramFolder folder;
     const QString ini = folder.file(QStringLiteral("kelmori.ini"));
     fillStore(ini, programs);
