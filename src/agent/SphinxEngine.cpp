@@ -7,6 +7,7 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -105,6 +106,7 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
   std::unique_ptr<SphinxEngine> e(new SphinxEngine);
   e->ps_ = ps;
   e->dictionary_ = dict;
+  e->noiseFloor_ = std::max(0, settings.noiseFloor);
   return e;
 }
 
@@ -216,6 +218,28 @@ bool SphinxEngine::startUtterance() {
 
 bool SphinxEngine::process(const int16_t* samples, size_t count) {
   if (!inUtterance_) return false;
+  if (noiseFloor_ > 0) {
+    // Uniform noise in [-noiseFloor, noiseFloor] from a fixed-seed
+    // generator, so that the same sound always decodes the same way. Only
+    // where there is sound at all: stretches of pure digital silence stay
+    // silent, so that the speech detector still hears the start and the end
+    // of an utterance there.
+    buffer_.assign(samples, samples + count);
+    const uint32_t span = uint32_t(2 * noiseFloor_ + 1);
+    constexpr size_t kBlock = 160;  // 10 ms
+    for (size_t at = 0; at < count; at += kBlock) {
+      const size_t end = std::min(count, at + kBlock);
+      bool silent = true;
+      for (size_t i = at; i < end && silent; ++i) silent = buffer_[i] == 0;
+      if (silent) continue;
+      for (size_t i = at; i < end; ++i) {
+        noiseState_ = noiseState_ * 1664525u + 1013904223u;
+        const int noise = int((noiseState_ >> 8) % span) - noiseFloor_;
+        buffer_[i] = int16_t(std::clamp(int(buffer_[i]) + noise, -32768, 32767));
+      }
+    }
+    samples = buffer_.data();
+  }
   return ps_process_raw(ps_, samples, count, FALSE, FALSE) >= 0;
 }
 

@@ -40,6 +40,13 @@ struct SphinxSettings {
   int postSpeechFrames = 30;
   // Speech frames needed to start speech.
   int startSpeechFrames = 10;
+  // Peak of the low noise added to every sample before the decoder sees it
+  // (0: none). The acoustic model was trained on recorded speech, which
+  // always has a noise floor; digitally silent stretches (synthetic speech,
+  // gated microphones) leave the filter bank's quiet bands at log(0)-like
+  // values that pull the cepstra far from anything the model knows and
+  // make it swap clearly different words.
+  int noiseFloor = 0;
   // Further decoder settings ("-beam", "1e-48"), after the ones above.
   std::vector<std::pair<QByteArray, QByteArray>> extra;
 };
@@ -94,6 +101,9 @@ class SphinxEngine {
   ps_decoder_s* ps_ = nullptr;
   QString dictionary_;
   bool inUtterance_ = false;
+  int noiseFloor_ = 0;
+  uint32_t noiseState_ = 0x9E3779B9u;
+  std::vector<int16_t> buffer_;
 };
 
 }  // namespace agent

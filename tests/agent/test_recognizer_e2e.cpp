@@ -137,6 +137,30 @@ TEST_F(RecognizerE2E, NamesTheCommandThatWasSaid) {
   EXPECT_GE(right, int(all.size()) * 8 / 10) << right << " of " << all.size();
 }
 
+// Words that sound nothing alike, with only the two of them to choose
+// from, on a fresh recogniser: synthetic speech is digitally silent between
+// sounds, and without a noise floor the model swapped these every time.
+TEST_F(RecognizerE2E, TellsApartTwoCommandsWithoutLearningTheVoiceFirst) {
+  const struct {
+    const char* said;
+    const char* other;
+  } pairs[] = {
+      {"save camera", "save printer"},
+      {"hide video", "hide radio"},
+      {"save report", "delete report"},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.said);
+    for (const QString& f : QDir(feed_).entryList(QDir::Files)) QFile::remove(feed_ + u'/' + f);  // heard before
+    auto r = make();
+    ASSERT_TRUE(r->setCommands({{"said", p.said}, {"other", p.other}})) << r->errorText().toStdString();
+    say(QString::fromUtf8(p.said));
+    ASSERT_TRUE(r->startListening());
+    const Decision d = waitDecision(*r);
+    EXPECT_EQ(d.command, QStringLiteral("said")) << "heard \"" << d.heard.toStdString() << '"';
+  }
+}
+
 TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
   auto r = make();
   ASSERT_TRUE(r->setCommands(grammarOf(cases())));
