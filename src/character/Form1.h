@@ -208,6 +208,9 @@ class Form1 : public QWidget {
   // Sets the splash window's progress (loading it hidden when needed).
   static void setProgress(int value);
   static int progress();
+  // Opens the Control Panel: when "sysklpassenabled" is "1" its password is
+  // asked first (masked) and a wrong answer or Cancel opens nothing.
+  static void openControlPanel();
   // True while the character says something (a reply, a text read aloud, a
   // mail announcement): idle chatter waits then.
   bool characterSpeaking() const { return speaking_ > 0; }
@@ -226,7 +229,6 @@ class Form1 : public QWidget {
   void startupFailure(std::exception_ptr error);
   void factoryRestore();
   void openWebPage(const QString& path);
-  void panelPasswordStep();
   void taskControl();
   void taskExit();
   void taskListen();

@@ -231,7 +231,7 @@ void Form1::loadSteps() {
     AgentCharacter->show();
   }
   // 17. Control Panel at start.
-  if (v.showoptions == u"1") panelPasswordStep();
+  if (v.showoptions == u"1") openControlPanel();
   // 18.
   setProgress(92);
   if (services().redolist) services().redolist();
@@ -430,11 +430,13 @@ void Form1::loadSettings(StartupValues& v) {
   if (!MailPassword.isEmpty()) MailPassword = panel::storedMailPassword();
 }
 
-void Form1::panelPasswordStep() {
+void Form1::openControlPanel() {
   // Only exactly "1" switches the password on.
   const bool protectedPanel = settings().read(kSetup, QStringLiteral("sysklpassenabled")) == u"1";
   if (protectedPanel) {
     panel::panelForm().Check19->setValue(1);
+    // Asked masked; neither the answer nor the stored password is shown,
+    // logged or spoken. A wrong answer or Cancel does nothing.
     if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
   } else {
     panel::panelForm().Check19->setValue(0);

@@ -78,15 +78,7 @@ void Form1::taskControl() {
     }
   }
   if (services().redolist) services().redolist();
-  const bool protectedPanel = platform::IniFile(core::appState().SettingsPath)
-                                  .read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == u"1";
-  if (protectedPanel) {
-    panel::panelForm().Check19->setValue(1);
-    if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
-  } else {
-    panel::panelForm().Check19->setValue(0);
-    core::loadForm(QStringLiteral("frmOptions"));
-  }
+  openControlPanel();
 }
 
 void Form1::taskExit() {

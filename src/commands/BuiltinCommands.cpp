@@ -153,17 +153,7 @@ void controlPanel() {
     }
   }
   if (const auto& redolist = Form1::services().redolist) redolist();
-  const bool protectedPanel = platform::IniFile(core::appState().SettingsPath)
-                                  .read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == u"1";
-  if (protectedPanel) {
-    panel::panelForm().Check19->setValue(1);
-    // Asked masked; neither the answer nor the stored password is shown,
-    // logged or spoken. A wrong answer or Cancel does nothing.
-    if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
-  } else {
-    panel::panelForm().Check19->setValue(0);
-    core::loadForm(QStringLiteral("frmOptions"));
-  }
+  Form1::openControlPanel();
 }
 
 void power(const QString& caption, const QString& action) {
