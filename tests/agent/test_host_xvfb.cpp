@@ -26,6 +26,7 @@
 #include "agent/RealCharacter.h"
 #include "agent/RealHost.h"
 #include "agent/Recognizer.h"
+#include "Xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -39,44 +40,10 @@ const QString kChars = QStringLiteral(KELMORI_SOURCE_DIR "/data/Chars/");
 const char* kChildVar = "KELMORI_SCREENSHOT_DIR";
 const QStringList kNames = {"Peedy", "Merlin", "Genie"};
 
-// Xvfb on a display of its own choosing (-displayfd), so parallel tests never
-// collide.
-class Xvfb {
+// The screenshots' display.
+class Xvfb : public testx::XvfbServer {
  public:
-  Xvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      if (fds[1] != 3) {
-        ::dup2(fds[1], 3);
-        ::close(fds[1]);
-      }
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 2);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string num;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') num.push_back(c);
-    ::close(fds[0]);
-    if (!num.empty()) display_ = QStringLiteral(":") + QString::fromStdString(num);
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const QString& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  QString display_;
+  Xvfb() : testx::XvfbServer("800x600x24") {}
 };
 
 bool waitUntil(const std::function<bool()>& f, int ms = 20000) {

@@ -25,48 +25,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../common/Xvfb.h"
+
 namespace keytest {
 
-class XvfbServer {
+// The key tests' display: 640x480 is enough for the receiver window.
+class XvfbServer : public testx::XvfbServer {
  public:
-  XvfbServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      if (fds[1] != 3) {
-        ::dup2(fds[1], 3);
-        ::close(fds[1]);
-      }
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 2);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string num;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') num.push_back(c);
-    ::close(fds[0]);
-    if (!num.empty()) display_ = QStringLiteral(":") + QString::fromStdString(num);
-  }
-  ~XvfbServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  XvfbServer(const XvfbServer&) = delete;
-  XvfbServer& operator=(const XvfbServer&) = delete;
-
-  bool ok() const { return !display_.isEmpty(); }
-  const QString& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  QString display_;
+  XvfbServer() : testx::XvfbServer("640x480x24") {}
 };
 
 // Modifier keys (Shift, Ctrl, Alt, AltGr ...) that are down on the display.
