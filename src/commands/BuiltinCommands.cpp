@@ -66,15 +66,6 @@ void windowProcedure(const QString& window, const QString& procedure, const std:
   hook();
 }
 
-void click(platform::MouseDevice::Button b, int times) {
-  try {
-    auto& mouse = platform::service<platform::MouseDevice>();
-    for (int i = 0; i < times; ++i) platform::clickButton(mouse, b);
-  } catch (const platform::MouseDeviceError& e) {
-    core::raise(5, QString::fromUtf8(e.what()));
-  }
-}
-
 void say(Form1& w, const QString& text) { mainCharacter(w).speak(w.speechPrefix() + text); }
 
 // A way out that ends the program: in tests the ended process comes back as
@@ -130,19 +121,11 @@ void startListen(Form1& w) {
 
 void stopListen(Form1& w) {
   core::appState().ContinuousListening = false;
-  agent::Character& c = mainCharacter(w);
-  c.stopAll(QStringLiteral("Speak"));
-  c.stopAll(QStringLiteral("Play"));
-  endListening(c);
+  stopCharacter(mainCharacter(w));
   w.showContinuousListening(false);
 }
 
-void stopActions(Form1& w) {
-  agent::Character& c = mainCharacter(w);
-  c.stopAll(QStringLiteral("Speak"));
-  c.stopAll(QStringLiteral("Play"));
-  endListening(c);
-}
+void stopActions(Form1& w) { stopCharacter(mainCharacter(w)); }
 
 void controlPanel() {
   {
@@ -275,9 +258,9 @@ bool runBuiltIn(Form1& w, const QString& name) {
   else if (name == u"startlisten") startListen(w);
   else if (name == u"stoplisten") stopListen(w);
   else if (name == u"stop") stopActions(w);
-  else if (name == u"leftdown") click(B::Left, 1);
-  else if (name == u"rightdown") click(B::Right, 1);
-  else if (name == u"doubleclick") click(B::Left, 2);
+  else if (name == u"leftdown") clickMouse(B::Left, 1);
+  else if (name == u"rightdown") clickMouse(B::Right, 1);
+  else if (name == u"doubleclick") clickMouse(B::Left, 2);
   else if (name == u"Commander Options") controlPanel();
   else if (name == u"Print") windowProcedure(QStringLiteral("Form3"), QStringLiteral("printit"), engineServices().printit);
   else if (name == u"vcom") core::loadForm(QStringLiteral("Form3"));

@@ -15,6 +15,7 @@
 #include "core/modPushKeys.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/MouseDevice.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 
@@ -36,6 +37,30 @@ void endListening(agent::Character& c) {
 
 void showWhenHidden(agent::Character& c) {
   if (!c.visible()) c.show();
+}
+
+void stopCharacter(agent::Character& c) {
+  c.stopAll(QStringLiteral("Speak"));
+  c.stopAll(QStringLiteral("Play"));
+  endListening(c);
+}
+
+void clickMouse(platform::MouseDevice::Button b, int times) {
+  try {
+    auto& mouse = platform::service<platform::MouseDevice>();
+    for (int i = 0; i < times; ++i) platform::clickButton(mouse, b);
+  } catch (const platform::MouseDeviceError& e) {
+    core::raise(5, QString::fromUtf8(e.what()));
+  }
+}
+
+void playMouseScript(const QString& stored) {
+  const QString path = usableStoredPath(stored);
+  if (!core::Module1::FileExists(path)) return;
+  core::hideForm(QStringLiteral("Form15"));
+  if (!engineServices().playmouse)
+    core::raise(438, QStringLiteral("Object doesn't support this property or method: Form15.playmouse"));
+  engineServices().playmouse(path);
 }
 
 void yieldOnce() { QCoreApplication::processEvents(); }
@@ -105,9 +130,7 @@ void runRecord(character::Form1& w, const CommandTables& tables, Section section
       return;
     case Section::Retorio: {
       agent::Character& c = mainCharacter(w);
-      c.stopAll(QStringLiteral("Speak"));
-      c.stopAll(QStringLiteral("Play"));
-      endListening(c);
+      stopCharacter(c);
       c.play(field("ANIMATION"));
       c.speak(speechTags(field("VOLUME"), field("SPEED"), field("PITCH")) + field("ISAY"));
       return;
@@ -115,25 +138,15 @@ void runRecord(character::Form1& w, const CommandTables& tables, Section section
     case Section::CartoonScripts: {
       core::appState().ContinuousListening = false;
       agent::Character& c = mainCharacter(w);
-      c.stopAll(QStringLiteral("Speak"));
-      c.stopAll(QStringLiteral("Play"));
-      endListening(c);
+      stopCharacter(c);
       c.hide();
       QString script = field("CARTOONSCRIPT");
       core::Module1::Shell(script, 1);
       return;
     }
     case Section::MouseScripts: {
-      agent::Character& c = mainCharacter(w);
-      c.stopAll(QStringLiteral("Speak"));
-      c.stopAll(QStringLiteral("Play"));
-      endListening(c);
-      const QString path = usableStoredPath(field("MOUSESCRIPT"));
-      if (!core::Module1::FileExists(path)) return;
-      core::hideForm(QStringLiteral("Form15"));
-      if (!engineServices().playmouse)
-        core::raise(438, QStringLiteral("Object doesn't support this property or method: Form15.playmouse"));
-      engineServices().playmouse(path);
+      stopCharacter(mainCharacter(w));
+      playMouseScript(field("MOUSESCRIPT"));
       return;
     }
     case Section::Macros:

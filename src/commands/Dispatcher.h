@@ -25,6 +25,7 @@
 
 #include "agent/Host.h"
 #include "commands/CommandTables.h"
+#include "platform/MouseDevice.h"
 
 namespace character {
 class Form1;
@@ -79,6 +80,13 @@ agent::Character& mainCharacter(character::Form1& w);
 void endListening(agent::Character& c);
 // Shows the character when it is hidden.
 void showWhenHidden(agent::Character& c);
+// Stops what the character says and plays, and ends listening.
+void stopCharacter(agent::Character& c);
+// Clicks the mouse button `times` times; a failing mouse device is error 5.
+void clickMouse(platform::MouseDevice::Button b, int times);
+// Plays a stored mouse script: nothing when the file does not exist,
+// otherwise the recorder window (Form15) is hidden and the script played.
+void playMouseScript(const QString& stored);
 // One pass over the pending window events.
 void yieldOnce();
 // The speech-tag prefix with these values and the tone.

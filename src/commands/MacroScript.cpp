@@ -92,15 +92,6 @@ std::optional<QString> numberedRecord(Form1& w, const MacroStep& step) {
   return tables->text(kind.section, QString::fromLatin1(kind.field), n);
 }
 
-void click(platform::MouseDevice::Button b, int times) {
-  try {
-    auto& mouse = platform::service<platform::MouseDevice>();
-    for (int i = 0; i < times; ++i) platform::clickButton(mouse, b);
-  } catch (const platform::MouseDeviceError& e) {
-    core::raise(5, QString::fromUtf8(e.what()));
-  }
-}
-
 // Ctrl+C to the active window; returns the clipboard's text once the copy
 // has reached it (or after half a second, when nothing new was copied).
 QString copySelection() {
@@ -178,13 +169,13 @@ void runStep(Form1& w, const MacroStep& step) {
       return;
     }
     case '>':
-      click(platform::MouseDevice::Button::Right, 1);
+      clickMouse(platform::MouseDevice::Button::Right, 1);
       return;
     case '<':
-      click(platform::MouseDevice::Button::Left, 1);
+      clickMouse(platform::MouseDevice::Button::Left, 1);
       return;
     case '^':
-      click(platform::MouseDevice::Button::Left, 2);
+      clickMouse(platform::MouseDevice::Button::Left, 2);
       return;
     case 'a': {
       agent::Character& c = mainCharacter(w);
@@ -199,12 +190,7 @@ void runStep(Form1& w, const MacroStep& step) {
     case 'm': {
       std::optional<QString> stored = numberedRecord(w, step);
       if (!stored) return;
-      const QString path = usableStoredPath(*stored);
-      if (!core::Module1::FileExists(path)) return;
-      core::hideForm(QStringLiteral("Form15"));
-      if (!engineServices().playmouse)
-        core::raise(438, QStringLiteral("Object doesn't support this property or method: Form15.playmouse"));
-      engineServices().playmouse(path);
+      playMouseScript(*stored);
       return;
     }
     default:
