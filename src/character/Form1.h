@@ -150,6 +150,9 @@ class Form1 : public QWidget {
   void showCommandMode();
   void showDictationMode();
   void showContinuousListening(bool on);
+  // Continuous listening as the Control Panel's box says: off at once, or on
+  // after a second's wait (nothing more when the window went meanwhile).
+  void applyContinuousListening();
 
   // ---- character events ----
   void Agent1_Command(const agent::UserInput& UserInput);

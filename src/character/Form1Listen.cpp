@@ -107,16 +107,22 @@ void Form1::Agent1_Show(const QString& CharacterID, agent::VisibilityCause Cause
           if (!core::loadedForm(QStringLiteral("frmMain"))) s.DictationActive = false;
         }
         if (!self) return;
-        if (panel::panelForm().Check15->Value() == 0) {
-          s.ContinuousListening = false;
-          Timer2->stop();
-        } else {
-          core::Module1::Wait(1);
-          if (!self) return;
-          s.ContinuousListening = true;
-          Timer2->start();
-        }
+        applyContinuousListening();
       });
+}
+
+void Form1::applyContinuousListening() {
+  QPointer<Form1> self(this);
+  core::AppState& s = core::appState();
+  if (panel::panelForm().Check15->Value() == 0) {
+    s.ContinuousListening = false;
+    Timer2->stop();
+  } else {
+    core::Module1::Wait(1);
+    if (!self) return;
+    s.ContinuousListening = true;
+    Timer2->start();
+  }
 }
 
 void Form1::Agent1_DblClick(const QString& CharacterID, int Button, int Shift, int x, int y) {

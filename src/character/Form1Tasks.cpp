@@ -92,20 +92,10 @@ void Form1::taskExit() {
 }
 
 void Form1::taskListen() {
-  core::AppState& s = core::appState();
-  QPointer<Form1> self(this);
-  if (s.DictationActive && AgentCharacter) AgentCharacter->show();
+  if (core::appState().DictationActive && AgentCharacter) AgentCharacter->show();
   showCommandMode();
   if (AgentCharacter) AgentCharacter->listen(true);
-  if (panel::panelForm().Check15->Value() == 0) {
-    s.ContinuousListening = false;
-    Timer2->stop();
-  } else {
-    core::Module1::Wait(1);
-    if (!self) return;
-    s.ContinuousListening = true;
-    Timer2->start();
-  }
+  applyContinuousListening();
 }
 
 void Form1::taskDictate() {
