@@ -34,22 +34,7 @@
 
 namespace dispatchtest {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value)
-      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_;
-};
+using testing_support::EnvGuard;
 
 // Lines of the host's log with one request ("Speak", "Listen", ...), the
 // character fields cut off.
@@ -65,8 +50,8 @@ inline QStringList requests(const QStringList& log) {
 class DispatchFixture : public ::testing::Test {
  protected:
   DispatchFixture() {
-    configEnv = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (xdg.path() + QStringLiteral("/config")).toLocal8Bit());
-    dataEnv = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toLocal8Bit());
+    configEnv = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", (xdg.path() + QStringLiteral("/config")).toLocal8Bit());
+    dataEnv = std::make_unique<EnvGuard>("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toLocal8Bit());
     registryGuard = std::make_unique<platform::ScopedService<platform::Registry>>(platform::Registry::createReal());
     core::resetFormRegistryForTests();
     core::appState() = core::AppState{};
@@ -146,8 +131,8 @@ class DispatchFixture : public ::testing::Test {
   }
 
   QTemporaryDir xdg;
-  std::unique_ptr<ScopedEnv> configEnv;
-  std::unique_ptr<ScopedEnv> dataEnv;
+  std::unique_ptr<EnvGuard> configEnv;
+  std::unique_ptr<EnvGuard> dataEnv;
   testing_support::ProgramFolder folder;
   std::shared_ptr<agent::FakeHost> host = std::make_shared<agent::FakeHost>();
   std::shared_ptr<platform::ScriptedDialogs> dialogs = std::make_shared<platform::ScriptedDialogs>();

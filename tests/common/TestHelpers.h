@@ -10,6 +10,28 @@
 
 namespace testing_support {
 
+// Sets an environment variable for its lifetime; the old value (or its
+// absence) comes back at the end.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const QByteArray& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+  }
+  EnvGuard(const char* name, const QString& value) : EnvGuard(name, value.toLocal8Bit()) {}
+  ~EnvGuard() {
+    if (had_) qputenv(name_, old_);
+    else qunsetenv(name_);
+  }
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
 inline QByteArray readAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
@@ -28,9 +50,6 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
 class ProgramFolder {
  public:
   explicit ProgramFolder(bool withShippedFiles = true) {
-    old_ = qgetenv("KELMORI_HOME");
-    hadOld_ = qEnvironmentVariableIsSet("KELMORI_HOME");
-    qputenv("KELMORI_HOME", dir_.path().toLocal8Bit());
     if (withShippedFiles) {
       // Every shipped file, sub-folders (Chars/, scripts/, …) included.
       const QString src = QStringLiteral(KELMORI_SOURCE_DIR "/data");
@@ -44,17 +63,12 @@ class ProgramFolder {
       QDir().mkpath(file(QStringLiteral("scripts")));
     }
   }
-  ~ProgramFolder() {
-    if (hadOld_) qputenv("KELMORI_HOME", old_);
-    else qunsetenv("KELMORI_HOME");
-  }
   QString path() const { return dir_.path(); }
   QString file(const QString& name) const { return dir_.path() + u'/' + name; }
 
  private:
   QTemporaryDir dir_;
-  QByteArray old_;
-  bool hadOld_ = false;
+  EnvGuard home_{"KELMORI_HOME", dir_.path().toLocal8Bit()};
 };
 
 }  // namespace testing_support

@@ -17,7 +17,9 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <optional>
 
+#include "TestHelpers.h"
 #include "platform/InstanceChannel.h"
 
 namespace {
@@ -52,15 +54,14 @@ class InstanceChannelTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(runtime_.isValid());
     ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
-    old_ = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+    runtimeEnv_.emplace("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
   }
   void TearDown() override {
     for (auto& p : children_) {
       p->kill();
       p->waitForFinished(5000);
     }
-    qputenv("XDG_RUNTIME_DIR", old_);
+    runtimeEnv_.reset();
   }
 
   QProcess* startChild(const char* mode) {
@@ -89,7 +90,7 @@ class InstanceChannelTest : public ::testing::Test {
   }
 
   QTemporaryDir runtime_;
-  QByteArray old_;
+  std::optional<testing_support::EnvGuard> runtimeEnv_;
   std::vector<std::unique_ptr<QProcess>> children_;
 };
 

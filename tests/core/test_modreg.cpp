@@ -15,32 +15,17 @@ using namespace core;
 using namespace core::modReg;
 using platform::HKEY_CURRENT_USER;
 using platform::HKEY_LOCAL_MACHINE;
+using testing_support::EnvGuard;
 using testing_support::readAll;
 using testing_support::writeAll;
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value.toLocal8Bit());
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
-
 class RegistryTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
-  ScopedEnv config{"XDG_CONFIG_HOME", dir.path() + QStringLiteral("/config")};
-  ScopedEnv data{"XDG_DATA_HOME", dir.path() + QStringLiteral("/data")};
+  EnvGuard config{"XDG_CONFIG_HOME", dir.path() + QStringLiteral("/config")};
+  EnvGuard data{"XDG_DATA_HOME", dir.path() + QStringLiteral("/data")};
   testing_support::ProgramFolder folder{false};
   platform::ScopedService<platform::Registry> guard{platform::makeFileRegistry(platform::registryFilePath())};
 };

@@ -1,11 +1,13 @@
 // Key strings typed by XTest into a real window on a private X server, on the
 // US layout and on a German one, and a character the layout lacks.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QProcess>
 
 #include "core/modPushKeys.h"
 #include "platform/KeyInjector.h"
+#include "TestHelpers.h"
 #include "platform/Service.h"
 #include "test_pushkeys_support.h"
 
@@ -23,8 +25,7 @@ class PushKeysX : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    oldDisplay_ = qgetenv("DISPLAY");
-    qputenv("DISPLAY", xvfb_.display().toLocal8Bit());
+    display_.emplace("DISPLAY", xvfb_.display());
     dpy_ = XOpenDisplay(xvfb_.display().toLocal8Bit().constData());
     ASSERT_NE(dpy_, nullptr);
     kb_ = std::make_unique<platform::ScopedService<KeyInjector>>(KeyInjector::createReal());
@@ -37,7 +38,7 @@ class PushKeysX : public ::testing::Test {
     receiver_.reset();
     kb_.reset();
     if (dpy_) XCloseDisplay(dpy_);
-    qputenv("DISPLAY", oldDisplay_);
+    display_.reset();
   }
 
   // Types the key string, then F12 as an end mark; the tokens the window got.
@@ -68,7 +69,7 @@ class PushKeysX : public ::testing::Test {
   }
 
   keytest::XvfbServer xvfb_;
-  QByteArray oldDisplay_;
+  std::optional<testing_support::EnvGuard> display_;
   Display* dpy_ = nullptr;
   std::unique_ptr<platform::ScopedService<KeyInjector>> kb_;
   std::unique_ptr<keytest::ReceiverProcess> receiver_;

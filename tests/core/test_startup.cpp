@@ -285,14 +285,12 @@ TEST_F(StartupTest, NewUpdaterReplacesTheOldOneWhole) {
 
 TEST_F(StartupTest, UnusableRuntimeFolderEndsStartUpWithAMessage) {
   QTemporaryDir runtime;
-  const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  testing_support::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   writeAll(runtime.path() + QStringLiteral("/kelmori"), "a file where the folder belongs");
   platform::ScopedService<platform::InstanceChannel> real(platform::InstanceChannel::createReal());
   EXPECT_EQ(core::Main({}), std::optional<int>(1));
   ASSERT_EQ(dialogs_->asked.size(), 1u);
   EXPECT_TRUE(dialogs_->asked[0].text.contains(QStringLiteral("WeAreAlone"))) << dialogs_->asked[0].text.toStdString();
-  qputenv("XDG_RUNTIME_DIR", old);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real kelmori started more than once, each with its own program folder
 // and runtime folder.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,8 +57,7 @@ class KelmoriE2E : public ::testing::Test {
     for (const char* p : {"Zantor", "klinstall"})
       writeScript(folder_.file(QString::fromLatin1(p)),
                   QByteArray("printf '%s' \"$*\" > \"$(dirname \"$0\")/") + p + ".ran\"\n");
-    oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+    runtimeEnv_.emplace("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
   }
   void TearDown() override {
     for (auto& p : procs_) {
@@ -66,7 +66,7 @@ class KelmoriE2E : public ::testing::Test {
         p->waitForFinished(5000);
       }
     }
-    qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    runtimeEnv_.reset();
   }
 
   QProcess* start(const QStringList& args = {}) {
@@ -106,7 +106,7 @@ class KelmoriE2E : public ::testing::Test {
   testing_support::ProgramFolder folder_;
   QTemporaryDir runtime_;
   QTemporaryDir config_;
-  QByteArray oldRuntime_;
+  std::optional<testing_support::EnvGuard> runtimeEnv_;
   std::vector<std::unique_ptr<QProcess>> procs_;
 };
 

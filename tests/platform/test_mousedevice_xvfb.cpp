@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
+#include <optional>
 
 #include "TestHelpers.h"
 #include "platform/MouseDevice.h"
@@ -25,8 +26,7 @@ class MouseX : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    old_ = qgetenv("DISPLAY");
-    qputenv("DISPLAY", xvfb_.display().toLocal8Bit());
+    display_.emplace("DISPLAY", xvfb_.display());
     dpy_ = XOpenDisplay(xvfb_.display().toLocal8Bit().constData());
     ASSERT_NE(dpy_, nullptr);
     win_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 50, 50, 200, 200, 0, 0, 0);
@@ -41,7 +41,7 @@ class MouseX : public ::testing::Test {
   void TearDown() override {
     mouse_.reset();
     if (dpy_) XCloseDisplay(dpy_);
-    qputenv("DISPLAY", old_);
+    display_.reset();
   }
 
   // The button events the window got, as "press 1" / "release 3".
@@ -61,7 +61,7 @@ class MouseX : public ::testing::Test {
   }
 
   keytest::XvfbServer xvfb_;
-  QByteArray old_;
+  std::optional<testing_support::EnvGuard> display_;
   Display* dpy_ = nullptr;
   Window win_ = 0;
   std::shared_ptr<MouseDevice> mouse_;
@@ -89,17 +89,14 @@ TEST_F(MouseX, HeldButtonsAreReleased) {
 }
 
 TEST(MouseNoDisplay, FailsWithAClearError) {
-  const QByteArray old = qgetenv("DISPLAY");
-  qputenv("DISPLAY", ":98765");
+  testing_support::EnvGuard display("DISPLAY", QByteArray(":98765"));
   auto mouse = MouseDevice::createReal();
   EXPECT_THROW(mouse->press(MouseDevice::Button::Left), platform::MouseDeviceError);
-  qputenv("DISPLAY", old);
 }
 
 TEST(TrashFolder, EmptiesWithoutFollowingLinks) {
   QTemporaryDir data;
-  const QByteArray old = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  testing_support::EnvGuard dataHome("XDG_DATA_HOME", data.path());
   auto trash = platform::Trash::createReal();
   EXPECT_EQ(trash->folder(), data.path() + QStringLiteral("/Trash"));
   testing_support::writeAll(trash->folder() + QStringLiteral("/files/a.txt"), "a");
@@ -116,7 +113,6 @@ TEST(TrashFolder, EmptiesWithoutFollowingLinks) {
   EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/keep/k.txt")));
   // An empty or missing trash is no failure.
   EXPECT_TRUE(trash->emptyAll());
-  qputenv("XDG_DATA_HOME", old);
 }
 
 }  // namespace

@@ -15,28 +15,12 @@
 #include "platform/SystemInfo.h"
 
 using namespace platform;
+using testing_support::EnvGuard;
 using testing_support::ProgramFolder;
 using testing_support::readAll;
 using testing_support::writeAll;
 
 namespace {
-
-// Sets an environment variable for the scope.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-  }
-  ~EnvGuard() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_;
-};
 
 bool waitForFile(const QString& path, int ms) {
   QElapsedTimer t;

@@ -8,19 +8,9 @@
 
 namespace form1test {
 
-ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
-    : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-  qputenv(name, value);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (had_) qputenv(name_, old_);
-  else qunsetenv(name_);
-}
-
 MainWindowFixture::MainWindowFixture() {
-  configEnv = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (xdg.path() + QStringLiteral("/config")).toLocal8Bit());
-  dataEnv = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toLocal8Bit());
+  configEnv = std::make_unique<testing_support::EnvGuard>("XDG_CONFIG_HOME", (xdg.path() + QStringLiteral("/config")).toLocal8Bit());
+  dataEnv = std::make_unique<testing_support::EnvGuard>("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toLocal8Bit());
   registryGuard = std::make_unique<platform::ScopedService<platform::Registry>>(platform::Registry::createReal());
   core::resetFormRegistryForTests();
   core::appState() = core::AppState{};

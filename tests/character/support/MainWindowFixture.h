@@ -23,17 +23,6 @@
 
 namespace form1test {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value);
-  ~ScopedEnv();
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_;
-};
-
 class MainWindowFixture : public ::testing::Test {
  protected:
   MainWindowFixture();
@@ -58,8 +47,8 @@ class MainWindowFixture : public ::testing::Test {
   QString errorLog() const;
 
   QTemporaryDir xdg;
-  std::unique_ptr<ScopedEnv> configEnv;
-  std::unique_ptr<ScopedEnv> dataEnv;
+  std::unique_ptr<testing_support::EnvGuard> configEnv;
+  std::unique_ptr<testing_support::EnvGuard> dataEnv;
   testing_support::ProgramFolder folder;
   std::shared_ptr<agent::FakeHost> host = std::make_shared<agent::FakeHost>();
   std::shared_ptr<platform::ScriptedDialogs> dialogs = std::make_shared<platform::ScriptedDialogs>();

@@ -28,8 +28,7 @@ QByteArray fullSettings() {
 }
 
 PanelFixture::PanelFixture() {
-  oldConfig = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  configEnv = std::make_unique<testing_support::EnvGuard>("XDG_CONFIG_HOME", config.path());
   registryGuard = std::make_unique<platform::ScopedService<platform::Registry>>(
       platform::makeFileRegistry(config.path() + QStringLiteral("/kelmori/registry.ini")));
   platform::IniFile::clearCache();
@@ -48,7 +47,7 @@ PanelFixture::~PanelFixture() {
   core::resetFormRegistryForTests();
   core::setEndProcessHook(nullptr);
   core::appState() = core::AppState{};
-  qputenv("XDG_CONFIG_HOME", oldConfig);
+  configEnv.reset();
   platform::IniFile::clearCache();
 }
 

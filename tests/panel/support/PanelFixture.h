@@ -44,7 +44,7 @@ class PanelFixture : public ::testing::Test {
 
   testing_support::ProgramFolder folder;
   QTemporaryDir config;
-  QByteArray oldConfig;
+  std::unique_ptr<testing_support::EnvGuard> configEnv;
   std::shared_ptr<agent::FakeHost> host = std::make_shared<agent::FakeHost>();
   std::shared_ptr<panel::RecordingMainLink> link = std::make_shared<panel::RecordingMainLink>(host);
   std::shared_ptr<platform::ScriptedDialogs> dialogs = std::make_shared<platform::ScriptedDialogs>();
