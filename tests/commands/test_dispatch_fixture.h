@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "../common/TestHelpers.h"
+#include "../common/MainWindowFixtureBase.h"
 #include "agent/FakeHost.h"
 #include "character/Form1.h"
 #include "commands/CommandStore.h"
@@ -34,8 +34,6 @@
 
 namespace dispatchtest {
 
-using testing_support::EnvGuard;
-
 // Lines of the host's log with one request ("Speak", "Listen", ...), the
 // character fields cut off.
 inline QStringList requests(const QStringList& log) {
@@ -47,40 +45,20 @@ inline QStringList requests(const QStringList& log) {
   return out;
 }
 
-class DispatchFixture : public ::testing::Test {
+class DispatchFixture : public testing_support::MainWindowFixtureBase {
  protected:
   DispatchFixture() {
-    configEnv = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", (xdg.path() + QStringLiteral("/config")).toLocal8Bit());
-    dataEnv = std::make_unique<EnvGuard>("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toLocal8Bit());
-    registryGuard = std::make_unique<platform::ScopedService<platform::Registry>>(platform::Registry::createReal());
-    core::resetFormRegistryForTests();
-    core::appState() = core::AppState{};
-    core::appState().SettingsPath = ini();
-    core::appState().SettingsPath2 = ini();
     core::resetErrState();
-    platform::IniFile::clearCache();
-    core::setEndProcessHook([this] { ended = true; });
-    core::provideForm(QStringLiteral("Form2"), [] { return new core::Form2; });
-    character::Form1::setHostFactory([this] { return host; });
-    character::Form1::services() = {};
     commands::engineServices() = {};
-    character::provideCharacterForms();
-    core::fillFormRegistry();
+    provideWindows();
     commands::installDispatcher();
   }
   ~DispatchFixture() override {
+    // The windows go while the keyboard and mouse doubles are still in place.
     core::resetFormRegistryForTests();
-    core::setEndProcessHook(nullptr);
-    character::Form1::services() = {};
     commands::engineServices() = {};
-    character::Form1::setHostFactory(nullptr);
-    core::appState() = core::AppState{};
   }
 
-  QString ini() const { return folder.file(QStringLiteral("kelmori.ini")); }
-  void setKey(const QString& k, const QString& value, const QString& section = QStringLiteral("Setup")) {
-    platform::IniFile(ini()).write(section, k, value);
-  }
   int add(commands::Section s, const QStringList& values) { return commands::CommandStore(ini()).append(s, values); }
 
   // Loads the main window (its load runs), registers the stored commands
@@ -109,9 +87,6 @@ class DispatchFixture : public ::testing::Test {
     mouse->events.clear();
     dialogs->asked.clear();
   }
-  character::Form1* window() const { return character::mainWindow(); }
-  panel::frmOptions& panel() { return panel::panelForm(); }
-  agent::CharacterPtr character() const { return host->character(QStringLiteral("character")); }
 
   // Raises the Command event as the character does (forced: also for names
   // not in the command set).
@@ -119,9 +94,6 @@ class DispatchFixture : public ::testing::Test {
   QStringList log() const { return requests(host->log()); }
   // The texts queued for speech since the last settle(), tags included.
   QStringList spoken() const { return host->spoken(QStringLiteral("character")).mid(spokenBefore); }
-  QString errorLog() const {
-    return QString::fromUtf8(testing_support::readAll(folder.file(QStringLiteral("Errors.txt"))));
-  }
   std::vector<QString> messages() const { return dialogs->messages(); }
   QStringList launched() const {
     QStringList out;
@@ -130,23 +102,10 @@ class DispatchFixture : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir xdg;
-  std::unique_ptr<EnvGuard> configEnv;
-  std::unique_ptr<EnvGuard> dataEnv;
-  testing_support::ProgramFolder folder;
-  std::shared_ptr<agent::FakeHost> host = std::make_shared<agent::FakeHost>();
-  std::shared_ptr<platform::ScriptedDialogs> dialogs = std::make_shared<platform::ScriptedDialogs>();
-  std::shared_ptr<platform::RecordingLauncher> launcher = std::make_shared<platform::RecordingLauncher>();
   std::shared_ptr<platform::RecordingKeyInjector> keys = std::make_shared<platform::RecordingKeyInjector>();
   std::shared_ptr<platform::RecordingMouseDevice> mouse = std::make_shared<platform::RecordingMouseDevice>();
-  std::shared_ptr<panel::MemoryMailSecret> secret = std::make_shared<panel::MemoryMailSecret>(false);
-  platform::ScopedService<platform::Dialogs> dialogsGuard{dialogs};
-  platform::ScopedService<platform::Launcher> launcherGuard{launcher};
   platform::ScopedService<platform::KeyInjector> keysGuard{keys};
   platform::ScopedService<platform::MouseDevice> mouseGuard{mouse};
-  platform::ScopedService<panel::MailSecret> secretGuard{secret};
-  std::unique_ptr<platform::ScopedService<platform::Registry>> registryGuard;
-  bool ended = false;
   qsizetype spokenBefore = 0;
 };
 
