@@ -26,6 +26,7 @@
 #include "agent/RealCharacter.h"
 #include "agent/RealHost.h"
 #include "agent/Recognizer.h"
+#include "TestHelpers.h"
 #include "Xvfb.h"
 
 #include <X11/Xlib.h>
@@ -46,15 +47,7 @@ class Xvfb : public testx::XvfbServer {
   Xvfb() : testx::XvfbServer("800x600x24") {}
 };
 
-bool waitUntil(const std::function<bool()>& f, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!f()) {
-    if (t.elapsed() > ms) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
+bool waitUntil(const std::function<bool()>& f, int ms = 20000) { return testing_support::pumpUntil(f, ms); }
 
 QString sentence(const QString& name) {
   return QStringLiteral("Hello, I am %1. This balloon holds what I say.").arg(name);

@@ -27,6 +27,7 @@
 namespace {
 
 using commands::Section;
+using testing_support::pumpUntil;
 using testing_support::readAll;
 
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
@@ -35,17 +36,6 @@ const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 TEST(KeyReceiver, Run) {
   if (qEnvironmentVariableIsEmpty("KELMORI_TEST_KEY_RECEIVER")) GTEST_SKIP() << "runs only as the tests' key receiver";
   keytest::runReceiver();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
 }
 
 void copyTree(const QString& from, const QString& to) {

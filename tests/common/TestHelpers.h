@@ -1,12 +1,17 @@
 #pragma once
 // Small helpers shared by the test programs.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 namespace testing_support {
 
@@ -31,6 +36,20 @@ class EnvGuard {
   QByteArray old_;
   bool had_;
 };
+
+// Runs the event loop (deferred deletes included) until done() or `ms`
+// milliseconds have passed; true when done.
+inline bool pumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(5);
+  }
+  return true;
+}
 
 inline QByteArray readAll(const QString& path) {
   QFile f(path);

@@ -23,23 +23,13 @@
 
 namespace {
 
+using testing_support::pumpUntil;
 using testing_support::readAll;
 using testing_support::writeAll;
 
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kPath = QStringLiteral("/tmp/My Documents/notes\tfor  you.txt");
 
-template <class Done>
-bool pumpUntil(Done done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(10);
-  }
-  return true;
-}
 
 void writeScript(const QString& path, const QByteArray& body) {
   writeAll(path, "#!/bin/sh\n" + body);

@@ -18,19 +18,7 @@
 
 namespace {
 
-// Runs events until done() or the time is up; true when done.
-template <class Done>
-bool pumpUntil(Done done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(1);
-  }
-  return true;
-}
+using testing_support::pumpUntil;
 
 core::frmAlert6* toast(const QString& title = QStringLiteral("Kelmora"),
                        const QString& message = QStringLiteral("Please wait while system is processing read voice command...")) {
