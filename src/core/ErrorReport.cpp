@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/WriteAll.h"
 #include "core/frmShowError.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
@@ -24,19 +25,6 @@ std::int64_t& capSlot() {
 }
 
 const QByteArray kRecordEnd = QByteArrayLiteral("\r\n\r\n\r\n\r\n");
-
-bool writeAllBytes(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += n;
-  }
-  return true;
-}
 
 QByteArray readAllBytes(int fd) {
   QByteArray out;

@@ -17,6 +17,7 @@
 #include "core/Main.h"
 #include "core/Module1.h"
 #include "core/VbConvert.h"
+#include "core/WriteAll.h"
 #include "core/modReg.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -44,15 +45,11 @@ void writeNew(const QString& path, const QByteArray& bytes, mode_t mode) {
   const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) fileError(QStringLiteral("cannot create"), path);
   ::fchmod(fd, mode);
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      fileError(QStringLiteral("cannot write"), path);
-    }
-    done += n;
+  if (!writeAllBytes(fd, bytes)) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    fileError(QStringLiteral("cannot write"), path);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) fileError(QStringLiteral("cannot write"), path);
 }
