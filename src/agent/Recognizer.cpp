@@ -235,7 +235,8 @@ class RealRecognizer : public Recognizer {
     for (const QString& f : fillerWords_)
       if (!used.contains(f)) fillers << f;
     table->fillers = QSet<QString>(fillers.begin(), fillers.end());
-    fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t, fillers);
+    fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t, fillers,
+                                            [&](const QString& w) { return engine_->alternates(w); });
     if (!fsg) {
       error_ = QStringLiteral("the grammar could not be built");
       return false;

@@ -117,6 +117,15 @@ bool SphinxEngine::hasWord(const QString& word) const {
   return true;
 }
 
+QStringList SphinxEngine::alternates(const QString& word) const {
+  QStringList out;
+  for (int n = 2;; ++n) {
+    const QString alt = QStringLiteral("%1(%2)").arg(word).arg(n);
+    if (!hasWord(alt)) return out;
+    out << alt;
+  }
+}
+
 std::vector<std::pair<QString, QString>> SphinxEngine::lookupDictionary(const QStringList& words) const {
   std::vector<std::pair<QString, QString>> out;
   if (words.isEmpty()) return out;

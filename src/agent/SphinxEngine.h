@@ -63,6 +63,9 @@ class SphinxEngine {
   static QString defaultModelFolder();
 
   bool hasWord(const QString& word) const;
+  // The decoder's further pronunciations of a word: "word(2)", "word(3)", ...
+  // as far as the dictionary has them.
+  QStringList alternates(const QString& word) const;
   // Pronunciations of `words` in the model's pronunciation dictionary: each
   // entry is (word, phones) or ("word(2)", phones) for a further one.
   // Words it lacks are not in the result.

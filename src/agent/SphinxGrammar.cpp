@@ -104,16 +104,34 @@ class Graph {
   }
   int tailBack() const { return tailBack_; }
 
-  fsg_model_t* finish(int start, int final) {
+  fsg_model_t* finish(int start, int final, const SphinxGrammar::Alternates& alternates) {
     fsg_model_t* fsg = fsg_model_init("commands", lmath_, float32(t_.languageWeight), states_);
     fsg->start_state = start;
     fsg->final_state = final;
     std::vector<int> ids;
     ids.reserve(words_.size());
     for (const QByteArray& w : words_) ids.push_back(fsg_model_word_add(fsg, w.constData()));
+    // Each word's further pronunciations, as the decoder's own pass would
+    // add them: words of their own, marked as alternates, on the same arcs.
+    std::vector<std::vector<int>> alt(words_.size());
+    if (alternates) {
+      std::vector<int> altIds;
+      for (size_t w = 0; w < words_.size(); ++w)
+        for (const QString& a : alternates(QString::fromUtf8(words_[w]))) {
+          alt[w].push_back(fsg_model_word_add(fsg, a.toUtf8().constData()));
+          altIds.push_back(alt[w].back());
+        }
+      // Set (even when empty): the decoder then leaves the grammar's words alone.
+      fsg->altwords = static_cast<bitvec_t*>(bitvec_alloc(fsg->n_word_alloc));
+      for (int id : altIds) bitvec_set(fsg->altwords, id);
+    }
     for (const Arc& a : arcs_) {
-      if (a.word < 0) fsg_model_null_trans_add(fsg, a.from, a.to, a.logp);
-      else fsg_model_trans_add(fsg, a.from, a.to, a.logp, ids[size_t(a.word)]);
+      if (a.word < 0) {
+        fsg_model_null_trans_add(fsg, a.from, a.to, a.logp);
+        continue;
+      }
+      fsg_model_trans_add(fsg, a.from, a.to, a.logp, ids[size_t(a.word)]);
+      for (int id : alt[size_t(a.word)]) fsg_model_trans_add(fsg, a.from, a.to, a.logp, id);
     }
     glist_free(fsg_model_null_trans_closure(fsg, nullptr));
     return fsg;
@@ -137,7 +155,8 @@ class Graph {
 }  // namespace
 
 fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logmath_s* lmath,
-                                  const FsgTuning& tuning, const QStringList& fillers) {
+                                  const FsgTuning& tuning, const QStringList& fillers,
+                                  const Alternates& alternates) {
   Graph g(lmath, tuning, JsgfGrammar::garbageWords(), fillers);
   const int start = g.newState();
   const int final = g.newState();
@@ -150,7 +169,7 @@ fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logma
   const int reject = g.newState();
   g.arc(start, reject, -1, g.scaled(tuning.rejectProb));
   g.anyWord(reject, g.tailBack());
-  return g.finish(start, final);
+  return g.finish(start, final, alternates);
 }
 
 }  // namespace agent

@@ -9,6 +9,7 @@
 // phrase) and it normalises weights, so that garbage words cannot be made
 // dearer than real words.
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "agent/JsgfGrammar.h"
@@ -36,8 +37,15 @@ class SphinxGrammar {
   // model; the caller frees it with fsg_model_free.
   // `fillers`: real words the rejection path and "..." take besides the
   // garbage phones (none of them may be a word of a phrase).
+  // `alternates`: the decoder's further pronunciations of a word ("read(2)",
+  // ...). The grammar then carries them itself, every arc of the word
+  // doubled for each; without it the decoder adds them when it takes the
+  // grammar, walking the whole grammar once per further pronunciation of
+  // any word in it (slow with thousands of commands).
+  using Alternates = std::function<QStringList(const QString& word)>;
   static fsg_model_s* build(const std::vector<VoicePhrase>& phrases, logmath_s* lmath,
-                            const FsgTuning& tuning, const QStringList& fillers = {});
+                            const FsgTuning& tuning, const QStringList& fillers = {},
+                            const Alternates& alternates = {});
 };
 
 }  // namespace agent

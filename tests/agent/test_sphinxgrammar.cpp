@@ -1,0 +1,87 @@
+// The decoder grammar carries the further pronunciations of its words
+// ("read(2)") itself: the same arcs the decoder's own pass would add, and
+// the mark that tells the decoder they are there.
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <pocketsphinx.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/logmath.h>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "agent/SphinxGrammar.h"
+#include "agent/VoicePhrase.h"
+
+using namespace agent;
+
+namespace {
+
+using ArcSet = std::set<std::tuple<int, int, int, std::string>>;  // from, to, logp, word ("" for none)
+
+ArcSet arcsOf(fsg_model_t* fsg) {
+  ArcSet out;
+  for (int s = 0; s < fsg_model_n_state(fsg); ++s)
+    for (fsg_arciter_t* it = fsg_model_arcs(fsg, s); it; it = fsg_arciter_next(it)) {
+      const fsg_link_t* l = fsg_arciter_get(it);
+      const int wid = fsg_link_wid(l);
+      out.insert({fsg_link_from_state(l), fsg_link_to_state(l), fsg_link_logs2prob(l),
+                  wid < 0 ? std::string() : std::string(fsg_model_word_str(fsg, wid))});
+    }
+  return out;
+}
+
+class SphinxGrammarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { lmath = logmath_init(1.0001, 0, 0); }
+  void TearDown() override { logmath_free(lmath); }
+
+  std::vector<VoicePhrase> phrases(std::initializer_list<const char*> texts) {
+    std::vector<VoicePhrase> out;
+    for (const char* t : texts) out.push_back(VoicePhrase::parse(QString::fromUtf8(t)));
+    return out;
+  }
+
+  logmath_t* lmath = nullptr;
+};
+
+TEST_F(SphinxGrammarTest, FurtherPronunciationsMatchTheDecodersOwnPass) {
+  const auto p = phrases({"read [the] news", "(read|close) mail ...", "[please] read", "the end"});
+  const QStringList fillers{QStringLiteral("a"), QStringLiteral("to")};
+  const QHash<QString, QStringList> alts{{QStringLiteral("read"), {QStringLiteral("read(2)")}},
+                                         {QStringLiteral("the"), {QStringLiteral("the(2)"), QStringLiteral("the(3)")}},
+                                         {QStringLiteral("to"), {QStringLiteral("to(2)")}}};
+  FsgTuning t;
+  fsg_model_t* ours = SphinxGrammar::build(p, lmath, t, fillers, [&](const QString& w) { return alts.value(w); });
+  fsg_model_t* theirs = SphinxGrammar::build(p, lmath, t, fillers);
+  ASSERT_TRUE(ours && theirs);
+  EXPECT_FALSE(fsg_model_has_alt(theirs));
+  for (auto it = alts.begin(); it != alts.end(); ++it)
+    for (const QString& a : it.value())
+      fsg_model_add_alt(theirs, it.key().toUtf8().constData(), a.toUtf8().constData());
+
+  const ArcSet mine = arcsOf(ours);
+  EXPECT_EQ(mine, arcsOf(theirs));
+  EXPECT_GT(mine.size(), 100u);
+  ASSERT_TRUE(fsg_model_has_alt(ours));
+  for (const char* w : {"read(2)", "the(2)", "the(3)", "to(2)"}) {
+    const int wid = fsg_model_word_id(ours, w);
+    ASSERT_GE(wid, 0) << w;
+    EXPECT_TRUE(fsg_model_is_alt(ours, wid)) << w;
+  }
+  EXPECT_FALSE(fsg_model_is_alt(ours, fsg_model_word_id(ours, "read")));
+  fsg_model_free(ours);
+  fsg_model_free(theirs);
+}
+
+TEST_F(SphinxGrammarTest, WithoutFurtherPronunciationsTheDecoderIsLeftNothingToAdd) {
+  fsg_model_t* fsg = SphinxGrammar::build(phrases({"open mail"}), lmath, FsgTuning{}, {},
+                                          [](const QString&) { return QStringList(); });
+  ASSERT_TRUE(fsg);
+  EXPECT_TRUE(fsg_model_has_alt(fsg));  // marked, so the decoder does not walk the grammar again
+  for (int w = 0; w < fsg_model_n_word(fsg); ++w) EXPECT_FALSE(fsg_model_is_alt(fsg, w)) << fsg_model_word_str(fsg, w);
+  fsg_model_free(fsg);
+}
+
+}  // namespace
