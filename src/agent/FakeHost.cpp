@@ -8,6 +8,7 @@
 #include "agent/Animation.h"
 #include "agent/CharacterFile.h"
 #include "agent/CommandSet.h"
+#include "agent/StopTypes.h"
 #include "agent/VoiceTable.h"
 
 namespace agent {
@@ -85,19 +86,12 @@ class FakeCharacter : public Character {
   }
   void stopAll(const QString& types) override {
     check();
-    std::vector<RequestKind> kinds;
-    for (const QString& t : types.split(u',', Qt::SkipEmptyParts)) {
-      const QString k = t.trimmed().toLower();
-      if (k == u"speak") kinds.push_back(RequestKind::Speak);
-      else if (k == u"play") kinds.push_back(RequestKind::Play);
-      else if (k == u"move") kinds.push_back(RequestKind::Move);
-      else throw AgentError(err::InvalidArgument, QStringLiteral("Unknown request type \"%1\"").arg(t));
-    }
+    const std::vector<RequestKind> kinds = parseStopTypes(types);
     host_->record(agentLogLine(id_, name_, "StopAll", {types}));
     std::deque<Item> keep;
     std::vector<RequestPtr> stopped;
     for (auto& it : queue_) {
-      const bool hit = kinds.empty() || std::find(kinds.begin(), kinds.end(), it.request->kind) != kinds.end();
+      const bool hit = stopTypesCover(kinds, it.request->kind);
       if (hit) stopped.push_back(it.request);
       else keep.push_back(std::move(it));
     }

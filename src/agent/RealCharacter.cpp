@@ -10,6 +10,7 @@
 #include "agent/BalloonWindow.h"
 #include "agent/CharacterWindow.h"
 #include "agent/RealHost.h"
+#include "agent/StopTypes.h"
 #include "agent/VoiceTable.h"
 
 namespace agent {
@@ -208,17 +209,10 @@ void RealCharacter::stop(const RequestPtr& request) {
 
 void RealCharacter::stopAll(const QString& types) {
   check();
-  std::vector<RequestKind> kinds;
-  for (const QString& t : types.split(u',', Qt::SkipEmptyParts)) {
-    const QString k = t.trimmed().toLower();
-    if (k == u"speak") kinds.push_back(RequestKind::Speak);
-    else if (k == u"play") kinds.push_back(RequestKind::Play);
-    else if (k == u"move") kinds.push_back(RequestKind::Move);
-    else throw AgentError(err::InvalidArgument, QStringLiteral("Unknown request type \"%1\"").arg(t));
-  }
+  const std::vector<RequestKind> kinds = parseStopTypes(types);
   log(QStringLiteral("StopAll"), {types});
   auto hit = [&](const Item& i) {
-    return kinds.empty() || std::find(kinds.begin(), kinds.end(), i.request->kind) != kinds.end();
+    return stopTypesCover(kinds, i.request->kind);
   };
   std::vector<RequestPtr> dropped;
   if (current_ && hit(*current_)) {
