@@ -189,25 +189,23 @@ bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& word
 bool SphinxEngine::setJsgf(const QString& name, const QByteArray& jsgf, QString* error) {
   if (inUtterance_) abortUtterance();
   const QByteArray n = name.toUtf8();
-  if (ps_set_jsgf_string(ps_, n.constData(), jsgf.constData()) < 0) {
-    if (error) *error = QStringLiteral("the grammar could not be compiled");
-    return false;
-  }
-  if (ps_set_search(ps_, n.constData()) < 0) {
-    if (error) *error = QStringLiteral("the grammar could not be activated");
-    return false;
-  }
-  return true;
+  return activateSearch(n, ps_set_jsgf_string(ps_, n.constData(), jsgf.constData()), error);
 }
 
 bool SphinxEngine::setFsg(const QString& name, fsg_model_s* fsg, QString* error) {
   if (inUtterance_) abortUtterance();
   const QByteArray n = name.toUtf8();
-  if (ps_set_fsg(ps_, n.constData(), fsg) < 0) {
+  return activateSearch(n, ps_set_fsg(ps_, n.constData(), fsg), error);
+}
+
+// After a grammar was handed to the decoder under `name` (setResult is what
+// that call returned), makes it the active search.
+bool SphinxEngine::activateSearch(const QByteArray& name, int setResult, QString* error) {
+  if (setResult < 0) {
     if (error) *error = QStringLiteral("the grammar could not be compiled");
     return false;
   }
-  if (ps_set_search(ps_, n.constData()) < 0) {
+  if (ps_set_search(ps_, name.constData()) < 0) {
     if (error) *error = QStringLiteral("the grammar could not be activated");
     return false;
   }

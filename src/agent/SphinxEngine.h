@@ -100,6 +100,7 @@ class SphinxEngine {
   static QStringList modelPhones();
 
  private:
+  bool activateSearch(const QByteArray& name, int setResult, QString* error);
   SphinxEngine() = default;
   ps_decoder_s* ps_ = nullptr;
   QString dictionary_;
