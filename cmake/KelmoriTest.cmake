@@ -14,6 +14,7 @@ function(kelmori_test)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
+    KELMORI_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KELMORI_PROGRAM_DIR="${KELMORI_PROGRAM_DIR}"
     KELMORI_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
   add_dependencies(${T_NAME} program_data)
