@@ -98,6 +98,17 @@ QString resolveProgram(const QString& name) {
   return {};
 }
 
+// A document opens with its associated program. Cartoon scripts open with
+// the Zantor beside this program, also where no desktop environment resolves
+// the association.
+int openDocument(platform::Launcher& launcher, const QString& path) {
+  if (QFileInfo(path).suffix().compare(QStringLiteral("ztk"), Qt::CaseInsensitive) == 0) {
+    const QString player = platform::siblingProgram(QStringLiteral("Zantor"));
+    if (isProgramFile(player)) return launcher.startProgram(player, {path}) ? kStarted : kAccessDenied;
+  }
+  return launcher.openDocument(path) ? kStarted : kNoAssociation;
+}
+
 // The first start: the file part as a program, a document or an address.
 int shellExecute(const QString& file, const QString& params) {
   if (file.isEmpty()) return kNotFound;
@@ -107,7 +118,7 @@ int shellExecute(const QString& file, const QString& params) {
   if (!program.isEmpty())
     return launcher.startProgram(program, splitCommandLine(params)) ? kStarted : kAccessDenied;
   const QString path = usablePath(file);
-  if (QFileInfo::exists(path)) return launcher.openDocument(path) ? kStarted : kNoAssociation;
+  if (QFileInfo::exists(path)) return openDocument(launcher, path);
   return kNotFound;
 }
 
@@ -131,7 +142,12 @@ void startCommandLine(const QString& commandLine) {
       if (!program.isEmpty()) arguments = splitCommandLine(line.mid(end));
     }
   }
-  if (program.isEmpty()) raise(53, QStringLiteral("File not found"), ENOENT);
+  if (program.isEmpty()) {
+    // A document whose path holds blanks, given without quotes.
+    const QString path = usablePath(line);
+    if (QFileInfo(path).isFile() && openDocument(platform::service<platform::Launcher>(), path) == kStarted) return;
+    raise(53, QStringLiteral("File not found"), ENOENT);
+  }
   const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(program, arguments);
   if (!r) raise(75, r.error.isEmpty() ? QStringLiteral("Path/File access error") : r.error);
 }

@@ -34,7 +34,10 @@ QString GetSystemDir();
 // Programs start with an argument vector, documents and addresses open with
 // their associated program; nothing goes through a shell. When the file part
 // cannot be started, the whole of Program is tried as a command line (the
-// longest run of words that names a program, then its arguments). Returns 42
+// longest run of words that names a program, then its arguments; a Program
+// that names an existing file as a whole, blanks included, opens as that
+// document). Cartoon scripts (".ztk") open with the Zantor beside this
+// program rather than through the desktop's opener. Returns 42
 // when the first start worked, otherwise the failure code (2: not found); an
 // error (53 "File not found", or 5 for an empty Program) when neither start
 // worked. ShowCmd and WorkDir have no effect here.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 
 #include "platform/IniFile.h"
@@ -14,6 +15,7 @@ namespace {
 const QString kRunKey = QStringLiteral("software\\microsoft\\windows\\currentversion\\run");
 const QString kAgentHelpDir = QStringLiteral("typelib\\{a7b93c73-7b81-11d0-ac5f-00c04fd97575}\\2.0\\helpdir");
 const QString kSetupKey = QStringLiteral("software\\microsoft\\windows\\currentversion\\setup");
+const QString kScriptCommandKey = QStringLiteral("ztkfile\\shell\\open\\command");
 
 QString rootName(std::uint32_t root) {
   switch (root) {
@@ -68,6 +70,81 @@ void writeAutostart(const QString& command) {
   f.commit();
 }
 
+// The program of a command line: a leading path in double quotes, or the
+// text up to the first blank.
+QString commandProgram(const QString& command) {
+  QString program = command.trimmed();
+  if (program.startsWith(u'"')) {
+    const int close = program.indexOf(u'"', 1);
+    if (close > 0) return program.mid(1, close - 1);
+  }
+  const int blank = program.indexOf(u' ');
+  return blank < 0 ? program : program.left(blank);
+}
+
+QString scriptExecLine(const QString& program) { return QStringLiteral("Exec=") + execQuote(program) + QStringLiteral(" %f"); }
+
+bool writeText(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
+}
+
+// Runs one of the desktop's database tools; true when it ended well.
+bool runTool(const QString& tool, const QStringList& arguments) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.start(tool, arguments);
+  if (!p.waitForStarted(10000)) return false;
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    return false;
+  }
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The cartoon script type on the desktop: the MIME type of "*.ztk", the
+// desktop entry that opens it with the command's program, that entry as the
+// type's default, and the MIME database brought up to date.
+bool writeScriptFileType(const QString& command) {
+  const QString program = localPath(commandProgram(command));
+  if (program.isEmpty()) return false;
+  const QByteArray package =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "  <mime-type type=\"" + kScriptMimeType.toUtf8() + "\">\n"
+      "    <sub-class-of type=\"text/plain\"/>\n"
+      "    <comment>Zantora File</comment>\n"
+      "    <glob pattern=\"*.ztk\"/>\n"
+      "  </mime-type>\n"
+      "</mime-info>\n";
+  const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Zantora\n"
+                                       "Comment=Plays and edits cartoon scripts\n%1\nMimeType=%2;\nTerminal=false\n")
+                            .arg(scriptExecLine(program), kScriptMimeType);
+  if (!writeText(scriptMimePackagePath(), package) || !writeText(scriptDesktopEntryPath(), entry.toUtf8()))
+    return false;
+  if (!runTool(QStringLiteral("update-mime-database"), {xdgDataHome() + QStringLiteral("/mime")})) return false;
+  if (!runTool(QStringLiteral("xdg-mime"),
+               {QStringLiteral("default"), QFileInfo(scriptDesktopEntryPath()).fileName(), kScriptMimeType}))
+    return false;
+  // Menus that cache the entries pick the new one up (not every desktop has the tool).
+  runTool(QStringLiteral("update-desktop-database"), {QFileInfo(scriptDesktopEntryPath()).absolutePath()});
+  return true;
+}
+
+void removeScriptFileType() {
+  const bool had = QFile::exists(scriptMimePackagePath());
+  QFile::remove(scriptMimePackagePath());
+  QFile::remove(scriptDesktopEntryPath());
+  if (had) runTool(QStringLiteral("update-mime-database"), {xdgDataHome() + QStringLiteral("/mime")});
+}
+
+bool isScriptTypeKey(const QString& lowerKey) {
+  return lowerKey == u".ztk" || lowerKey == u"ztkfile" || lowerKey.startsWith(QStringLiteral("ztkfile\\"));
+}
+
 class FileRegistry final : public Registry {
  public:
   explicit FileRegistry(QString file) : ini_(std::move(file)) {}
@@ -93,6 +170,8 @@ class FileRegistry final : public Registry {
     }
     if (root == HKEY_CURRENT_USER && key.toLower() == kRunKey && name.compare(QStringLiteral("kelmori"), Qt::CaseInsensitive) == 0)
       writeAutostart(data);
+    if (root == HKEY_CLASSES_ROOT && key.toLower() == kScriptCommandKey && name.isEmpty())
+      return writeScriptFileType(data);
     return true;
   }
 
@@ -109,6 +188,7 @@ class FileRegistry final : public Registry {
   }
 
   void removeKey(std::uint32_t root, const QString& subKey) override {
+    if (root == HKEY_CLASSES_ROOT && isScriptTypeKey(normKey(subKey).toLower())) removeScriptFileType();
     if (!ini_.exists()) return;
     const QString prefix = (rootName(root) + u'\\' + normKey(subKey)).toLower();
     for (const QString& s : ini_.sections())
@@ -130,6 +210,16 @@ QString xdgConfigHome() { return envOr("XDG_CONFIG_HOME", QDir::homePath() + QSt
 QString xdgDataHome() { return envOr("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")); }
 QString registryFilePath() { return xdgConfigHome() + QStringLiteral("/kelmori/registry.ini"); }
 QString autostartEntryPath() { return xdgConfigHome() + QStringLiteral("/autostart/kelmori.desktop"); }
+
+QString scriptMimePackagePath() { return xdgDataHome() + QStringLiteral("/mime/packages/kelmori-zantora.xml"); }
+QString scriptDesktopEntryPath() { return xdgDataHome() + QStringLiteral("/applications/kelmori-zantor.desktop"); }
+
+bool scriptFileTypeInstalled(const QString& program) {
+  if (!QFile::exists(scriptMimePackagePath())) return false;
+  QFile f(scriptDesktopEntryPath());
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return QString::fromUtf8(f.readAll()).split(u'\n').contains(scriptExecLine(program));
+}
 
 std::shared_ptr<Registry> makeFileRegistry(const QString& file) { return std::make_shared<FileRegistry>(file); }
 std::shared_ptr<Registry> Registry::createReal() { return makeFileRegistry(registryFilePath()); }

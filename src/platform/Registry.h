@@ -2,7 +2,10 @@
 // The registry: text values under a root and a key path. Kept in a settings
 // file of ours ($XDG_CONFIG_HOME/kelmori/registry.ini). Values that mean
 // something on the desktop also take effect there: the Run value "kelmori"
-// becomes an XDG autostart entry.
+// becomes an XDG autostart entry; the open command of the cartoon script type
+// (HKEY_CLASSES_ROOT "ztkfile\Shell\Open\Command") becomes a MIME type for
+// "*.ztk" and a desktop entry that opens those files, made the type's
+// default; removing ".ztk" or "ztkfile" removes them again.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -38,6 +41,14 @@ QString xdgDataHome();
 
 // Where the Run value's autostart entry lives.
 QString autostartEntryPath();
+
+// The desktop's form of the cartoon script type.
+inline const QString kScriptMimeType = QStringLiteral("text/x-zantora-script");
+QString scriptMimePackagePath();   // $XDG_DATA_HOME/mime/packages/kelmori-zantora.xml
+QString scriptDesktopEntryPath();  // $XDG_DATA_HOME/applications/kelmori-zantor.desktop
+// True when the MIME package and a desktop entry that opens scripts with
+// `program` are in place.
+bool scriptFileTypeInstalled(const QString& program);
 
 // A registry on any file, with the desktop effects (used by the real backend
 // and by tests with a temporary XDG_CONFIG_HOME).

@@ -3,7 +3,8 @@
 // that reach the recogniser through $KELMORI_AUDIO_IN, start the stored
 // program (launch log and the marker file it makes), type the stored keys
 // into a receiving window, speak the stored reply with its own volume, speed
-// and pitch (agent log), and run a macro whose steps do all three in order.
+// and pitch (agent log), run a macro whose steps do all three in order, and
+// play a stored cartoon script (a path with blanks) through Zantor.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include "../agent/support/speech_corpus.h"
+#include "../cartoon/support/zantor_requests.h"
 #include "../core/test_pushkeys_support.h"
 #include "TestHelpers.h"
 #include "commands/CommandStore.h"
@@ -98,6 +100,10 @@ class EngineE2E : public ::testing::Test {
                                     QStringLiteral("120"), QStringLiteral("130")});
     store.append(Section::Macros, {QStringLiteral("Macro"), QStringLiteral("run my macro"),
                                    QStringLiteral("#p2#k2#sThe macro is done")});
+    cartoon_ = dir_.filePath(QStringLiteral("my cartoons/show time.ztk"));
+    testing_support::writeAll(cartoon_, zantor_support::fourStepScript());
+    store.append(Section::CartoonScripts, {QStringLiteral("Show Time"), QStringLiteral("play the cartoon show"),
+                                           cartoon_});
   }
 
   void TearDown() override {
@@ -163,7 +169,7 @@ class EngineE2E : public ::testing::Test {
 
   keytest::XvfbServer xvfb_;
   QTemporaryDir dir_;
-  QString home_, feed_, stage_, agentLog_, launchLog_, marker1_, marker2_;
+  QString home_, feed_, stage_, agentLog_, launchLog_, marker1_, marker2_, cartoon_;
   QProcess kelmori_;
   std::unique_ptr<keytest::ReceiverProcess> receiver_;
   int count_ = 0;
@@ -220,6 +226,17 @@ TEST_F(EngineE2E, SpokenCommandsOfEveryKind) {
                         20000));
   const QStringList launched = launchLines();
   EXPECT_TRUE(launched.contains(QStringLiteral("program\t/usr/bin/touch\t") + marker2_));
+
+  // A cartoon script: the character steps aside and Zantor plays the script
+  // with its own characters (last: the character stays hidden afterwards).
+  sayUntil(QStringLiteral("play the cartoon show"), [&] { return commandHeard(QStringLiteral("Show Time")); });
+  ASSERT_TRUE(pumpUntil([&] { return zantor_support::firstMissing(agentLines(), zantor_support::fourStepRequests()).isEmpty(); },
+                        120000))
+      << "Zantor lacks \"" << zantor_support::firstMissing(agentLines(), zantor_support::fourStepRequests()).toStdString()
+      << "\"; agent log:\n" << agentLines().join(u'\n').toStdString() << "\nlaunch log:\n"
+      << launchLines().join(u'\n').toStdString();
+  EXPECT_TRUE(launchLines().contains(QStringLiteral("program\t" KELMORI_PROGRAM_DIR "/Zantor\t") + cartoon_))
+      << launchLines().join(u'\n').toStdString();
   EXPECT_EQ(kelmori_.state(), QProcess::Running);
   // Nothing went to the error log.
   EXPECT_FALSE(QFile::exists(home_ + QStringLiteral("/Errors.txt")))

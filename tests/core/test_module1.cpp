@@ -124,6 +124,30 @@ TEST_F(ShellTest, UnquotedPathWithBlanksStartsThroughTheCommandLine) {
   EXPECT_EQ(launcher->calls[0].arguments, QStringList{QStringLiteral("file.txt")});
 }
 
+TEST_F(ShellTest, CartoonScriptsOpenWithTheZantorBesideTheProgram) {
+  const QString script = dir.path() + QStringLiteral("/my cartoons/Show Time.ZTK");
+  testing_support::writeAll(script, "Director\r\nPause\r\n1\r\n");
+  // Without a Zantor the desktop's opener takes the script.
+  QString first = u'"' + script + u'"';
+  EXPECT_GT(Shell(first, 1), 31);
+  ASSERT_EQ(launcher->calls.size(), 1u);
+  EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("document"));
+
+  const QString zantor = folder.file(QStringLiteral("Zantor"));
+  testing_support::writeAll(zantor, "#!/bin/sh\nexit 0\n");
+  ::chmod(zantor.toLocal8Bit().constData(), 0755);
+  // Quoted, and as stored without quotes (its blanks included).
+  for (const QString& stored : {u'"' + script + u'"', script}) {
+    launcher->calls.clear();
+    QString program = stored;
+    EXPECT_GT(Shell(program, 1), 0) << stored.toStdString();
+    ASSERT_EQ(launcher->calls.size(), 1u) << stored.toStdString();
+    EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("program"));
+    EXPECT_EQ(launcher->calls[0].program, zantor);
+    EXPECT_EQ(launcher->calls[0].arguments, QStringList{script});
+  }
+}
+
 TEST_F(ShellTest, FailuresReachTheCaller) {
   struct Case {
     QString program;
