@@ -1,9 +1,11 @@
 #include "core/modPushKeys.h"
 
+#include <QLocale>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "core/HuntERR31.h"
 #include "core/VbConvert.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
@@ -55,11 +57,68 @@ bool isUpperAscii(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool isAsciiLetter(char32_t c) { return isUpperAscii(c) || (c >= U'a' && c <= U'z'); }
 char32_t lowerAscii(char32_t c) { return isUpperAscii(c) ? c + 32 : c; }
 
+// A limit as the messages write it ("100,000").
+QString number(long long n) { return QLocale(QLocale::English).toString(n); }
+
+// Counts what a key string would do instead of doing it: every key event,
+// and every step of the walk. Used for a first pass that checks the limits
+// before a single key goes out.
+class CountingKeyInjector final : public KeyInjector {
+ public:
+  void begin() override {}
+  void end() override {}
+  void press(Modifier) override { key(); }
+  void release(Modifier) override {}
+  void tapCharacter(char32_t) override { key(); }
+  void typeCharacter(char32_t) override { key(); }
+  void tapKey(int) override { key(); }
+  void releaseAll() override {}
+
+  // One step of the walk: a character read, a repetition, a nested string.
+  void step() {
+    if (++steps_ > kMaxKeyStringSteps)
+      raise(5, QStringLiteral("Invalid procedure call or argument: the key string repeats its parts more than "
+                              "%1 times; nothing was sent")
+                   .arg(number(kMaxKeyStringSteps)));
+  }
+
+ private:
+  void key() {
+    step();
+    if (++keys_ > kMaxKeystrokes)
+      raise(5, QStringLiteral("Invalid procedure call or argument: the key string would send more than %1 "
+                              "keystrokes; nothing was sent")
+                   .arg(number(kMaxKeystrokes)));
+  }
+
+  long long keys_ = 0;
+  long long steps_ = 0;
+};
+
 class Sender {
  public:
-  explicit Sender(KeyInjector& kb) : kb_(kb) {}
+  // With a counter, nothing is sent and SLEEP does not wait: the walk only
+  // checks the limits.
+  Sender(KeyInjector& kb, CountingKeyInjector* counter) : kb_(kb), counter_(counter) {}
 
   void pushKeys(std::u32string_view keys) {
+    // Each nested string (a group in parentheses, a key name typed as a key
+    // string) is one level deeper.
+    if (depth_ > kMaxKeyStringDepth)
+      raise(5, QStringLiteral("Invalid procedure call or argument: the key string nests groups more than %1 "
+                              "levels deep; nothing was sent")
+                   .arg(kMaxKeyStringDepth));
+    ++depth_;
+    pushKeysAt(keys);
+    --depth_;
+  }
+
+ private:
+  void step() {
+    if (counter_) counter_->step();
+  }
+
+  void pushKeysAt(std::u32string_view keys) {
     held_[0] = held_[1] = held_[2] = false;
     // The look-ahead blank: a modifier or an opening brace at the very end
     // still has a following character.
@@ -68,6 +127,7 @@ class Sender {
     const size_t n = keys.size();
     size_t p = 0;
     while (p < n) {
+      step();
       const char32_t c = w[p];
       if (c == U'+' || c == U'^' || c == U'%') {
         const Mod m = c == U'+' ? Mod::Shift : (c == U'^' ? Mod::Ctrl : Mod::Alt);
@@ -127,7 +187,6 @@ class Sender {
     }
   }
 
- private:
   bool& held(Mod m) { return held_[static_cast<int>(m)]; }
 
   // The key that carries the character (a letter's own key, without Shift).
@@ -159,11 +218,17 @@ class Sender {
       name = text.substr(0, blank);
       count = namedKeyCount(text.substr(blank + 1));
     }
-    try {
-      sendNamed(name, count);
-    } catch (...) {
-      // Any failure: the count becomes 1 and the work goes on with the next
-      // step, which is the end of this key. Nothing is reported.
+    // A count that is no number has already become 1; a failure of the
+    // keyboard itself, or a limit, goes on to the caller.
+    sendNamed(name, count);
+  }
+
+  // count times the same thing, each time one step of the walk.
+  template <class F>
+  void repeat(int count, F&& f) {
+    for (int i = 0; i < count; ++i) {
+      step();
+      f();
     }
   }
 
@@ -172,21 +237,21 @@ class Sender {
     for (const NamedKey& k : kNamedKeys) {
       for (const char* n : k.names) {
         if (n && upper == QLatin1String(n)) {
-          for (int i = 0; i < count; ++i) kb_.tapKey(k.vk);
+          repeat(count, [&] { kb_.tapKey(k.vk); });
           return;
         }
       }
     }
     if (upper == QLatin1String("NEWLINE") || upper == QLatin1String("NL")) {
-      for (int i = 0; i < count; ++i) {
+      repeat(count, [&] {
         kb_.tapKey(13);
         kb_.tapKey(10);
-      }
+      });
       return;
     }
     if (upper == QLatin1String("SLEEP")) {
       // A pause that holds the program; a negative count pauses not at all.
-      if (count > 0) {
+      if (count > 0 && !counter_) {
         kb_.end();  // what was typed so far arrives before the pause
         std::this_thread::sleep_for(std::chrono::seconds(count));
       }
@@ -196,34 +261,43 @@ class Sender {
       bool ok = false;
       const int f = upper.mid(1).toInt(&ok);
       if (ok && f >= 1 && f <= 24 && upper[1] != u'0' && upper[1] != u'+' && upper[1] != u'-') {
-        for (int i = 0; i < count; ++i) kb_.tapKey(111 + f);
+        repeat(count, [&] { kb_.tapKey(111 + f); });
         return;
       }
     }
     if (upper.size() == 7 && upper.startsWith(QLatin1String("NUMPAD")) && upper[6].isDigit() &&
         upper[6].unicode() < 128) {
-      for (int i = 0; i < count; ++i) kb_.tapKey(96 + (upper[6].unicode() - u'0'));
+      repeat(count, [&] { kb_.tapKey(96 + (upper[6].unicode() - u'0')); });
       return;
     }
     if (name.size() == 1 && kShiftedNames.find(name[0]) != std::u32string_view::npos) {
-      for (int i = 0; i < count; ++i) pushShiftedChar(name[0]);
+      repeat(count, [&] { pushShiftedChar(name[0]); });
       return;
     }
-    for (int i = 0; i < count; ++i) pushKeys(name);
+    repeat(count, [&] { pushKeys(name); });
   }
 
   KeyInjector& kb_;
+  CountingKeyInjector* counter_;
+  int depth_ = 0;
   bool held_[3] = {false, false, false};
 };
 
 }  // namespace
 
 void PushKeys(const QString& text) {
+  const std::u32string keys = text.toStdU32String();
+  {
+    // First the whole string is walked without sending: a string beyond the
+    // limits sends nothing at all.
+    CountingKeyInjector counter;
+    Sender(counter, &counter).pushKeys(keys);
+  }
   KeyInjector& kb = platform::service<KeyInjector>();
   kb.begin();
-  Sender sender(kb);
+  Sender sender(kb, nullptr);
   try {
-    sender.pushKeys(text.toStdU32String());
+    sender.pushKeys(keys);
   } catch (...) {
     kb.releaseAll();
     kb.end();

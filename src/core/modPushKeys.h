@@ -12,9 +12,19 @@
 
 namespace core {
 
-// Sends every key of the text, in order, before it returns. Every modifier
-// it pressed is released again, also when an error ends it part-way (the
-// error then goes on to the caller).
+// Limits no real key string comes near: groups (and key names typed as key
+// strings) nested inside each other, key events one call sends (a single
+// "{TAB 32767}" stays well inside), and steps of the walk (repetitions of
+// names that type nothing count too).
+inline constexpr int kMaxKeyStringDepth = 32;
+inline constexpr long long kMaxKeystrokes = 100000;
+inline constexpr long long kMaxKeyStringSteps = 1000000;
+
+// Sends every key of the text, in order, before it returns. A text beyond
+// one of the limits is refused with error 5 before any key is sent. Every
+// modifier it pressed is released again, also when an error ends it
+// part-way; every error (a failing keyboard too, also inside a repeated
+// key) goes on to the caller.
 void PushKeys(const QString& text);
 
 }  // namespace core

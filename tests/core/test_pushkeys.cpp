@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+
+#include "core/HuntERR31.h"
 #include "core/modPushKeys.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
@@ -106,14 +109,85 @@ TEST(PushKeys, AnErrorPartWayReleasesEveryHeldModifier) {
   EXPECT_EQ(kb->events, std::vector<QString>{QStringLiteral("char b")});
 }
 
-TEST(PushKeys, AFailureInsideANamedKeyIsSwallowed) {
-  auto kb = std::make_shared<RecordingKeyInjector>();
-  kb->failOn = U'x';
-  platform::ScopedService<KeyInjector> guard(kb);
-  core::PushKeys(QStringLiteral("{axb}c"));
-  const std::vector<QString> want{QStringLiteral("char a"), QStringLiteral("char c")};
-  EXPECT_EQ(kb->events, want);
-  EXPECT_FALSE(kb->anyHeld());
+TEST(PushKeys, AFailingKeyboardReachesTheCallerAlsoInsideARepeat) {
+  struct FailCase {
+    const char16_t* keys;
+    const char* before;  // what went out before the failure
+  };
+  const FailCase cases[] = {
+      {u"{axb}c", "char a"},                       // a name typed as a key string
+      {u"{TAB 2}{x 5}c", "key 9|key 9"},           // a repeated name
+      {u"+{ax 3}c", "down Shift|char a|up Shift"},  // in a group, held Shift let go
+      {u"^(a{bx 2})c", "down Ctrl|char a|char b|up Ctrl"},  // a repeat inside a group
+  };
+  for (const FailCase& c : cases) {
+    const QString keys = QString::fromUtf16(c.keys);
+    auto kb = std::make_shared<RecordingKeyInjector>();
+    kb->failOn = U'x';
+    platform::ScopedService<KeyInjector> guard(kb);
+    EXPECT_THROW(core::PushKeys(keys), platform::KeyInjectorError) << keys.toStdString();
+    EXPECT_EQ(QStringList(kb->events.begin(), kb->events.end()).join(u'|').toStdString(), std::string(c.before))
+        << keys.toStdString();
+    EXPECT_FALSE(kb->anyHeld()) << keys.toStdString();
+  }
+}
+
+QString repeated(const QString& part, int times) { return part.repeated(times); }
+
+struct LimitCase {
+  const char* name;
+  QString keys;
+  const char* error;  // part of the message; "" when the string is sent
+  long long keystrokes;  // key events sent when it is
+};
+
+// Strings near and far beyond the limits: those beyond are refused before a
+// single key goes out, without deep recursion or great memory.
+TEST(PushKeys, KeyStringLimits) {
+  const QString nested32 = repeated(QStringLiteral("+("), 32) + u'a' + repeated(QStringLiteral(")"), 32);
+  const QString nested33 = repeated(QStringLiteral("^("), 33) + u'a' + repeated(QStringLiteral(")"), 33);
+  const LimitCase cases[] = {
+      {"20,000 unclosed braces", repeated(QStringLiteral("{"), 20000), "more than 32 levels deep", 0},
+      {"100,000 unclosed braces", repeated(QStringLiteral("{"), 100000), "more than 32 levels deep", 0},
+      {"50,000 unclosed groups", repeated(QStringLiteral("+("), 50000), "more than 32 levels deep", 0},
+      {"groups 32 deep", nested32, "", 32 + 1},
+      {"groups 33 deep", nested33, "more than 32 levels deep", 0},
+      {"names typed as key strings, nested", repeated(QStringLiteral("{a "), 100) + QStringLiteral("1"),
+       "more than 32 levels deep", 0},
+      {"27 million keystrokes", QStringLiteral("{a {a {a 300 300 300"), "more than 100,000 keystrokes", 0},
+      {"three of the largest repeat", repeated(QStringLiteral("{TAB 32767}"), 3), "", 3 * 32767},
+      {"four of the largest repeat", repeated(QStringLiteral("{TAB 32767}"), 4), "more than 100,000 keystrokes", 0},
+      {"keys, then too many", QStringLiteral("abc") + repeated(QStringLiteral("{ENTER 30000}"), 4),
+       "more than 100,000 keystrokes", 0},
+      {"repeats that type nothing", QStringLiteral("^{{ 30000} 30000}"), "repeats its parts more than 1,000,000 times",
+       0},
+      {"a long plain text", repeated(QStringLiteral("ab"), 40000), "", 80000},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto kb = std::make_shared<RecordingKeyInjector>();
+    platform::ScopedService<KeyInjector> guard(kb);
+    if (*c.error) {
+      try {
+        core::PushKeys(c.keys);
+        ADD_FAILURE() << "sent";
+      } catch (const core::VbError& e) {
+        EXPECT_EQ(e.number, 5);
+        EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.error))) << e.description.toStdString();
+        EXPECT_TRUE(e.description.contains(QStringLiteral("nothing was sent"))) << e.description.toStdString();
+      }
+      EXPECT_TRUE(kb->events.empty());
+      EXPECT_EQ(kb->runs, 0);  // the keyboard was not even opened
+    } else {
+      core::PushKeys(c.keys);
+      EXPECT_EQ(static_cast<long long>(kb->events.size()) - std::count_if(kb->events.begin(), kb->events.end(),
+                                                                         [](const QString& e) {
+                                                                           return e.startsWith(QStringLiteral("up "));
+                                                                         }),
+                c.keystrokes);
+    }
+    EXPECT_FALSE(kb->anyHeld());
+  }
 }
 
 TEST(PushKeys, AnyKeyStringLeavesNoModifierHeld) {
