@@ -1,5 +1,8 @@
 #include "agent/VoicePhrase.h"
 
+#include <QLocale>
+#include <QSet>
+#include <iterator>
 #include <map>
 
 namespace agent {
@@ -16,19 +19,26 @@ bool isWordChar(QChar c) {
   return c.isLetterOrNumber() || c == u'\'' || c == u'-' || c == u'_' || c == QChar(0x2019);
 }
 
-std::vector<Token> tokenize(const QString& text) {
+// Tokens of the text; stops with tooLong set once there are more than
+// VoicePhrase::kMaxParts of them.
+std::vector<Token> tokenize(const QString& text, bool& tooLong) {
   std::vector<Token> out;
+  tooLong = false;
   QString word;
   auto flush = [&] {
     const QString w = VoicePhrase::normalizeWord(word);
     if (!w.isEmpty()) out.push_back({Tok::Word, w});
     word.clear();
   };
-  const int n = int(text.size());
-  for (int i = 0; i < n; ++i) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (out.size() > size_t(VoicePhrase::kMaxParts)) {
+      tooLong = true;
+      return out;
+    }
     const QChar c = text[i];
     if (c == u'.') {
-      int run = 1;
+      qsizetype run = 1;
       while (i + run < n && text[i + run] == u'.') ++run;
       if (run >= 3) {
         flush();
@@ -67,6 +77,7 @@ std::vector<Token> tokenize(const QString& text) {
     }
   }
   flush();
+  tooLong = out.size() > size_t(VoicePhrase::kMaxParts);
   return out;
 }
 
@@ -253,6 +264,60 @@ PhraseNode choiceOf(std::vector<PhraseNode> alts) {
   return PhraseNode{PhraseNode::Kind::Choice, {}, std::move(wrapped)};
 }
 
+PhraseNode nonEmpty(const PhraseNode& n);
+
+// Runs of at most this many items are spelled out one alternative per item
+// (short, as people read them); longer runs are split in halves, so that the
+// listen form of a long run grows with n·log n instead of n².
+constexpr size_t kSpelledOutRun = 8;
+
+// The alternatives of items [from, to) of a sequence whose items can all be
+// left out, restricted to matches that hold at least one real word; each
+// alternative a list of items. Items said as nothing keep only their "..."
+// (which may still take words there).
+std::vector<std::vector<PhraseNode>> nonEmptyRun(const std::vector<PhraseNode>& items, size_t from, size_t to) {
+  std::vector<std::vector<PhraseNode>> alts;
+  if (to - from == 1) {
+    if (hasWord(items[from])) alts.push_back({nonEmpty(items[from])});
+    return alts;
+  }
+  const bool spelledOut = to - from <= kSpelledOutRun;
+  const size_t mid = spelledOut ? from + 1 : from + (to - from) / 2;
+  // Something said in the first part, the second part as it is.
+  std::vector<std::vector<PhraseNode>> left = nonEmptyRun(items, from, mid);
+  if (!left.empty()) {
+    std::vector<PhraseNode> alt;
+    if (left.size() == 1) {
+      alt = std::move(left.front());
+    } else {
+      std::vector<PhraseNode> choices;
+      for (std::vector<PhraseNode>& a : left) choices.push_back(seqOf(std::move(a)));
+      alt.push_back(choiceOf(std::move(choices)));
+    }
+    for (size_t j = mid; j < to; ++j) alt.push_back(items[j]);
+    alts.push_back(std::move(alt));
+  }
+  // Nothing said in the first part, something in the second.
+  std::vector<PhraseNode> before;
+  for (size_t j = from; j < mid; ++j)
+    if (items[j].kind == PhraseNode::Kind::Garbage) before.push_back(items[j]);
+  std::vector<std::vector<PhraseNode>> right = nonEmptyRun(items, mid, to);
+  if (right.empty()) return alts;
+  if (before.empty() || spelledOut) {
+    for (std::vector<PhraseNode>& a : right) {
+      std::vector<PhraseNode> alt = before;
+      alt.insert(alt.end(), std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()));
+      alts.push_back(std::move(alt));
+    }
+  } else {
+    std::vector<PhraseNode> choices;
+    for (std::vector<PhraseNode>& a : right) choices.push_back(seqOf(std::move(a)));
+    before.push_back(choiceOf(std::move(choices)));
+    alts.push_back(std::move(before));
+  }
+  return alts;
+}
+
 // The node restricted to matches that hold at least one real word.
 PhraseNode nonEmpty(const PhraseNode& n) {
   if (!nullable(n)) return n;
@@ -265,28 +330,22 @@ PhraseNode nonEmpty(const PhraseNode& n) {
       return choiceOf(std::move(alts));
     }
     case PhraseNode::Kind::Sequence: {
-      // Every item may be left out: one alternative per item that can be the
-      // first one said. Items before it say nothing (but "..." may still take
-      // words there).
+      // Every item may be left out: one of them is the first one said.
       std::vector<PhraseNode> alts;
-      for (size_t k = 0; k < n.items.size(); ++k) {
-        if (!hasWord(n.items[k])) continue;
-        std::vector<PhraseNode> parts;
-        for (size_t j = 0; j < k; ++j)
-          if (n.items[j].kind == PhraseNode::Kind::Garbage) parts.push_back(n.items[j]);
-        parts.push_back(nonEmpty(n.items[k]));
-        for (size_t j = k + 1; j < n.items.size(); ++j) parts.push_back(n.items[j]);
-        alts.push_back(seqOf(std::move(parts)));
-      }
+      if (!n.items.empty())
+        for (std::vector<PhraseNode>& a : nonEmptyRun(n.items, 0, n.items.size())) alts.push_back(seqOf(std::move(a)));
       return choiceOf(std::move(alts));
     }
     default: return n;
   }
 }
 
-void collectWords(const PhraseNode& n, QStringList& out) {
-  if (n.kind == PhraseNode::Kind::Word && !out.contains(n.word)) out << n.word;
-  for (const PhraseNode& i : n.items) collectWords(i, out);
+void collectWords(const PhraseNode& n, QStringList& out, QSet<QString>& seen) {
+  if (n.kind == PhraseNode::Kind::Word && !seen.contains(n.word)) {
+    seen.insert(n.word);
+    out << n.word;
+  }
+  for (const PhraseNode& i : n.items) collectWords(i, out, seen);
 }
 
 // End positions reachable from `pos`, each with the best count of real words.
@@ -349,7 +408,13 @@ QString VoicePhrase::normalizeWord(const QString& word) {
 VoicePhrase VoicePhrase::parse(const QString& text) {
   VoicePhrase p;
   p.text_ = text;
-  const std::vector<Token> toks = tokenize(text);
+  bool tooLong = false;
+  const std::vector<Token> toks = tokenize(text, tooLong);
+  if (tooLong) {
+    p.error_ = QStringLiteral("the phrase is too long (more than %1 words, brackets, bars and \"...\")")
+                   .arg(QLocale(QLocale::English).toString(kMaxParts));
+    return p;
+  }
   if (toks.empty()) {
     p.blank_ = true;
     return p;
@@ -365,7 +430,8 @@ VoicePhrase VoicePhrase::parse(const QString& text) {
 
 QStringList VoicePhrase::words() const {
   QStringList out;
-  if (ok() && !blank_) collectWords(root_, out);
+  QSet<QString> seen;
+  if (ok() && !blank_) collectWords(root_, out, seen);
   return out;
 }
 

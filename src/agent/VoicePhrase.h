@@ -29,7 +29,11 @@ struct PhraseNode {
 
 class VoicePhrase {
  public:
-  // Parses text; check ok() and error().
+  // The most parts (words, brackets, bars, "...") a phrase may have: far
+  // more than anyone says in one command. A longer text is an error.
+  static constexpr int kMaxParts = 1000;
+
+  // Parses text, in time proportional to its length; check ok() and error().
   static VoicePhrase parse(const QString& text);
 
   bool ok() const { return error_.isEmpty(); }
@@ -50,7 +54,8 @@ class VoicePhrase {
   QString toJsgf(const QString& garbage) const;
 
   // The phrase as it is listened for: like root(), but never matching an
-  // utterance without a real word.
+  // utterance without a real word. Its size grows with the phrase's length
+  // (n·log n for a long run of optional parts).
   PhraseNode listenTree() const;
 
   // Matches a heard word sequence against the phrase. Words for which

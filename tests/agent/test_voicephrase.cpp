@@ -2,6 +2,9 @@
 // errors for malformed phrases, and matching heard words against them.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <set>
+
 #include "agent/JsgfGrammar.h"
 #include "agent/VoicePhrase.h"
 
@@ -135,7 +138,7 @@ TEST(VoicePhrase, MatchesHeardWords) {
 }
 
 TEST(VoicePhrase, DeepNestingIsRefusedAndLongPhrasesWork) {
-  const QString deep = QString(100000, u'[') + QStringLiteral("a") + QString(100000, u']');
+  const QString deep = QString(40, u'[') + QStringLiteral("a") + QString(40, u']');
   const VoicePhrase p = VoicePhrase::parse(deep);
   EXPECT_FALSE(p.ok());
   EXPECT_TRUE(p.error().contains(QStringLiteral("nested too deeply")));
@@ -149,6 +152,116 @@ TEST(VoicePhrase, DeepNestingIsRefusedAndLongPhrasesWork) {
   EXPECT_GT(many.match({QStringLiteral("w150")}, JsgfGrammar::isGarbageWord), 0);
   EXPECT_GT(many.match({QStringLiteral("w3"), QStringLiteral("w199")}, JsgfGrammar::isGarbageWord), 0);
   EXPECT_LT(many.match({QStringLiteral("w199"), QStringLiteral("w3")}, JsgfGrammar::isGarbageWord), 0);
+}
+
+// Every word sequence a small tree can be heard as, blank-joined; "*" stands
+// for the words a "..." takes (it may take none).
+std::set<QString> heardAs(const agent::PhraseNode& n) {
+  using Kind = agent::PhraseNode::Kind;
+  auto join = [](const QString& a, const QString& b) { return a.isEmpty() ? b : b.isEmpty() ? a : a + u' ' + b; };
+  switch (n.kind) {
+    case Kind::Word: return {n.word};
+    case Kind::Garbage: return {QString(), QStringLiteral("*")};
+    case Kind::Optional: {
+      std::set<QString> out = heardAs(n.items.front());
+      out.insert(QString());
+      return out;
+    }
+    case Kind::Choice: {
+      std::set<QString> out;
+      for (const agent::PhraseNode& a : n.items) out.merge(heardAs(a));
+      return out;
+    }
+    case Kind::Sequence: {
+      std::set<QString> out{QString()};
+      for (const agent::PhraseNode& item : n.items) {
+        const std::set<QString> next = heardAs(item);
+        std::set<QString> joined;
+        for (const QString& a : out)
+          for (const QString& b : next) joined.insert(join(a, b));
+        out = std::move(joined);
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+size_t nodeCount(const agent::PhraseNode& n) {
+  size_t c = 1;
+  for (const agent::PhraseNode& i : n.items) c += nodeCount(i);
+  return c;
+}
+
+// The listen form of runs of optional parts, short (spelled out) and long
+// (split in halves): exactly the phrase's own sequences that hold a word.
+TEST(VoicePhrase, ListenFormIsThePhraseWithAtLeastOneWord) {
+  const char* phrases[] = {
+      "[a] [b] [c]",
+      "[w0] [w1] [w2] [w3] [w4] [w5] [w6] [w7] [w8] [w9] [w10] [w11]",
+      "[a] ... [b] [c] ... [d] [e] [f] [g] [h] [i] ...",
+      "... [a b] [(c|d)] [e [f]] [g] [h] [i] [j] [k] [l]",
+      "[a] [b] [c] [d] [e] [f] [g] [h] [i] [j] [k] open",  // not optional as a whole: as it is
+  };
+  for (const char* text : phrases) {
+    SCOPED_TRACE(text);
+    const VoicePhrase p = VoicePhrase::parse(QString::fromUtf8(text));
+    ASSERT_TRUE(p.ok()) << p.error().toStdString();
+    std::set<QString> want;
+    for (const QString& s : heardAs(p.root()))
+      if (!s.split(u' ', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^[a-z]"))).isEmpty())
+        want.insert(s);
+    EXPECT_EQ(heardAs(p.listenTree()), want);
+  }
+}
+
+// A phrase at the length limit: read whole, with the structure it says, and
+// a listen form of modest size (its size, not a clock, shows the growth).
+TEST(VoicePhrase, LongPhrasesAtTheLimit) {
+  using Kind = agent::PhraseNode::Kind;
+  const int n = VoicePhrase::kMaxParts / 3;  // "[", word, "]"
+  QStringList parts, words;
+  for (int i = 0; i < n; ++i) {
+    words << QStringLiteral("w%1").arg(i);
+    parts << u'[' + words.back() + u']';
+  }
+  const VoicePhrase optional = VoicePhrase::parse(parts.join(u' '));
+  ASSERT_TRUE(optional.ok()) << optional.error().toStdString();
+  ASSERT_EQ(optional.root().kind, Kind::Sequence);
+  ASSERT_EQ(optional.root().items.size(), size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const agent::PhraseNode& item = optional.root().items[size_t(i)];
+    ASSERT_EQ(item.kind, Kind::Optional);
+    ASSERT_EQ(item.items.front().items.size(), 1u);
+    EXPECT_EQ(item.items.front().items.front().word, words[i]);
+  }
+  EXPECT_EQ(optional.words(), words);
+  // Spelled out one alternative per item, the listen form would hold about
+  // n²/2 items (over 55,000 here); split in halves it stays near n·log n.
+  const size_t listenSize = nodeCount(optional.listenTree());
+  EXPECT_LT(listenSize, size_t(40 * n)) << listenSize;
+  EXPECT_GT(optional.match({QStringLiteral("w150")}, JsgfGrammar::isGarbageWord), 0);
+  EXPECT_GT(optional.match({QStringLiteral("w3"), QStringLiteral("w300")}, JsgfGrammar::isGarbageWord), 0);
+  EXPECT_LT(optional.match({QStringLiteral("w300"), QStringLiteral("w3")}, JsgfGrammar::isGarbageWord), 0);
+  const QString jsgf = optional.toJsgf(QStringLiteral("<any>"));
+  EXPECT_LT(jsgf.size(), 40 * parts.join(u' ').size());
+
+  // Plain words up to the limit: the listen form is the phrase itself.
+  QStringList plain;
+  for (int i = 0; i < VoicePhrase::kMaxParts; ++i) plain << QStringLiteral("w%1").arg(i);
+  const VoicePhrase said = VoicePhrase::parse(plain.join(u' '));
+  ASSERT_TRUE(said.ok()) << said.error().toStdString();
+  EXPECT_EQ(said.root().items.size(), size_t(VoicePhrase::kMaxParts));
+  EXPECT_EQ(nodeCount(said.listenTree()), size_t(VoicePhrase::kMaxParts) + 1);
+
+  // One part more, or a flood of brackets: a clear error.
+  for (const QString& tooLong : {plain.join(u' ') + QStringLiteral(" one"), QString(100000, u'['),
+                                 QStringLiteral("[a] ").repeated(2000)}) {
+    const VoicePhrase p = VoicePhrase::parse(tooLong);
+    EXPECT_FALSE(p.ok());
+    EXPECT_TRUE(p.error().contains(QStringLiteral("too long (more than 1,000 words"))) << p.error().toStdString();
+    EXPECT_TRUE(p.words().isEmpty());
+  }
 }
 
 TEST(VoicePhrase, WordsAreListedOnce) {
