@@ -2,12 +2,15 @@
 // script type on the desktop (MIME type, desktop entry, default) and
 // remembers it; a moved program replaces the old association; a script path
 // with blanks on the command line is played by Peedy on a private X server
-// and the program ends.
+// and the program ends; without a script it opens its window, whose File
+// menu's Exit ends it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -131,6 +134,75 @@ TEST_F(ZantorProgram, PlaysAScriptNamedOnTheCommandLineAndEnds) {
       << lines.join(u'\n').toStdString();
   // Zantor listens to nothing.
   EXPECT_TRUE(lines.filter(QStringLiteral("\tListen\t")).isEmpty());
+}
+
+TEST_F(ZantorProgram, WithoutAScriptItOpensItsWindowUntilExit) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  testx::XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.ok());
+  env_.insert(QStringLiteral("DISPLAY"), xvfb.display());
+  env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("%1")}}) {
+    QProcess zantor;
+    zantor.setProcessEnvironment(env_);
+    zantor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zantor.start(kZantor, args);
+    ASSERT_TRUE(zantor.waitForStarted(10000));
+    QString window;
+    ASSERT_TRUE(testing_support::pumpUntil(
+        [&] {
+          QString out;
+          run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Kelmora Zantora")},
+              &out, 10000);
+          window = out.split(u'\n').value(0);
+          return !window.isEmpty() || zantor.state() != QProcess::Running;
+        },
+        60000))
+        << "no window";
+    ASSERT_EQ(zantor.state(), QProcess::Running) << args.join(u' ').toStdString();
+    // File, then its last item, Exit (again while the window was not ready).
+    auto xdotool = [&](const QStringList& a) {
+      QString out;
+      run(QStringLiteral("xdotool"), a, &out, 10000);
+      return out;
+    };
+    for (int attempt = 0; attempt < 6 && zantor.state() == QProcess::Running; ++attempt) {
+      xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("15"),
+               QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+      // The menu is the visible window that is neither the screen nor ours.
+      QRect menu;
+      testing_support::pumpUntil(
+          [&] {
+            for (const QString& w : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--class"), QString()})
+                                        .split(u'\n', Qt::SkipEmptyParts)) {
+              if (w == window) continue;
+              const QString g = xdotool({QStringLiteral("getwindowgeometry"), w});
+              const QRegularExpressionMatch m =
+                  QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                     QRegularExpression::DotMatchesEverythingOption)
+                      .match(g);
+              if (m.hasMatch() && m.captured(3).toInt() < 400)
+                menu = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+            }
+            return !menu.isNull();
+          },
+          5000);
+      if (menu.isNull()) continue;
+      xdotool({QStringLiteral("mousemove"), QString::number(menu.left() + 30), QString::number(menu.bottom() - 8),
+               QStringLiteral("click"), QStringLiteral("1")});
+      zantor.waitForFinished(5000);
+    }
+    EXPECT_TRUE(zantor.state() == QProcess::NotRunning || zantor.waitForFinished(30000))
+        << args.join(u' ').toStdString();
+    EXPECT_EQ(zantor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zantor.exitCode(), 0);
+    if (zantor.state() != QProcess::NotRunning) {
+      zantor.kill();
+      zantor.waitForFinished(5000);
+    }
+  }
 }
 
 }  // namespace
