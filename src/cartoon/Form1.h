@@ -12,6 +12,8 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "agent/Host.h"
 #include "cartoon/ScriptFile.h"

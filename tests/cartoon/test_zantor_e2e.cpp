@@ -2,7 +2,8 @@
 // script type on the desktop (MIME type, desktop entry, default) and
 // remembers it; a moved program replaces the old association; a script path
 // with blanks on the command line is played by Peedy on a private X server
-// and the program ends; without a script it opens its window, whose File
+// and the program ends; a script that cannot be played (/dev/zero, a broken
+// script) is refused with a message, without reading it whole; without a script it opens its window, whose File
 // menu's Exit ends it.
 #include <gtest/gtest.h>
 
@@ -198,6 +199,56 @@ TEST_F(ZantorProgram, WithoutAScriptItOpensItsWindowUntilExit) {
         << args.join(u' ').toStdString();
     EXPECT_EQ(zantor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(zantor.exitCode(), 0);
+    if (zantor.state() != QProcess::NotRunning) {
+      zantor.kill();
+      zantor.waitForFinished(5000);
+    }
+  }
+}
+
+TEST_F(ZantorProgram, AScriptThatCannotBePlayedIsRefusedWithAMessage) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  testx::XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.ok());
+  env_.insert(QStringLiteral("DISPLAY"), xvfb.display());
+  env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  const QString broken = dir_.filePath(QStringLiteral("broken.ztk"));
+  testing_support::writeAll(broken, "Peedy\r\nAction\r\n");
+  for (const QString& script : {QStringLiteral("/dev/zero"), broken}) {
+    QProcess zantor;
+    zantor.setProcessEnvironment(env_);
+    zantor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zantor.start(kZantor, {script});
+    ASSERT_TRUE(zantor.waitForStarted(10000));
+    // The message box, titled with the program's title.
+    QString box;
+    ASSERT_TRUE(testing_support::pumpUntil(
+        [&] {
+          QString out;
+          run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"), QStringLiteral("^Zantora$")},
+              &out, 10000);
+          box = out.split(u'\n').value(0);
+          return !box.isEmpty() || zantor.state() != QProcess::Running;
+        },
+        60000))
+        << "no message for " << script.toStdString();
+    ASSERT_EQ(zantor.state(), QProcess::Running);
+    // Nothing of the file was taken in: the program stays small.
+    const QString status =
+        QString::fromUtf8(testing_support::readAll(QStringLiteral("/proc/%1/status").arg(zantor.processId())));
+    const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(status);
+    ASSERT_TRUE(rss.hasMatch());
+    EXPECT_LT(rss.captured(1).toLongLong(), 1024 * 1024) << "kB in memory reading " << script.toStdString();
+    for (int attempt = 0; attempt < 6 && zantor.state() == QProcess::Running; ++attempt) {
+      run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}, nullptr, 10000);
+      run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, nullptr, 10000);
+      zantor.waitForFinished(5000);
+    }
+    EXPECT_EQ(zantor.state(), QProcess::NotRunning);
+    EXPECT_EQ(zantor.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(zantor.exitCode(), 0) << script.toStdString();
     if (zantor.state() != QProcess::NotRunning) {
       zantor.kill();
       zantor.waitForFinished(5000);
