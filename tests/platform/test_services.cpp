@@ -116,6 +116,28 @@ TEST_F(RegistryTest, RunValueBecomesAnAutostartEntry) {
   EXPECT_FALSE(QFile::exists(autostartEntryPath()));
 }
 
+TEST_F(RegistryTest, CartoonScriptCommandBecomesTheDesktopsAssociation) {
+  EnvGuard data{"XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toLocal8Bit()};
+  const QString program = QStringLiteral("/opt/kel mori/Zantor");
+  EXPECT_FALSE(scriptFileTypeInstalled(program));
+  ASSERT_TRUE(reg->set(HKEY_CLASSES_ROOT, QStringLiteral("ztkfile\\Shell\\Open\\Command"), QString(),
+                       u'"' + program + QStringLiteral("\" %1")));
+  EXPECT_TRUE(scriptFileTypeInstalled(program));
+  EXPECT_FALSE(scriptFileTypeInstalled(QStringLiteral("/elsewhere/Zantor")));
+  EXPECT_TRUE(readAll(scriptMimePackagePath()).contains("<glob pattern=\"*.ztk\"/>"));
+  EXPECT_TRUE(readAll(scriptDesktopEntryPath()).contains("Exec=\"/opt/kel mori/Zantor\" %f\n"));
+  EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/data/mime/globs2")).contains(kScriptMimeType.toUtf8() + ":*.ztk"));
+  EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/mimeapps.list"))
+                  .contains(kScriptMimeType.toUtf8() + "=kelmori-zantor.desktop"));
+  // Removing the keys (as the uninstaller does) removes the association.
+  reg->removeKey(HKEY_CLASSES_ROOT, QStringLiteral(".ztk"));
+  reg->removeKey(HKEY_CLASSES_ROOT, QStringLiteral("ztkfile"));
+  EXPECT_FALSE(QFile::exists(scriptMimePackagePath()));
+  EXPECT_FALSE(QFile::exists(scriptDesktopEntryPath()));
+  EXPECT_FALSE(reg->get(HKEY_CLASSES_ROOT, QStringLiteral("ztkfile\\Shell\\Open\\Command"), QString()));
+  EXPECT_FALSE(readAll(dir.path() + QStringLiteral("/data/mime/globs2")).contains("*.ztk"));
+}
+
 TEST_F(RegistryTest, SystemAnswersTheFoldersItKnows) {
   ProgramFolder folder(false);
   EXPECT_EQ(reg->get(HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\{A7B93C73-7B81-11D0-AC5F-00C04FD97575}\\2.0\\HELPDIR"), QString())
