@@ -69,6 +69,9 @@ class Form1 : public QMainWindow {
   int bookmarkWaitMs = 60000;
   int speechWaitMs = 60000;
   int speechWaitPerCharMs = 150;
+  // The longest one director step pauses (a script cannot hold the player
+  // for days).
+  double longestPauseSeconds = 3600;
 
   // Loads Peedy, Merlin and Genie from the characters folder (their files
   // found whatever the case of their names). Throws agent::AgentError.

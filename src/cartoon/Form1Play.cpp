@@ -34,6 +34,7 @@ bool isLoopingAnimation(const QString& name) {
 constexpr double kLoopingPauseSeconds = 4;
 constexpr double kClosingPauseSeconds = 2;
 
+
 class StepError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -107,7 +108,7 @@ void Form1::waitFor(const bool& flag, int limitMs) {
 
 void Form1::DirectorAction() {
   if (currentRow_ < 0 || currentRow_ >= stepCount()) return;
-  Pause(pauseSeconds(ActionList->item(currentRow_)->text()));
+  Pause(std::min(pauseSeconds(ActionList->item(currentRow_)->text()), longestPauseSeconds));
 }
 
 void Form1::GenieAction() { characterAction(GenieChar); }

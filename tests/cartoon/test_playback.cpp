@@ -158,12 +158,14 @@ TEST_F(Playback, LoopingAnimationsAreNotAwaited) {
   EXPECT_EQ(host.played(QStringLiteral("Character3")), (QStringList{"Write", "RestPose"}));
 }
 
-TEST_F(Playback, AWaitWhoseEventNeverComesEndsAtItsLimit) {
+TEST_F(Playback, WaitsAndPausesEndAtTheirLimits) {
   running = false;
   form->bookmarkWaitMs = 300;
   form->speechWaitMs = 300;
   form->speechWaitPerCharMs = 0;
-  setSteps({{"Peedy", "Action", "Wave"}, {"Merlin", "Speak", "Nobody hears me"}, {"Genie", "Action", "Show"}});
+  form->longestPauseSeconds = 0.3;
+  setSteps({{"Peedy", "Action", "Wave"}, {"Merlin", "Speak", "Nobody hears me"}, {"Director", "Pause", "1000000000"},
+            {"Genie", "Action", "Show"}});
   QElapsedTimer t;
   t.start();
   form->Command2_Click();
