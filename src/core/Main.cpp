@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 #include "core/AppState.h"
 #include "core/CLang.h"
@@ -135,7 +139,87 @@ bool checkControlPanelPassword(const QString& typed) {
   return match;
 }
 
+namespace {
+
+// The Control Panel password prompt is open (one at a time, whoever asks).
+bool gPasswordPromptOpen = false;
+// The hand-over's Control Panel step is queued, running, or waiting for a
+// prompt to be answered. Hand-overs that come meanwhile only leave their
+// path in FileToAdd: the step in progress shows the latest one.
+bool gHandOverQueued = false;
+bool gHandOverBusy = false;
+bool gHandOverWaiting = false;
+
+const QString kHookHandleLabel = QStringLiteral("Module1.HookHandle(hwnd,lngMsg,wParam,lParam)");
+
+void queueHandOverStep();
+
+// Shows the handed-over path on the Control Panel's programs page, asking
+// for the password first when the panel is not open. `merged`: the step
+// waited for a prompt that has now been answered; it opens nothing itself.
+void showHandOverInPanel(bool merged) {
+  AppState& s = appState();
+  QPointer<QWidget> panel = loadedForm(QStringLiteral("frmOptions"));
+  if (!(panel && panel->isVisible())) {
+    if (merged) return;  // the answer it waited for did not open the panel
+    platform::IniFile ini(s.SettingsPath);
+    if (ini.read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == QLatin1String("1") &&
+        !askControlPanelPassword())
+      return;
+    loadForm(QStringLiteral("frmOptions"));
+    panel = loadedForm(QStringLiteral("frmOptions"));
+    if (!panel) return;
+  }
+  // Open but minimised: brought back.
+  if (panel->isMinimized()) panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+  for (const char* frame : {"FrameAdvanced", "FrameCartoon", "FrameDatabase", "FrameDictation", "FrameKey",
+                            "FrameSpeak", "FrameWeb", "FrameSetup", "FrameMouse"}) {
+    if (QWidget* f = panel->findChild<QWidget*>(QString::fromLatin1(frame))) f->hide();
+  }
+  if (QWidget* f = panel->findChild<QWidget*>(QStringLiteral("FramePrograms"))) {
+    f->show();
+    f->repaint();
+  }
+  if (auto* box = panel->findChild<QLineEdit*>(QStringLiteral("Text3"))) box->setText(s.FileToAdd);
+  panel->raise();
+  panel->activateWindow();
+  panel->setFocus();
+}
+
+void runHandOverStep() {
+  gHandOverQueued = false;
+  if (gHandOverBusy || gPasswordPromptOpen) {
+    gHandOverWaiting = true;  // taken up again when that ends
+    return;
+  }
+  const bool merged = std::exchange(gHandOverWaiting, false);
+  gHandOverBusy = true;
+  const auto done = qScopeGuard([] {
+    gHandOverBusy = false;
+    if (gHandOverWaiting && !gPasswordPromptOpen) queueHandOverStep();
+  });
+  handled(kHookHandleLabel, [] { return Args{0, 74, 0, 0}; }, [&] { showHandOverInPanel(merged); });
+}
+
+// The step runs from the event loop, never inside the socket's handler; at
+// most one is queued at a time.
+void queueHandOverStep() {
+  if (gHandOverQueued) return;
+  gHandOverQueued = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { runHandOverStep(); });
+}
+
+}  // namespace
+
 bool askControlPanelPassword() {
+  // One prompt at a time: while one is open, another request is answered
+  // "no" at once (the open prompt stands for it; a hand-over waits for it).
+  if (gPasswordPromptOpen) return false;
+  gPasswordPromptOpen = true;
+  const auto closed = qScopeGuard([] {
+    gPasswordPromptOpen = false;
+    if (gHandOverWaiting && !gHandOverBusy) queueHandOverStep();
+  });
   const std::optional<QString> typed = platform::service<platform::Dialogs>().input(
       QStringLiteral("Enter Control Panel Password"), QStringLiteral("Password Protected"), QString(), true);
   if (!typed) return false;
@@ -143,51 +227,28 @@ bool askControlPanelPassword() {
 }
 
 void HookHandle(const QByteArray& data) {
-  handled(QStringLiteral("Module1.HookHandle(hwnd,lngMsg,wParam,lParam)"),
-          [] { return Args{0, 74, 0, 0}; },
-          [&] {
-            QString text = QString::fromUtf8(data);
-            if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0) text.truncate(zero);
-            HandOverText() = text;
-            if (auto* list = dynamic_cast<frmCallList*>(loadedForm(QStringLiteral("frmCallList")))) {
-              try {
-                list->AddCall(text);
-              } catch (...) {
-              }
-            }
-            const QString path = handOverPath(text);
-            if (path.isEmpty()) return;
-            AppState& s = appState();
-            s.FileToAdd = path;
-            s.FileToAddPending = true;
-            // Until the Control Panel is part of the program the path waits
-            // in FileToAdd for it.
-            if (!formProvided(QStringLiteral("frmOptions"))) return;
-            QPointer<QWidget> panel = loadedForm(QStringLiteral("frmOptions"));
-            const bool visible = panel && panel->isVisible();
-            if (!visible) {
-              platform::IniFile ini(s.SettingsPath);
-              if (ini.read(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled")) == QLatin1String("1") &&
-                  !askControlPanelPassword())
-                return;
-              loadForm(QStringLiteral("frmOptions"));
-              panel = loadedForm(QStringLiteral("frmOptions"));
-              if (!panel) return;
-              if (panel->isMinimized()) panel->showNormal();
-            }
-            for (const char* frame : {"FrameAdvanced", "FrameCartoon", "FrameDatabase", "FrameDictation", "FrameKey",
-                                      "FrameSpeak", "FrameWeb", "FrameSetup", "FrameMouse"}) {
-              if (QWidget* f = panel->findChild<QWidget*>(QString::fromLatin1(frame))) f->hide();
-            }
-            if (QWidget* f = panel->findChild<QWidget*>(QStringLiteral("FramePrograms"))) {
-              f->show();
-              f->repaint();
-            }
-            if (auto* box = panel->findChild<QLineEdit*>(QStringLiteral("Text3"))) box->setText(s.FileToAdd);
-            panel->raise();
-            panel->activateWindow();
-            panel->setFocus();
-          });
+  // Runs inside the socket's event: it only takes the text in. The Control
+  // Panel step (which may ask for the password) is queued to the event loop.
+  handled(kHookHandleLabel, [] { return Args{0, 74, 0, 0}; }, [&] {
+    QString text = QString::fromUtf8(data);
+    if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0) text.truncate(zero);
+    HandOverText() = text;
+    if (auto* list = dynamic_cast<frmCallList*>(loadedForm(QStringLiteral("frmCallList")))) {
+      try {
+        list->AddCall(text);
+      } catch (...) {
+      }
+    }
+    const QString path = handOverPath(text);
+    if (path.isEmpty()) return;
+    AppState& s = appState();
+    s.FileToAdd = path;
+    s.FileToAddPending = true;
+    // Until the Control Panel is part of the program the path waits in
+    // FileToAdd for it.
+    if (!formProvided(QStringLiteral("frmOptions"))) return;
+    queueHandOverStep();
+  });
 }
 
 bool runme() {

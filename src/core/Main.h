@@ -15,9 +15,10 @@ namespace core {
 // The name of the single-instance lock.
 inline const QString kMutexName = QStringLiteral("kelmori_APPLICATION_MUTEX");
 
-// How long a later start waits for the running instance to handle its
-// hand-over (it may be asking for the Control Panel password).
-inline constexpr int kHandOverWaitMs = 120000;
+// How long a later start waits for the running instance to take its
+// hand-over (it answers at once: the Control Panel and its password prompt
+// follow from the running instance's event loop).
+inline constexpr int kHandOverWaitMs = 20000;
 
 // Runs start-up. The exit code when the program is to end now, nothing when
 // the first instance goes on in the event loop.
@@ -37,7 +38,12 @@ bool WeAreAlone(const QString& sMutex);
 // Starts and stops taking hand-overs (the receiver window's hook).
 void HookAdd();
 void HookRemove();
-// Handles one hand-over as it arrives.
+// Takes one hand-over in as it arrives: lists it, keeps its path, and queues
+// the step that shows the path on the Control Panel's programs page (asking
+// for the password first when the panel is closed). Hand-overs that arrive
+// while that step or a password prompt is under way are merged into it: the
+// panel shows the latest path, and no second prompt opens. A minimised
+// panel is brought back.
 void HookHandle(const QByteArray& data);
 // Gives up the single-instance lock; afterwards a new start is the first
 // instance. Called on every way out.
@@ -49,7 +55,8 @@ void EndApp();
 bool runme();
 
 // Asks for the Control Panel password ("Password Protected", masked) and
-// checks it against [Setup] sysklpass of the settings file in use. A stored
+// checks it against [Setup] sysklpass of the settings file in use. One
+// prompt at a time: while one is open, a further call returns false at once. A stored
 // value in an older form (plain or scrambled) is accepted once and replaced
 // by its hash. Neither value is ever shown or logged.
 bool askControlPanelPassword();

@@ -33,6 +33,11 @@ void frmCallList::resizeEvent(QResizeEvent* e) {
 
 void frmCallList::AddCall(const QString& CallID) {
   if (ActiveCalls.contains(CallID)) return;
+  if (ActiveCalls.size() >= kMaxCalls) {
+    // The oldest one that is not being retired just now.
+    const qsizetype oldest = !ActiveCalls.isEmpty() && ActiveCalls.front() == CurrentCall ? 1 : 0;
+    if (oldest < ActiveCalls.size()) ActiveCalls.removeAt(oldest);
+  }
   ActiveCalls.append(CallID);
   redraw();
   timAction.setInterval(1000);

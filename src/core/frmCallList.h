@@ -13,6 +13,10 @@ class frmCallList : public QWidget {
  public:
   frmCallList();
 
+  // The most texts the list keeps: a flood of hand-overs drops the oldest
+  // ones waiting (the list is for display only).
+  static constexpr int kMaxCalls = 100;
+
   // Keeps the text (once: a text already listed is not added again) and
   // redraws the list.
   void AddCall(const QString& CallID);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -190,6 +191,39 @@ class RealInstanceChannel final : public InstanceChannel {
 
 }  // namespace
 
+namespace {
+
+// The user's own cache folder: $XDG_CACHE_HOME when it is an absolute path,
+// else ~/.cache.
+QString cacheHome() {
+  const QString xdg = QFile::decodeName(qgetenv("XDG_CACHE_HOME"));
+  if (xdg.startsWith(u'/')) return xdg;
+  QString home = QFile::decodeName(qgetenv("HOME"));
+  if (home.isEmpty()) {
+    if (const passwd* pw = ::getpwuid(::getuid())) home = QFile::decodeName(pw->pw_dir);
+  }
+  if (!home.startsWith(u'/')) throw InstanceChannelError("No home folder for the runtime folder (HOME is not set)");
+  return home + QStringLiteral("/.cache");
+}
+
+// The folder that holds the runtime folder when the session has none: ours,
+// and nobody else may rename or replace what is in it.
+void ensureOwnParent(const QString& path) {
+  const QByteArray p = enc(path);
+  if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST && !QDir().mkpath(path))
+    throw InstanceChannelError("Cannot create " + p.toStdString() + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::stat(p.constData(), &st) != 0)
+    throw InstanceChannelError("Cannot examine " + p.toStdString() + ": " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) throw InstanceChannelError(p.toStdString() + " is not a folder");
+  if (st.st_uid != ::getuid() && st.st_uid != 0)
+    throw InstanceChannelError(p.toStdString() + " belongs to another user");
+  if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)
+    throw InstanceChannelError(p.toStdString() + " can be changed by other users");
+}
+
+}  // namespace
+
 QString instanceRuntimeDir() {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   QString dir;
@@ -198,7 +232,13 @@ QString instanceRuntimeDir() {
     if (::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
       dir = QFile::decodeName(runtime) + QStringLiteral("/kelmori");
   }
-  if (dir.isEmpty()) dir = QStringLiteral("/tmp/kelmori-%1").arg(::getuid());
+  if (dir.isEmpty()) {
+    // No session runtime folder: a folder in the user's own cache, which no
+    // other user can make first (a fixed name in /tmp could be).
+    const QString cache = cacheHome();
+    ensureOwnParent(cache);
+    dir = cache + QStringLiteral("/kelmori-runtime");
+  }
   ensurePrivateDir(dir);
   return dir;
 }

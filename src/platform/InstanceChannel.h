@@ -3,13 +3,16 @@
 // line to it.
 //
 // The real backend keeps its lock file and its socket in a folder only the
-// user can open ($XDG_RUNTIME_DIR/kelmori, or /tmp/kelmori-<uid> when the
-// session has no runtime folder). The lock is an flock() held for the life
+// user can open ($XDG_RUNTIME_DIR/kelmori, or, when the session has no
+// runtime folder of the user's, $XDG_CACHE_HOME/kelmori-runtime or
+// ~/.cache/kelmori-runtime: never a fixed name in /tmp that another user
+// could take first). The lock is an flock() held for the life
 // of the first instance (the system drops it when the process ends, however
 // it ends). The first instance listens on a local socket beside it and
 // accepts only peers of its own user id; a hand-over is sent as one frame (a
 // 32-bit big-endian length, then the bytes), so any text arrives whole, and
-// the sender waits until the receiver has handled it.
+// the sender waits until the receiver's handler has returned (the handler
+// only takes the text in and leaves longer work to the event loop).
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -41,7 +44,9 @@ class InstanceChannel {
   virtual bool holds() const = 0;
 
   // First instance: from now on every hand-over's bytes go to the handler,
-  // on the user-interface thread. False when the socket cannot be opened.
+  // on the user-interface thread, inside the socket's own event: the handler
+  // must return promptly (never open a dialog there). False when the socket
+  // cannot be opened.
   virtual bool listen(Handler handler) = 0;
   // Stops taking hand-overs (the lock stays).
   virtual void stopListening() = 0;
@@ -56,7 +61,8 @@ class InstanceChannel {
 
 // The private folder of the lock and the socket (created 0700 when
 // missing). Throws InstanceChannelError when it is not a folder owned by the
-// user and closed to others.
+// user and closed to others, or (without a session runtime folder) when the
+// cache folder holding it is not the user's.
 QString instanceRuntimeDir();
 
 // The double: one process plays both sides. `othersHold` says whether

@@ -64,9 +64,8 @@ class InstanceChannelTest : public ::testing::Test {
     runtimeEnv_.reset();
   }
 
-  QProcess* startChild(const char* mode) {
+  QProcess* startChild(const char* mode, QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KELMORI_TEST_INSTANCE_MODE"), QString::fromLatin1(mode));
     p->setProcessEnvironment(env);
     p->setStandardErrorFile(QProcess::nullDevice());
@@ -165,6 +164,114 @@ TEST_F(InstanceChannelTest, RuntimeFolderIsPrivate) {
   ASSERT_TRUE(QFile::link(elsewhere.path(), dir));
   EXPECT_THROW(platform::instanceRuntimeDir(), platform::InstanceChannelError);
   EXPECT_THROW(InstanceChannel::createReal()->acquire(kName), platform::InstanceChannelError);
+}
+
+struct RuntimeCase {
+  const char* name;
+  const char* runtime;  // XDG_RUNTIME_DIR: "ours", "a file", "missing", "" (none)
+  const char* cache;    // XDG_CACHE_HOME: "ours", "relative", "" (none)
+  const char* expect;   // "runtime", "cache" or "home": where the folder is
+};
+
+// Where the lock and the socket live: the session's runtime folder when it
+// is the user's, else a folder in the user's own cache, never /tmp.
+TEST_F(InstanceChannelTest, RuntimeFolderChoice) {
+  const RuntimeCase cases[] = {
+      {"session folder", "ours", "ours", "runtime"},
+      {"no session folder", "", "ours", "cache"},
+      {"no session folder, no cache setting", "", "", "home"},
+      {"a relative cache setting is ignored", "", "relative", "home"},
+      {"session folder is a file", "a file", "ours", "cache"},
+      {"session folder is missing", "missing", "", "home"},
+  };
+  for (const RuntimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir runtime, cache, home;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    QByteArray runtimeValue;
+    if (qstrcmp(c.runtime, "ours") == 0) runtimeValue = QFile::encodeName(runtime.path());
+    if (qstrcmp(c.runtime, "a file") == 0) {
+      testing_support::writeAll(runtime.path() + QStringLiteral("/file"), "x");
+      runtimeValue = QFile::encodeName(runtime.path() + QStringLiteral("/file"));
+    }
+    if (qstrcmp(c.runtime, "missing") == 0) runtimeValue = QFile::encodeName(runtime.path() + QStringLiteral("/gone"));
+    QByteArray cacheValue;
+    if (qstrcmp(c.cache, "ours") == 0) cacheValue = QFile::encodeName(cache.path() + QStringLiteral("/c"));
+    if (qstrcmp(c.cache, "relative") == 0) cacheValue = "relative/cache";
+    testing_support::EnvGuard r("XDG_RUNTIME_DIR", runtimeValue);
+    testing_support::EnvGuard x("XDG_CACHE_HOME", cacheValue);
+    testing_support::EnvGuard h("HOME", QFile::encodeName(home.path()));
+
+    const QString want = qstrcmp(c.expect, "runtime") == 0 ? runtime.path() + QStringLiteral("/kelmori")
+                         : qstrcmp(c.expect, "cache") == 0 ? cache.path() + QStringLiteral("/c/kelmori-runtime")
+                                                           : home.path() + QStringLiteral("/.cache/kelmori-runtime");
+    EXPECT_EQ(platform::instanceRuntimeDir(), want);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(want).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    // The lock is taken there, and given back.
+    auto ch = InstanceChannel::createReal();
+    ASSERT_TRUE(ch->acquire(kName));
+    EXPECT_TRUE(QFile::exists(want + u'/' + kName + QStringLiteral(".lock")));
+    ch->release();
+  }
+}
+
+// A cache folder that others can change, or that is another user's, is not
+// used: the start says why instead of trusting it.
+TEST_F(InstanceChannelTest, AnUnsafeCacheFolderIsRefused) {
+  QTemporaryDir home;
+  testing_support::EnvGuard r("XDG_RUNTIME_DIR", QByteArray());
+  testing_support::EnvGuard x("XDG_CACHE_HOME", QByteArray());
+  testing_support::EnvGuard h("HOME", QFile::encodeName(home.path()));
+  const QByteArray cache = QFile::encodeName(home.path() + QStringLiteral("/.cache"));
+  ASSERT_EQ(::mkdir(cache.constData(), 0700), 0);
+  auto refused = [](const char* why) {
+    try {
+      platform::instanceRuntimeDir();
+      ADD_FAILURE() << "accepted";
+    } catch (const platform::InstanceChannelError& e) {
+      EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+    }
+  };
+  ::chmod(cache.constData(), 0777);
+  refused("can be changed by other users");
+  // With the sticky bit others cannot rename what is ours: accepted.
+  ::chmod(cache.constData(), 01777);
+  EXPECT_EQ(platform::instanceRuntimeDir(), home.path() + QStringLiteral("/.cache/kelmori-runtime"));
+  ::chmod(cache.constData(), 0700);
+  if (::getuid() == 0) {
+    ASSERT_EQ(::chown(cache.constData(), 65534, 65534), 0);
+    refused("belongs to another user");
+    ASSERT_EQ(::chown(cache.constData(), 0, 0), 0);
+  }
+  // The folder itself replaced by a link: refused too.
+  const QString dir = home.path() + QStringLiteral("/.cache/kelmori-runtime");
+  QDir(dir).removeRecursively();
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::link(elsewhere.path(), dir));
+  refused("is not a folder");
+}
+
+// Two real starts without a session runtime folder find each other.
+TEST_F(InstanceChannelTest, WithoutASessionRuntimeFolderTwoStartsMeetInTheUsersCache) {
+  QTemporaryDir home;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.remove(QStringLiteral("XDG_CACHE_HOME"));
+  env.insert(QStringLiteral("HOME"), home.path());
+  QProcess* first = startChild("listen", env);
+  ASSERT_EQ(readLine(first), QStringLiteral("READY"));
+  testing_support::EnvGuard r("XDG_RUNTIME_DIR", QByteArray());
+  testing_support::EnvGuard x("XDG_CACHE_HOME", QByteArray());
+  testing_support::EnvGuard h("HOME", QFile::encodeName(home.path()));
+  auto me = InstanceChannel::createReal();
+  EXPECT_FALSE(me->acquire(kName));
+  EXPECT_EQ(me->send(kName, "1\t2\t/a b", 10000), InstanceChannel::SendResult::Delivered);
+  EXPECT_EQ(readLine(first), QStringLiteral("GOT ") + QString::fromLatin1(QByteArray("1\t2\t/a b").toHex()));
+  EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/.cache/kelmori-runtime/") + kName + QStringLiteral(".sock")));
 }
 
 // Raw frames straight to the socket.

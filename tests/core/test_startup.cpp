@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include "HeldPrompt.h"
 #include "TestHelpers.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
@@ -79,7 +80,21 @@ class StartupTest : public ::testing::Test {
     ASSERT_FALSE(core::Main(args).has_value());
     ASSERT_TRUE(channel_->handler);
   }
-  void handOver(const QByteArray& text) { channel_->handler(text); }
+  // A hand-over arrives; the Control Panel step it queues runs from the
+  // event loop.
+  // The first instance with the panel behind the password "Open Sesame"
+  // (stored in its old plain form).
+  void startProtected() {
+    platform::IniFile ini(folder_.file(QStringLiteral("kelmori.ini")));
+    ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
+    ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpass"), QStringLiteral("Open Sesame"));
+    providePanel();
+    startFirst();
+  }
+  void handOver(const QByteArray& text) {
+    channel_->handler(text);
+    QCoreApplication::processEvents();
+  }
 
   testing_support::ProgramFolder folder_;
   std::shared_ptr<platform::RecordingLauncher> launcher_ = std::make_shared<platform::RecordingLauncher>();
@@ -202,11 +217,7 @@ TEST_F(StartupTest, WithoutTheControlPanelThePathWaits) {
 }
 
 TEST_F(StartupTest, ProtectedPanelAsksForThePasswordFirst) {
-  platform::IniFile ini(folder_.file(QStringLiteral("kelmori.ini")));
-  ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
-  ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpass"), QStringLiteral("Open Sesame"));
-  providePanel();
-  startFirst();
+  startProtected();
 
   dialogs_->cancel();
   handOver("1\t2\t/a");
@@ -229,7 +240,8 @@ TEST_F(StartupTest, ProtectedPanelAsksForThePasswordFirst) {
   }
   // The plain stored value has become a hash that still matches.
   platform::IniFile::clearCache();
-  const QString stored = ini.read(QStringLiteral("Setup"), QStringLiteral("sysklpass"));
+  const QString stored =
+      platform::IniFile(folder_.file(QStringLiteral("kelmori.ini"))).read(QStringLiteral("Setup"), QStringLiteral("sysklpass"));
   EXPECT_TRUE(platform::isPasswordHash(stored));
   EXPECT_TRUE(platform::verifyPassword(stored, QStringLiteral("Open Sesame")));
   EXPECT_FALSE(readAll(folder_.file(QStringLiteral("kelmori.ini"))).contains("Open Sesame"));
@@ -245,6 +257,73 @@ TEST_F(StartupTest, ProtectedPanelAsksForThePasswordFirst) {
   handOver("1\t2\t/e");
   ASSERT_NE(panel(), nullptr);
   EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/e"));
+}
+
+TEST_F(StartupTest, AMinimisedPanelIsBroughtBackWithoutAPrompt) {
+  startProtected();
+  dialogs_->type(QStringLiteral("Open Sesame"));
+  handOver("1\t2\t/a");
+  ASSERT_NE(panel(), nullptr);
+  panel()->findChild<QWidget*>(QStringLiteral("FrameSetup"))->show();
+  panel()->showMinimized();
+  ASSERT_TRUE(panel()->isMinimized());
+  handOver("1\t2\t/b");
+  EXPECT_FALSE(panel()->isMinimized());
+  EXPECT_TRUE(panel()->isVisible());
+  EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/b"));
+  EXPECT_FALSE(panel()->findChild<QWidget*>(QStringLiteral("FrameSetup"))->isVisibleTo(panel()));
+  EXPECT_EQ(dialogs_->asked.size(), 1u);
+}
+
+// A prompt opened by something else (the task pane, a voice command): one
+// more request gets no second prompt, and a hand-over meanwhile waits for
+// the answer and then shows its path only if the panel opened.
+TEST_F(StartupTest, HandOversDuringAnotherPromptWaitForItsAnswer) {
+  startProtected();
+  auto prompt = std::make_shared<testing_support::HeldPrompt>();
+  platform::ScopedService<platform::Dialogs> held(prompt);
+  struct Case {
+    const char* name;
+    std::optional<QString> answer;
+    bool opens;
+  };
+  const Case cases[] = {{"wrong password", QStringLiteral("open sesame"), false},
+                        {"cancelled", std::nullopt, false},
+                        {"right password", QStringLiteral("Open Sesame"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int askedBefore = prompt->asked;
+    prompt->whileOpen = [&]() -> std::optional<QString> {
+      EXPECT_FALSE(core::askControlPanelPassword());  // no second prompt
+      handOver("1\t2\t/w1");
+      handOver("1\t2\t/w2");
+      EXPECT_EQ(core::loadedForm(QStringLiteral("frmOptions")), nullptr);
+      return c.answer;
+    };
+    // As the task pane opens the panel.
+    if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
+    prompt->whileOpen = nullptr;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(prompt->asked, askedBefore + 1);
+    EXPECT_EQ(prompt->mostOpen, 1);
+    EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/w2"));
+    EXPECT_TRUE(core::appState().FileToAddPending);
+    ASSERT_EQ(panel() != nullptr, c.opens);
+    if (c.opens) EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/w2"));
+  }
+}
+
+TEST_F(StartupTest, AFloodOfHandOversKeepsTheListBounded) {
+  startFirst();
+  const int n = core::frmCallList::kMaxCalls + 50;
+  for (int i = 0; i < n; ++i) handOver(QStringLiteral("%1\t2\t/f%1").arg(i).toUtf8());
+  QStringList want;
+  for (int i = n - core::frmCallList::kMaxCalls; i < n; ++i) want << QStringLiteral("%1\t2\t/f%1").arg(i);
+  // The newest ones (the one being retired just now, if any, stays first).
+  ASSERT_EQ(receiver()->ActiveCalls.size(), core::frmCallList::kMaxCalls);
+  EXPECT_EQ(receiver()->ActiveCalls.mid(1), want.mid(1));
+  EXPECT_EQ(receiver()->lstActive->count(), core::frmCallList::kMaxCalls);
+  EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/f%1").arg(n - 1));
 }
 
 TEST_F(StartupTest, MissingInstallMarkerStartsThePostInstallerAndEnds) {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "HeldPrompt.h"
 #include "TestHelpers.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
@@ -142,16 +143,30 @@ class PanelStandIn : public QWidget {
   QLineEdit* Text3;
 };
 
+// This process as the running instance: the real hand-over channel, the
+// given dialogs, and stand-ins for the main window and the Control Panel.
+class RunningHere {
+ public:
+  explicit RunningHere(std::shared_ptr<platform::Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
+    core::resetFormRegistryForTests();
+    core::appState() = core::AppState{};
+    core::provideForm(QStringLiteral("Form1"), [] { return new QWidget; });
+    core::provideForm(QStringLiteral("frmOptions"), [] { return new PanelStandIn; });
+  }
+  ~RunningHere() { core::resetFormRegistryForTests(); }
+  // Main as the first instance: true when it goes on in the event loop.
+  bool start() { return !core::Main({}).has_value(); }
+  static PanelStandIn* panel() { return dynamic_cast<PanelStandIn*>(core::loadedForm(QStringLiteral("frmOptions"))); }
+
+ private:
+  platform::ScopedService<platform::InstanceChannel> channel_{platform::InstanceChannel::createReal()};
+  platform::ScopedService<platform::Dialogs> dialogs_;
+};
+
 TEST_F(KelmoriE2E, ALaterRealStartHandsItsPathWholeToTheRunningInstance) {
-  // This process is the running instance.
-  core::resetFormRegistryForTests();
-  core::appState() = core::AppState{};
-  platform::ScopedService<platform::InstanceChannel> channel(platform::InstanceChannel::createReal());
   auto dialogs = std::make_shared<platform::ScriptedDialogs>();
-  platform::ScopedService<platform::Dialogs> g(dialogs);
-  core::provideForm(QStringLiteral("Form1"), [] { return new QWidget; });
-  core::provideForm(QStringLiteral("frmOptions"), [] { return new PanelStandIn; });
-  ASSERT_FALSE(core::Main({}).has_value());
+  RunningHere here(dialogs);
+  ASSERT_TRUE(here.start());
 
   QProcess* later = start({kPath});
   ASSERT_TRUE(pumpUntil([&] { return later->state() == QProcess::NotRunning; }, 30000));
@@ -168,6 +183,70 @@ TEST_F(KelmoriE2E, ALaterRealStartHandsItsPathWholeToTheRunningInstance) {
   QProcess* next = start();
   EXPECT_TRUE(waitListening(next));
   core::resetFormRegistryForTests();
+}
+
+TEST_F(KelmoriE2E, HandOversWhileThePasswordPromptIsOpenWaitForItsAnswer) {
+  platform::IniFile ini(folder_.file(QStringLiteral("kelmori.ini")));
+  ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
+  ini.write(QStringLiteral("Setup"), QStringLiteral("sysklpass"), QStringLiteral("Open Sesame"));
+  // This process is the running instance; real later starts hand over.
+  auto prompt = std::make_shared<testing_support::HeldPrompt>();
+  RunningHere here(prompt);
+  ASSERT_TRUE(here.start());
+  auto panel = &RunningHere::panel;
+  // A later start with this path; it must end by itself, prompt or not.
+  auto handOverFrom = [&](const QString& path) {
+    QProcess* p = start({path});
+    return pumpUntil([&] { return p->state() == QProcess::NotRunning; }, 60000) &&
+           p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+  };
+
+  struct Round {
+    const char* name;
+    std::optional<QString> answer;
+  };
+  const Round rounds[] = {{"cancelled", std::nullopt}, {"answered", QStringLiteral("Open Sesame")}};
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.name);
+    const int askedBefore = prompt->asked;
+    QString last;
+    prompt->whileOpen = [&]() -> std::optional<QString> {
+      for (int i = 0; i < 4; ++i) {
+        last = QStringLiteral("/home/u/%1/later %2.txt").arg(QString::fromLatin1(r.name)).arg(i);
+        EXPECT_TRUE(handOverFrom(last)) << "a later start waited for the prompt";
+      }
+      // Every one taken in, and still this one prompt.
+      EXPECT_EQ(prompt->open, 1);
+      EXPECT_EQ(prompt->asked, askedBefore + 1);
+      EXPECT_EQ(core::appState().FileToAdd, last);
+      return r.answer;
+    };
+    EXPECT_TRUE(handOverFrom(QStringLiteral("/home/u/%1/first.txt").arg(QString::fromLatin1(r.name))));
+    ASSERT_TRUE(pumpUntil([&] { return prompt->asked > askedBefore && prompt->open == 0; }, 180000));
+    prompt->whileOpen = nullptr;
+    if (r.answer) {
+      ASSERT_TRUE(pumpUntil([&] { return panel() && panel()->isVisible() && panel()->Text3->text() == last; }, 30000));
+    } else {
+      // The hand-overs that waited go with the answer: no further prompt.
+      pumpUntil([] { return false; }, 1500);
+      EXPECT_FALSE(panel() && panel()->isVisible());
+      EXPECT_TRUE(core::appState().FileToAddPending);
+    }
+    EXPECT_EQ(prompt->asked, askedBefore + 1);
+    EXPECT_EQ(prompt->mostOpen, 1);
+    EXPECT_EQ(core::appState().FileToAdd, last);
+  }
+
+  // With the panel open no prompt; minimised, it is brought back.
+  panel()->showMinimized();
+  ASSERT_TRUE(panel()->isMinimized());
+  const QString path = QStringLiteral("/home/u/minimised.txt");
+  EXPECT_TRUE(handOverFrom(path));
+  ASSERT_TRUE(pumpUntil([&] { return panel()->Text3->text() == path; }, 30000));
+  EXPECT_FALSE(panel()->isMinimized());
+  EXPECT_TRUE(panel()->isVisible());
+  EXPECT_EQ(prompt->asked, 2);
+  core::EndApp();
 }
 
 TEST_F(KelmoriE2E, MissingInstallMarkerRunsThePostInstallerAndEnds) {
