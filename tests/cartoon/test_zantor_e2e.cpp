@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 #include "TestHelpers.h"
 #include "support/zantor_requests.h"
@@ -116,12 +118,74 @@ TEST_F(ZantorProgram, SetupThatCannotWriteTheAssociationFailsAndRemembersNothing
   EXPECT_EQ(registeredFile(), QString());
 }
 
-TEST_F(ZantorProgram, PlaysAScriptNamedOnTheCommandLineAndEnds) {
-  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-  testx::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  env_.insert(QStringLiteral("DISPLAY"), xvfb.display());
-  env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+// Zantor on a private X server, driven with xdotool.
+class ZantorOnDisplay : public ZantorProgram {
+ protected:
+  void SetUp() override {
+    ZantorProgram::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    xvfb_ = std::make_unique<testx::XvfbServer>();
+    ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+    env_.insert(QStringLiteral("DISPLAY"), xvfb_->display());
+    env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  }
+  void TearDown() override {
+    if (zantor_.state() != QProcess::NotRunning) {
+      zantor_.kill();
+      zantor_.waitForFinished(5000);
+    }
+  }
+
+  void start(const QStringList& args) {
+    if (zantor_.state() != QProcess::NotRunning) {
+      zantor_.kill();
+      zantor_.waitForFinished(5000);
+    }
+    zantor_.setProcessEnvironment(env_);
+    zantor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zantor_.start(kZantor, args);
+    ASSERT_TRUE(zantor_.waitForStarted(10000));
+  }
+
+  QString xdotool(const QStringList& args) {
+    QString out;
+    run(QStringLiteral("xdotool"), args, &out, 10000);
+    return out;
+  }
+
+  // The first visible window whose name matches; empty when none came (or
+  // Zantor ended) within a minute.
+  QString waitForWindow(const QString& name) {
+    QString window;
+    testing_support::pumpUntil(
+        [&] {
+          window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+                       .split(u'\n')
+                       .value(0);
+          return !window.isEmpty() || zantor_.state() != QProcess::Running;
+        },
+        60000);
+    return zantor_.state() == QProcess::Running ? window : QString();
+  }
+
+  // Tries `act` until Zantor has ended (at most six times); its exit code,
+  // or -1 when it still runs.
+  int endWith(const std::function<void()>& act) {
+    for (int attempt = 0; attempt < 6 && zantor_.state() == QProcess::Running; ++attempt) {
+      act();
+      zantor_.waitForFinished(5000);
+    }
+    if (zantor_.state() != QProcess::NotRunning && !zantor_.waitForFinished(30000)) return -1;
+    return zantor_.exitStatus() == QProcess::NormalExit ? zantor_.exitCode() : -1;
+  }
+
+  std::unique_ptr<testx::XvfbServer> xvfb_;
+  QProcess zantor_;
+};
+
+TEST_F(ZantorOnDisplay, PlaysAScriptNamedOnTheCommandLineAndEnds) {
   const QString log = dir_.filePath(QStringLiteral("agent.log"));
   env_.insert(QStringLiteral("KELMORI_AGENT_LOG"), log);
   const QString script = dir_.filePath(QStringLiteral("a b/t.ztk"));
@@ -137,41 +201,16 @@ TEST_F(ZantorProgram, PlaysAScriptNamedOnTheCommandLineAndEnds) {
   EXPECT_TRUE(lines.filter(QStringLiteral("\tListen\t")).isEmpty());
 }
 
-TEST_F(ZantorProgram, WithoutAScriptItOpensItsWindowUntilExit) {
-  for (const char* tool : {"Xvfb", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-  testx::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  env_.insert(QStringLiteral("DISPLAY"), xvfb.display());
-  env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+TEST_F(ZantorOnDisplay, WithoutAScriptItOpensItsWindowUntilExit) {
   for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("%1")}}) {
-    QProcess zantor;
-    zantor.setProcessEnvironment(env_);
-    zantor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    zantor.start(kZantor, args);
-    ASSERT_TRUE(zantor.waitForStarted(10000));
-    QString window;
-    ASSERT_TRUE(testing_support::pumpUntil(
-        [&] {
-          QString out;
-          run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Kelmora Zantora")},
-              &out, 10000);
-          window = out.split(u'\n').value(0);
-          return !window.isEmpty() || zantor.state() != QProcess::Running;
-        },
-        60000))
-        << "no window";
-    ASSERT_EQ(zantor.state(), QProcess::Running) << args.join(u' ').toStdString();
-    // File, then its last item, Exit (again while the window was not ready).
-    auto xdotool = [&](const QStringList& a) {
-      QString out;
-      run(QStringLiteral("xdotool"), a, &out, 10000);
-      return out;
-    };
-    for (int attempt = 0; attempt < 6 && zantor.state() == QProcess::Running; ++attempt) {
+    start(args);
+    const QString window = waitForWindow(QStringLiteral("Kelmora Zantora"));
+    ASSERT_FALSE(window.isEmpty()) << "no window for \"" << args.join(u' ').toStdString() << "\"";
+    // File, then its last item, Exit.
+    const int code = endWith([&] {
       xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("15"),
                QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
-      // The menu is the visible window that is neither the screen nor ours.
+      // The menu is the small visible window that is not ours.
       QRect menu;
       testing_support::pumpUntil(
           [&] {
@@ -179,80 +218,43 @@ TEST_F(ZantorProgram, WithoutAScriptItOpensItsWindowUntilExit) {
                                               QStringLiteral("--class"), QString()})
                                         .split(u'\n', Qt::SkipEmptyParts)) {
               if (w == window) continue;
-              const QString g = xdotool({QStringLiteral("getwindowgeometry"), w});
               const QRegularExpressionMatch m =
                   QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
                                      QRegularExpression::DotMatchesEverythingOption)
-                      .match(g);
+                      .match(xdotool({QStringLiteral("getwindowgeometry"), w}));
               if (m.hasMatch() && m.captured(3).toInt() < 400)
                 menu = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
             }
             return !menu.isNull();
           },
           5000);
-      if (menu.isNull()) continue;
-      xdotool({QStringLiteral("mousemove"), QString::number(menu.left() + 30), QString::number(menu.bottom() - 8),
-               QStringLiteral("click"), QStringLiteral("1")});
-      zantor.waitForFinished(5000);
-    }
-    EXPECT_TRUE(zantor.state() == QProcess::NotRunning || zantor.waitForFinished(30000))
-        << args.join(u' ').toStdString();
-    EXPECT_EQ(zantor.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(zantor.exitCode(), 0);
-    if (zantor.state() != QProcess::NotRunning) {
-      zantor.kill();
-      zantor.waitForFinished(5000);
-    }
+      if (!menu.isNull())
+        xdotool({QStringLiteral("mousemove"), QString::number(menu.left() + 30), QString::number(menu.bottom() - 8),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    });
+    EXPECT_EQ(code, 0) << args.join(u' ').toStdString();
   }
 }
 
-TEST_F(ZantorProgram, AScriptThatCannotBePlayedIsRefusedWithAMessage) {
-  for (const char* tool : {"Xvfb", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-  testx::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  env_.insert(QStringLiteral("DISPLAY"), xvfb.display());
-  env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+TEST_F(ZantorOnDisplay, AScriptThatCannotBePlayedIsRefusedWithAMessage) {
   const QString broken = dir_.filePath(QStringLiteral("broken.ztk"));
   testing_support::writeAll(broken, "Peedy\r\nAction\r\n");
   for (const QString& script : {QStringLiteral("/dev/zero"), broken}) {
-    QProcess zantor;
-    zantor.setProcessEnvironment(env_);
-    zantor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    zantor.start(kZantor, {script});
-    ASSERT_TRUE(zantor.waitForStarted(10000));
+    start({script});
     // The message box, titled with the program's title.
-    QString box;
-    ASSERT_TRUE(testing_support::pumpUntil(
-        [&] {
-          QString out;
-          run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                          QStringLiteral("--name"), QStringLiteral("^Zantora$")},
-              &out, 10000);
-          box = out.split(u'\n').value(0);
-          return !box.isEmpty() || zantor.state() != QProcess::Running;
-        },
-        60000))
-        << "no message for " << script.toStdString();
-    ASSERT_EQ(zantor.state(), QProcess::Running);
+    const QString box = waitForWindow(QStringLiteral("^Zantora$"));
+    ASSERT_FALSE(box.isEmpty()) << "no message for " << script.toStdString();
     // Nothing of the file was taken in: the program stays small.
     const QString status =
-        QString::fromUtf8(testing_support::readAll(QStringLiteral("/proc/%1/status").arg(zantor.processId())));
+        QString::fromUtf8(testing_support::readAll(QStringLiteral("/proc/%1/status").arg(zantor_.processId())));
     const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(status);
     ASSERT_TRUE(rss.hasMatch());
     EXPECT_LT(rss.captured(1).toLongLong(), 1024 * 1024) << "kB in memory reading " << script.toStdString();
-    for (int attempt = 0; attempt < 6 && zantor.state() == QProcess::Running; ++attempt) {
-      run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}, nullptr, 10000);
-      run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, nullptr, 10000);
-      zantor.waitForFinished(5000);
-    }
-    EXPECT_EQ(zantor.state(), QProcess::NotRunning);
-    EXPECT_EQ(zantor.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(zantor.exitCode(), 0) << script.toStdString();
-    if (zantor.state() != QProcess::NotRunning) {
-      zantor.kill();
-      zantor.waitForFinished(5000);
-    }
+    const int code = endWith([&] {
+      xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+      xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    EXPECT_GT(code, 0) << script.toStdString();
   }
 }
 
