@@ -24,6 +24,7 @@
 #include "controls/ChameleonButton.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
+#include "core/EventGuard.h"
 #include "core/FormRegistry.h"
 #include "core/HuntERR31.h"
 #include "core/Main.h"
@@ -115,6 +116,12 @@ class LabelEvents : public QObject {
  public:
   LabelEvents(Form1* w) : QObject(w), w_(w) {}
   bool eventFilter(QObject* o, QEvent* e) override {
+    core::guardEvent(QStringLiteral("Form1.LabelEvents"), [&] { route(o, e); });
+    return false;
+  }
+
+ private:
+  void route(QObject* o, QEvent* e) {
     const QString n = o->objectName();
     if (e->type() == QEvent::MouseButtonRelease) {
       if (n == u"Label11") w_->Label11_Click();
@@ -123,17 +130,15 @@ class LabelEvents : public QObject {
       else if (n == u"Label15") w_->Label15_Click();
       else if (n == u"Label16") w_->Label16_Click();
       else if (n == u"Label18") w_->Label18_Click();
-      return false;
+      return;
     }
     if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
       if (n == u"Label11") w_->hoverLink(11);
       else if (n == u"Label12") w_->hoverLink(12);
       else if (n == u"Label13") w_->hoverLink(13);
     }
-    return false;
   }
 
- private:
   Form1* w_;
 };
 
@@ -185,9 +190,9 @@ void Form1::buildControls() {
   Timer3 = new QTimer(this);
   Timer3->setObjectName(QStringLiteral("Timer3"));
   Timer3->setInterval(60000);
-  connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
-  connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
-  connect(Timer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
+  connect(Timer1, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer1_Timer"), this, &Form1::Timer1_Timer));
+  connect(Timer2, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer2_Timer"), this, &Form1::Timer2_Timer));
+  connect(Timer3, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer3_Timer"), this, &Form1::Timer3_Timer));
 
   ilsIcons = platform::ImageList::appItemIcons();
   ilsTitleIcons = platform::ImageList::appTitleIcons();
@@ -202,7 +207,7 @@ void Form1::buildControls() {
   vbalExplorerBarCtl1 = new platform::TaskPane(this);
   vbalExplorerBarCtl1->setObjectName(QStringLiteral("vbalExplorerBarCtl1"));
   vbalExplorerBarCtl1->setFixedWidth(3735 / 15);
-  connect(vbalExplorerBarCtl1, &platform::TaskPane::itemClick, this, &Form1::vbalExplorerBarCtl1_ItemClick);
+  connect(vbalExplorerBarCtl1, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("Form1.vbalExplorerBarCtl1_ItemClick"), this, &Form1::vbalExplorerBarCtl1_ItemClick));
   outer->addWidget(vbalExplorerBarCtl1);
 
   auto* right = new QWidget(this);
@@ -331,24 +336,24 @@ void Form1::buildControls() {
   col->addWidget(tips);
   col->addStretch(1);
 
-  connect(chameleonButton1, &controls::ChameleonButton::Click, this, &Form1::chameleonButton1_Click);
-  connect(chameleonButton2, &controls::ChameleonButton::Click, this, &Form1::chameleonButton2_Click);
-  connect(chameleonButton3, &controls::ChameleonButton::Click, this, &Form1::chameleonButton3_Click);
-  connect(chameleonButton4, &controls::ChameleonButton::Click, this, &Form1::chameleonButton4_Click);
+  connect(chameleonButton1, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton1_Click"), this, &Form1::chameleonButton1_Click));
+  connect(chameleonButton2, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton2_Click"), this, &Form1::chameleonButton2_Click));
+  connect(chameleonButton3, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton3_Click"), this, &Form1::chameleonButton3_Click));
+  connect(chameleonButton4, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton4_Click"), this, &Form1::chameleonButton4_Click));
 
   resize(720, 660);
 }
 
 void Form1::connectHost() {
-  connect(Agent1, &agent::Host::command, this, &Form1::Agent1_Command);
-  connect(Agent1, &agent::Host::balloonShow, this, &Form1::Agent1_BalloonShow);
-  connect(Agent1, &agent::Host::balloonHide, this, &Form1::Agent1_BalloonHide);
-  connect(Agent1, &agent::Host::requestStart, this, &Form1::Agent1_RequestStart);
-  connect(Agent1, &agent::Host::requestComplete, this, &Form1::Agent1_RequestComplete);
-  connect(Agent1, &agent::Host::shown, this, &Form1::Agent1_Show);
-  connect(Agent1, &agent::Host::dblClick, this, &Form1::Agent1_DblClick);
-  connect(Agent1, &agent::Host::dragComplete, this, &Form1::Agent1_DragComplete);
-  connect(Agent1, &agent::Host::idleStart, this, &Form1::Agent1_IdleStart);
+  connect(Agent1, &agent::Host::command, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Command"), this, &Form1::Agent1_Command));
+  connect(Agent1, &agent::Host::balloonShow, this, core::guardedSlot(QStringLiteral("Form1.Agent1_BalloonShow"), this, &Form1::Agent1_BalloonShow));
+  connect(Agent1, &agent::Host::balloonHide, this, core::guardedSlot(QStringLiteral("Form1.Agent1_BalloonHide"), this, &Form1::Agent1_BalloonHide));
+  connect(Agent1, &agent::Host::requestStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_RequestStart"), this, &Form1::Agent1_RequestStart));
+  connect(Agent1, &agent::Host::requestComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_RequestComplete"), this, &Form1::Agent1_RequestComplete));
+  connect(Agent1, &agent::Host::shown, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Show"), this, &Form1::Agent1_Show));
+  connect(Agent1, &agent::Host::dblClick, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DblClick"), this, &Form1::Agent1_DblClick));
+  connect(Agent1, &agent::Host::dragComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DragComplete"), this, &Form1::Agent1_DragComplete));
+  connect(Agent1, &agent::Host::idleStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_IdleStart"), this, &Form1::Agent1_IdleStart));
 }
 
 void Form1::buildTaskPane() {
@@ -499,18 +504,18 @@ void Form1::Label15_Click() { setWindowState(windowState() | Qt::WindowMinimized
 void Form1::Label18_Click() { hide(); }
 
 void Form1::Label16_Click() {
-  try {
-    quitProgram();
-  } catch (const core::VbError& e) {
-    if (e.number != 0) throw;  // tests: the ended process
-  }
+  core::guardEvent(QStringLiteral("Form1.Label16_Click"), [&] { quitProgram(); });
 }
 
 void Form1::saveSliders() {
-  platform::IniFile ini(core::appState().SettingsPath);
-  ini.apply({{QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(Slider1->value())},
-             {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(Slider2->value())},
-             {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(Slider3->value())}});
+  // A settings file that cannot be written is reported; quitting or
+  // updating goes on without the sliders' values.
+  core::handled(QStringLiteral("Form1.saveSliders"), [&] {
+    platform::IniFile ini(core::appState().SettingsPath);
+    ini.apply({{QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(Slider1->value())},
+               {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(Slider2->value())},
+               {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(Slider3->value())}});
+  });
 }
 
 void Form1::quitProgram() {

@@ -142,7 +142,8 @@ class Form1 : public QWidget {
   // The quit sequence ("x", EXIT, the "exit" command): sliders stored,
   // Quitting set, character unloaded, every window closed.
   void quitProgram();
-  // Stores DVOLUME, DPITCH, DSPEED from the three sliders.
+  // Stores DVOLUME, DPITCH, DSPEED from the three sliders. A failure is
+  // reported (Errors.txt) and the caller goes on.
   void saveSliders();
   // The speech-tag prefix with the sliders' values and the tone.
   QString speechPrefix(const QString& tone = QStringLiteral("Normal")) const;
@@ -153,6 +154,18 @@ class Form1 : public QWidget {
   // Continuous listening as the Control Panel's box says: off at once, or on
   // after a second's wait (nothing more when the window went meanwhile).
   void applyContinuousListening();
+
+  // ---- actions that hide the character or stop listening ----
+  // Each opens a window or starts a program; when that fails, everything is
+  // put back and the user is told (HidingAction.h).
+  // The lock window (Form6) with the character hidden.
+  void voiceSecurity();
+  // Dictation mode: the keep-alive and listening stop, the dictation window
+  // opens hidden.
+  void dictate();
+  // Stores the sliders and starts the updater; kelmori quits only once the
+  // updater has started.
+  void checkForUpdates();
 
   // ---- character events ----
   void Agent1_Command(const agent::UserInput& UserInput);
@@ -235,8 +248,6 @@ class Form1 : public QWidget {
   void taskControl();
   void taskExit();
   void taskListen();
-  void taskDictate();
-  void taskUpdate();
   void taskCartoons();
   void sayWithTone(const QString& text);
   void Form_Unload();

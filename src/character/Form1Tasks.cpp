@@ -1,8 +1,8 @@
 // The main window's task pane actions.
-#include <QCoreApplication>
 #include <QTimer>
 
 #include "character/Form1.h"
+#include "character/HidingAction.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
@@ -16,10 +16,6 @@
 #include "platform/SystemInfo.h"
 
 namespace character {
-
-namespace {
-void yieldOnce() { QCoreApplication::processEvents(); }
-}  // namespace
 
 void Form1::vbalExplorerBarCtl1_ItemClick(const QString& key) {
   core::handled(
@@ -39,16 +35,15 @@ void Form1::vbalExplorerBarCtl1_ItemClick(const QString& key) {
           core::loadForm(QStringLiteral("Form19"));
         } else if (key == u"VOICESEC") {
           if (panel::panelForm().Check10->Value() == 0) return;
-          if (AgentCharacter) AgentCharacter->hide();
-          core::loadForm(QStringLiteral("Form6"));
+          voiceSecurity();
         } else if (key == u"IMPORTDIC") {
           core::loadForm(QStringLiteral("Form17"));
         } else if (key == u"LISTEN") {
           taskListen();
         } else if (key == u"DICTATE") {
-          taskDictate();
+          dictate();
         } else if (key == u"UPDATE") {
-          taskUpdate();
+          checkForUpdates();
         } else if (key == u"HOMEPAGE") {
           openWebPage(QStringLiteral("/"));
         } else if (key == u"STOPACT") {
@@ -84,11 +79,7 @@ void Form1::taskControl() {
 void Form1::taskExit() {
   if (core::appState().DictationActive && AgentCharacter) AgentCharacter->show();
   if (AgentCharacter && AgentCharacter->listen(true)) AgentCharacter->listen(false);
-  try {
-    quitProgram();
-  } catch (const core::VbError& e) {
-    if (e.number != 0) throw;  // the ended process (tests) leaves quietly
-  }
+  quitProgram();
 }
 
 void Form1::taskListen() {
@@ -98,41 +89,58 @@ void Form1::taskListen() {
   applyContinuousListening();
 }
 
-void Form1::taskDictate() {
-  showDictationMode();
-  Timer2->stop();
-  if (AgentCharacter) AgentCharacter->listen(false);
-  core::appState().DictationActive = true;
-  if (core::formProvided(QStringLiteral("frmMain"))) core::hideForm(QStringLiteral("frmMain"));
+void Form1::voiceSecurity() {
+  runHidingAction(*this, QStringLiteral("Form1.voiceSecurity"), QStringLiteral("The voice security window"), [&] {
+    if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    AgentCharacter->hide();
+    core::loadForm(QStringLiteral("Form6"));
+  });
 }
 
-void Form1::taskUpdate() {
-  saveSliders();
-  platform::service<platform::Launcher>().startProgram(platform::siblingProgram(QStringLiteral("update.exe")), {});
-  core::appState().Quitting = true;
-  try {
+void Form1::dictate() {
+  runHidingAction(*this, QStringLiteral("Form1.dictate"), QStringLiteral("The dictation window"), [&] {
+    showDictationMode();
+    Timer2->stop();
+    if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    AgentCharacter->listen(false);
+    core::appState().DictationActive = true;
+    // The dictation window's load starts dictation mode.
+    core::hideForm(QStringLiteral("frmMain"));
+  });
+}
+
+void Form1::checkForUpdates() {
+  runHidingAction(*this, QStringLiteral("Form1.checkForUpdates"), QStringLiteral("The updater"), [&] {
+    saveSliders();
+    const QString updater = platform::siblingProgram(QStringLiteral("update.exe"));
+    const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(updater, {});
+    if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
+    core::appState().Quitting = true;
     core::EndApp();
+    core::HookRemove();
     core::CloseAll();
-  } catch (const core::VbError& e) {
-    if (e.number != 0) throw;
-  }
+  });
 }
 
 void Form1::taskCartoons() {
-  if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
-  if (!AgentCharacter->visible()) AgentCharacter->show();
-  if (AgentCharacter->listen(true)) AgentCharacter->listen(false);
-  AgentCharacter->speak(
-      QStringLiteral("While you are making a cartoon script, I will be unable to process any voice commands, when "
-                     "you are done making your cartoon simply close the zantora window then press the ") +
-      Agent1->hotKey() + QStringLiteral(" key say ") + AgentCharacter->name() +
-      QStringLiteral(" and I will return to do your bidding."));
-  AgentCharacter->hide();
-  setWindowState(windowState() | Qt::WindowMinimized);
-  core::appState().ContinuousListening = false;
-  Timer3->stop();
-  Timer2->stop();
-  platform::service<platform::Launcher>().startProgram(platform::siblingProgram(QStringLiteral("Zantor.exe")), {});
+  runHidingAction(*this, QStringLiteral("Form1.taskCartoons"), QStringLiteral("The cartoon editor"), [&] {
+    if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!AgentCharacter->visible()) AgentCharacter->show();
+    if (AgentCharacter->listen(true)) AgentCharacter->listen(false);
+    AgentCharacter->speak(
+        QStringLiteral("While you are making a cartoon script, I will be unable to process any voice commands, when "
+                       "you are done making your cartoon simply close the zantora window then press the ") +
+        Agent1->hotKey() + QStringLiteral(" key say ") + AgentCharacter->name() +
+        QStringLiteral(" and I will return to do your bidding."));
+    AgentCharacter->hide();
+    setWindowState(windowState() | Qt::WindowMinimized);
+    core::appState().ContinuousListening = false;
+    Timer3->stop();
+    Timer2->stop();
+    const QString editor = platform::siblingProgram(QStringLiteral("Zantor.exe"));
+    const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(editor, {});
+    if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
+  });
 }
 
 }  // namespace character

@@ -152,16 +152,7 @@ void logOff() {
 }
 
 void update(Form1& w) {
-  w.saveSliders();
-  const QString updater = platform::siblingProgram(QStringLiteral("update.exe"));
-  const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(updater, {});
-  if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
-  core::appState().Quitting = true;
-  endingProgram([] {
-    core::EndApp();
-    core::HookRemove();
-    core::CloseAll();
-  });
+  endingProgram([&] { w.checkForUpdates(); });
 }
 
 void quit(Form1& w) {
@@ -218,17 +209,7 @@ void reading(Form1& w, const std::function<void(Form1&)>& hook, const QString& w
 
 void lock(Form1& w) {
   if (panel::panelForm().Check10->Value() != 1) return;
-  mainCharacter(w).hide();
-  core::loadForm(QStringLiteral("Form6"));
-}
-
-void dictate(Form1& w) {
-  w.showDictationMode();
-  w.Timer2->stop();
-  mainCharacter(w).listen(false);
-  core::appState().DictationActive = true;
-  // The dictation window's load starts dictation mode.
-  if (core::formProvided(QStringLiteral("frmMain"))) core::hideForm(QStringLiteral("frmMain"));
+  w.voiceSecurity();
 }
 
 void emptyRecycleBin() {
@@ -283,7 +264,7 @@ bool runBuiltIn(Form1& w, const QString& name) {
   else if (name == u"readwin")
     reading(w, engineServices().readSelectionFromWindow, QStringLiteral("reading the selection aloud"));
   else if (name == u"lock") lock(w);
-  else if (name == u"dictate") dictate(w);
+  else if (name == u"dictate") w.dictate();
   else if (name == u"empty") emptyRecycleBin();
   else if (name == u"Tutor") tutor(w);
   else if (name == u"exit") quit(w);

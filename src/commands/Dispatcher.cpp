@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "character/Form1.h"
+#include "character/HidingAction.h"
 #include "commands/BuiltinCommands.h"
 #include "commands/MacroScript.h"
 #include "core/AppState.h"
@@ -70,22 +71,6 @@ QString speechTags(const QString& volume, const QString& speed, const QString& p
          QStringLiteral("\\\\chr=\"") + tone + QStringLiteral("\"\\");
 }
 
-QString webAddressToOpen(const QString& stored) {
-  QString address = stored;
-  if (address.startsWith(QLatin1String("www"), Qt::CaseInsensitive)) address.prepend(QStringLiteral("http://"));
-  // No blanks, control characters or line breaks anywhere: the address goes
-  // to the opener whole, as one argument.
-  static const QRegularExpression unsafe(QStringLiteral("[\\x00-\\x20\\x7f]"));
-  if (address.isEmpty() || unsafe.match(address).hasMatch()) return {};
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid()) return {};
-  const QString scheme = url.scheme().toLower();
-  if (scheme == u"mailto") return url.path().isEmpty() ? QString() : address;
-  if (scheme != u"http" && scheme != u"https" && scheme != u"ftp") return {};
-  if (url.host().isEmpty()) return {};
-  return address;
-}
-
 QString refusedAddressMessage(const QString& stored) {
   return QStringLiteral("The web address \"%1\" was not opened: only http, https, ftp and mailto addresses can be "
                         "opened by a web command.")
@@ -136,12 +121,15 @@ void runRecord(character::Form1& w, const CommandTables& tables, Section section
       return;
     }
     case Section::CartoonScripts: {
-      core::appState().ContinuousListening = false;
-      agent::Character& c = mainCharacter(w);
-      stopCharacter(c);
-      c.hide();
       QString script = field("CARTOONSCRIPT");
-      core::Module1::Shell(script, 1);
+      character::runHidingAction(w, QStringLiteral("Dispatcher.runCartoonScript"),
+                                 QStringLiteral("The cartoon script \"%1\"").arg(script), [&] {
+                                   core::appState().ContinuousListening = false;
+                                   agent::Character& c = mainCharacter(w);
+                                   stopCharacter(c);
+                                   c.hide();
+                                   core::Module1::Shell(script, 1);
+                                 });
       return;
     }
     case Section::MouseScripts: {

@@ -25,6 +25,7 @@
 
 #include "agent/Host.h"
 #include "commands/CommandTables.h"
+#include "core/WebAddress.h"
 #include "platform/MouseDevice.h"
 
 namespace character {
@@ -93,11 +94,8 @@ void yieldOnce();
 QString speechTags(const QString& volume, const QString& speed, const QString& pitch,
                    const QString& tone = QStringLiteral("Normal"));
 
-// A stored web address made safe to open: http, https, ftp and mailto
-// addresses are kept; an address that begins with "www" gets "http://" in
-// front. Anything else (another scheme, a local file, a program, an address
-// with blanks or without a host) gives an empty text.
-QString webAddressToOpen(const QString& stored);
+// A stored web address made safe to open (core/WebAddress.h).
+using core::webAddressToOpen;
 // Opens a stored web address with the desktop's opener after the check
 // above. A refused address opens nothing and shows a message box that says
 // why; the command goes on. Returns whether the address was handed over.

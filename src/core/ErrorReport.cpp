@@ -140,6 +140,7 @@ void ReportError() {
 
 void reportIn(const QString& label, const Args& values, std::int32_t line) {
   try {
+    if (isEndedProcess(currentError())) return;  // tests: the process has ended
     ErrorIn(label, values, kEventHandler, line);
   } catch (...) {
   }

@@ -123,6 +123,8 @@ VbError currentError() {
   }
 }
 
+bool isEndedProcess(const VbError& e) { return e.number == 0 && e.description == QLatin1String("EndProcess"); }
+
 // ---------------------------------------------------------------------------
 
 QString VbValue::text() const {

@@ -78,6 +78,11 @@ class VbError : public std::exception {
 // catch block: an error with number 0.
 VbError currentError();
 
+// True for the error that EndProcess (FormRegistry.h) leaves its caller with
+// in tests, where an ended-process hook stands in for the end of the
+// process: nothing failed.
+bool isEndedProcess(const VbError& e);
+
 // ---------------------------------------------------------------------------
 // Argument values as the call-stack line shows them.
 

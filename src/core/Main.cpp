@@ -16,12 +16,14 @@
 #include <utility>
 
 #include "core/AppState.h"
+#include "core/EventGuard.h"
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
 #include "core/HuntERR31.h"
 #include "core/Module1.h"
 #include "core/Moduleenc.h"
+#include "core/SettingsRepair.h"
 #include "core/frmCallList.h"
 #include "core/frmsetup.h"
 #include "core/Form2.h"
@@ -42,6 +44,13 @@ namespace {
 platform::InstanceChannel& channel() { return platform::service<platform::InstanceChannel>(); }
 
 void yieldOnce() { QCoreApplication::processEvents(); }
+
+// The exit code of a start that runme ended: 0 (the post-installer took
+// over), 1 (the start failed and the user was told why).
+int& startExitCode() {
+  static int code = 0;
+  return code;
+}
 
 // The core's own windows.
 void provideCoreForms() {
@@ -104,7 +113,9 @@ bool WeAreAlone(const QString& sMutex) {
 void HookAdd() {
   guarded(QStringLiteral("Module1.HookAdd"), [] { return Args{}; }, [] {
     if (!channel().holds()) return;  // a later start never takes hand-overs
-    if (!channel().listen([](const QByteArray& data) { HookHandle(data); }))
+    if (!channel().listen([](const QByteArray& data) {
+          guardEvent(QStringLiteral("Module1.HookHandle"), [&] { HookHandle(data); });
+        }))
       raise(70, QStringLiteral("Permission denied: the hand-over socket cannot be opened"));
   });
 }
@@ -270,6 +281,12 @@ bool runme() {
     yieldOnce();
     s.SettingsPath = platform::programFile(QStringLiteral("kelmori.ini"));
     s.SettingsPath2 = s.SettingsPath;
+    // A settings file that cannot be used gives way to the factory settings;
+    // when even that fails the user has been told why and the start ends.
+    if (!repairSettingsFileAtStart(s.SettingsPath)) {
+      startExitCode() = 1;
+      return false;
+    }
     provideCoreForms();
     fillFormRegistry();
     hideForm(QStringLiteral("frmsetup"));
@@ -278,6 +295,7 @@ bool runme() {
 }
 
 std::optional<int> Main(const QStringList& arguments) {
+  installEventGuard();
   try {
     return guarded(QStringLiteral("Module1.Main"), [] { return Args{}; }, [&]() -> std::optional<int> {
       CLang::LOAD_LANGUAGE_FILE();
@@ -297,7 +315,7 @@ std::optional<int> Main(const QStringList& arguments) {
         appState().FileToAdd = path;
         appState().FileToAddPending = true;
       }
-      if (!runme()) return 0;
+      if (!runme()) return startExitCode();
       return std::nullopt;
     });
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "core/Module1.h"
 
+#include "core/WebAddress.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -119,6 +121,12 @@ int shellExecute(const QString& file, const QString& params) {
     return launcher.startProgram(program, splitCommandLine(params)) ? kStarted : kAccessDenied;
   const QString path = usablePath(file);
   if (QFileInfo::exists(path)) return openDocument(launcher, path);
+  // Neither a program nor a file: a bare "www..." address opens like a web
+  // command.
+  if (file.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
+    const QString address = webAddressToOpen(file);
+    if (!address.isEmpty()) return launcher.openDocument(address) ? kStarted : kNoAssociation;
+  }
   return kNotFound;
 }
 

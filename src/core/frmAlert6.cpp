@@ -1,5 +1,7 @@
 #include "core/frmAlert6.h"
 
+#include "core/EventGuard.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -70,9 +72,9 @@ frmAlert6::frmAlert6()
   Timer2.setTimerType(Qt::PreciseTimer);
   Timer2.setInterval(2200);
   Timer3.setInterval(1);
-  connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-  connect(&Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
-  connect(&Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
+  connect(&Timer1, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer1_Timer"), [this] { Timer1_Timer(); }));
+  connect(&Timer2, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer2_Timer"), [this] { Timer2_Timer(); }));
+  connect(&Timer3, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer3_Timer"), [this] { Timer3_Timer(); }));
 }
 
 void frmAlert6::start() {
@@ -131,17 +133,21 @@ void frmAlert6::showClose(bool over) {
 }
 
 bool frmAlert6::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-    if (o == imgX) {
-      imgX_Click();
-      return true;
+  bool eaten = false;
+  guardEvent(QStringLiteral("frmAlert6.eventFilter"), [&] {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      if (o == imgX) {
+        imgX_Click();
+        eaten = true;
+        return;
+      }
+      if (o == lblAlert) lblAlert_Click();
+    } else if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) {
+      if (o == imgX) showClose(true);
+      else if (o == this || o == lblTitle) showClose(false);
     }
-    if (o == lblAlert) lblAlert_Click();
-  } else if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) {
-    if (o == imgX) showClose(true);
-    else if (o == this || o == lblTitle) showClose(false);
-  }
-  return QWidget::eventFilter(o, e);
+  });
+  return eaten || QWidget::eventFilter(o, e);
 }
 
 void frmAlert6::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@
 #include "controls/ChameleonButton.h"
 #include "controls/XpBs.h"
 #include "core/ErrorReport.h"
+#include "core/EventGuard.h"
 #include "core/FormRegistry.h"
 #include "core/HuntERR31.h"
 #include "panel/MainLink.h"
@@ -415,8 +416,12 @@ void frmOptions::buildControls() {
 }
 
 void frmOptions::connectHandlers() {
+  // Every handler runs in the event guard under its own name
+  // ("frmOptions.Check1_Click").
   auto on = [this](OptionBox* box, void (frmOptions::*handler)()) {
-    connect(box, &OptionBox::Changed, this, handler);
+    connect(box, &OptionBox::Changed, this,
+            core::guardedSlot(QStringLiteral("frmOptions.") + box->objectName() + QStringLiteral("_Click"), this,
+                              handler));
   };
   on(Check1, &frmOptions::Check1_Click);
   on(Check2, &frmOptions::Check2_Click);
@@ -439,7 +444,9 @@ void frmOptions::connectHandlers() {
   on(Check19, &frmOptions::Check19_Click);
 
   auto text = [this](QLineEdit* box, void (frmOptions::*handler)()) {
-    connect(box, &QLineEdit::textChanged, this, handler);
+    connect(box, &QLineEdit::textChanged, this,
+            core::guardedSlot(QStringLiteral("frmOptions.") + box->objectName() + QStringLiteral("_Change"), this,
+                              handler));
   };
   text(Text3, &frmOptions::Text3_Change);
   text(Text7, &frmOptions::Text7_Change);
@@ -451,20 +458,21 @@ void frmOptions::connectHandlers() {
   text(Text28, &frmOptions::Text28_Change);
   text(Text31, &frmOptions::Text31_Change);
   for (int i = 0; i < 2; ++i)
-    connect(CharPosn[i], &QLineEdit::textChanged, this, [this, i] { CharPosn_Change(i); });
-  connect(Slider4, &QSlider::valueChanged, this, &frmOptions::Slider4_Change);
-  connect(Combo3, &QComboBox::currentIndexChanged, this, &frmOptions::Combo3_Click);
+    connect(CharPosn[i], &QLineEdit::textChanged, this,
+            core::guardedSlot(QStringLiteral("frmOptions.CharPosn_Change(Index)"), [this, i] { CharPosn_Change(i); }));
+  connect(Slider4, &QSlider::valueChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Slider4_Change"), this, &frmOptions::Slider4_Change));
+  connect(Combo3, &QComboBox::currentIndexChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Combo3_Click"), this, &frmOptions::Combo3_Click));
 
-  connect(XpBs1, &controls::XpBs::Click, this, &frmOptions::XpBs1_Click);
-  connect(XpBs3, &controls::XpBs::Click, this, &frmOptions::XpBs3_Click);
-  connect(vbalExplorerBarCtl5, &platform::TaskPane::itemClick, this, &frmOptions::vbalExplorerBarCtl5_ItemClick);
-  connect(List2, &EntryList::DblClick, this, &frmOptions::List2_DblClick);
-  connect(List3, &EntryList::DblClick, this, &frmOptions::List3_DblClick);
-  connect(List4, &EntryList::DblClick, this, &frmOptions::List4_DblClick);
-  connect(List5, &EntryList::DblClick, this, &frmOptions::List5_DblClick);
-  connect(List6, &EntryList::DblClick, this, &frmOptions::List6_DblClick);
-  connect(List7, &EntryList::DblClick, this, &frmOptions::List7_DblClick);
-  connect(List8, &EntryList::DblClick, this, &frmOptions::List8_DblClick);
+  connect(XpBs1, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &frmOptions::XpBs1_Click));
+  connect(XpBs3, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &frmOptions::XpBs3_Click));
+  connect(vbalExplorerBarCtl5, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("frmOptions.vbalExplorerBarCtl5_ItemClick"), this, &frmOptions::vbalExplorerBarCtl5_ItemClick));
+  connect(List2, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List2_DblClick"), this, &frmOptions::List2_DblClick));
+  connect(List3, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List3_DblClick"), this, &frmOptions::List3_DblClick));
+  connect(List4, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List4_DblClick"), this, &frmOptions::List4_DblClick));
+  connect(List5, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List5_DblClick"), this, &frmOptions::List5_DblClick));
+  connect(List6, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List6_DblClick"), this, &frmOptions::List6_DblClick));
+  connect(List7, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List7_DblClick"), this, &frmOptions::List7_DblClick));
+  connect(List8, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List8_DblClick"), this, &frmOptions::List8_DblClick));
 }
 
 void frmOptions::mousewait() {

@@ -29,10 +29,6 @@ namespace panel {
 
 namespace {
 
-bool isEndProcess(const core::VbError& e) {
-  return e.number == 0 && e.description == QLatin1String("EndProcess");
-}
-
 // The damaged settings file: the user is told, the damaged file is kept
 // beside it under a name with the date and time, the factory file takes its
 // place and the program ends.
@@ -163,7 +159,7 @@ void frmOptions::Form_Load() {
     QCoreApplication::processEvents();
     update();
   } catch (const core::VbError& e) {
-    if (isEndProcess(e)) throw;
+    if (core::isEndedProcess(e)) throw;
     if (e.number == 13) repairDamagedSettings();
     core::handled(QStringLiteral("frmOptions.Form_Load"), [&] { throw e; });
   } catch (...) {

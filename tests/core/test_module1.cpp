@@ -113,6 +113,36 @@ TEST_F(ShellTest, AddressesAndDocumentsOpenWithTheirProgram) {
   EXPECT_EQ(launcher->calls[1].program, doc);
 }
 
+// A bare "www" address opens like a web command ("http://" in front); one
+// that is not a usable address is still "file not found".
+TEST_F(ShellTest, BareWwwAddressesOpenLikeAWebCommand) {
+  struct Case {
+    QString program;
+    QString opened;  // empty: error 53, nothing opened
+  };
+  const Case cases[] = {{QStringLiteral("www.example.com"), QStringLiteral("http://www.example.com")},
+                        {QStringLiteral("WWW.Example.com/a?b=1 extra"), QStringLiteral("http://WWW.Example.com/a?b=1")},
+                        {QStringLiteral("www.a|b"), QString()}};
+  for (const Case& c : cases) {
+    launcher->calls.clear();
+    QString program = c.program;
+    if (c.opened.isEmpty()) {
+      try {
+        Shell(program, 1);
+        ADD_FAILURE() << "no error for " << c.program.toStdString();
+      } catch (const VbError& e) {
+        EXPECT_EQ(e.number, 53) << c.program.toStdString();
+      }
+      EXPECT_TRUE(launcher->calls.empty()) << c.program.toStdString();
+      continue;
+    }
+    EXPECT_GT(Shell(program, 1), 31) << c.program.toStdString();
+    ASSERT_EQ(launcher->calls.size(), 1u) << c.program.toStdString();
+    EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("document"));
+    EXPECT_EQ(launcher->calls[0].program, c.opened);
+  }
+}
+
 TEST_F(ShellTest, UnquotedPathWithBlanksStartsThroughTheCommandLine) {
   const QString editor = makeProgram(QStringLiteral("editor"));
   QString program = editor + QStringLiteral(" file.txt");
