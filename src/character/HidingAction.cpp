@@ -73,16 +73,14 @@ QString hidingActionFailedText(const QString& what, const QString& reason) {
   return text;
 }
 
-bool runHidingAction(Form1& w, const QString& handler, const QString& what, const std::function<void()>& steps) {
+void runHidingAction(Form1& w, const QString& handler, const QString& what, const std::function<void()>& steps) {
   QPointer<Form1> self(&w);
   const Before before = takeNote(w);
   try {
     steps();
-    return true;
   } catch (...) {
     const core::VbError error = core::currentError();
     if (core::isEndedProcess(error)) throw;
-    core::reportIn(handler);
     if (self) {
       try {
         putBack(*self, before);
@@ -93,7 +91,8 @@ bool runHidingAction(Form1& w, const QString& handler, const QString& what, cons
     platform::service<platform::Dialogs>().message(hidingActionFailedText(what, reasonOf(error)),
                                                    platform::kAppTitle, platform::Buttons::Ok,
                                                    platform::Icon::Exclamation);
-    return false;
+    // The handler that ran the action records the failure.
+    core::passOn(handler);
   }
 }
 

@@ -11,6 +11,8 @@
 //     core::hideForm(QStringLiteral("frmMain"));  // throws when it cannot open
 //   });
 //
+// The failure then reaches the event handler's own tail (Errors.txt).
+//
 // Every such action, now and later, runs its steps through runHidingAction.
 #include <QString>
 #include <functional>
@@ -22,10 +24,10 @@ class Form1;
 // Runs steps. When they fail (any error), puts back what they changed: the
 // character shown again when it was visible, continuous listening and its
 // keep-alive, the idle chatter, dictation mode ended when it was off, the
-// main window's state and the quitting flag; the failure is recorded in
-// "Errors.txt" under handler and the user is told that `what` did not open.
-// True when the steps completed.
-bool runHidingAction(Form1& w, const QString& handler, const QString& what, const std::function<void()>& steps);
+// main window's state and the quitting flag; the user is told that `what`
+// did not open and why, and the error goes on to the caller (with handler
+// as its level) for the event handler that ran the action to record.
+void runHidingAction(Form1& w, const QString& handler, const QString& what, const std::function<void()>& steps);
 
 // The message the user gets when `what` did not open for `reason`.
 QString hidingActionFailedText(const QString& what, const QString& reason);

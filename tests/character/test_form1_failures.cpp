@@ -124,6 +124,12 @@ TEST_F(FailuresTest, QuitByTheCloseLabelWithAnUnwritableSettingsFileStillQuits) 
 // ---------------------------------------------------------------------------
 // Actions that hide the character or stop listening.
 
+// A built-in command run as the dispatcher runs it: inside an event handler.
+void command(character::Form1& w, const char* name) {
+  core::guardEvent(QStringLiteral("Form1.Agent1_Command(UserInput)"),
+                   [&] { commands::runBuiltIn(w, QString::fromLatin1(name)); });
+}
+
 struct HidingCase {
   const char* name;
   std::function<void(FailuresTest&, character::Form1&)> act;
@@ -179,17 +185,17 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
 const HidingCase kHidingCases[] = {
     {"VOICESEC", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC")); },
      "voice security window"},
-    {"secure computer", [](FailuresTest&, character::Form1& w) { commands::runBuiltIn(w, QStringLiteral("lock")); },
+    {"secure computer", [](FailuresTest&, character::Form1& w) { command(w, "lock"); },
      "voice security window"},
     {"DICTATE", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE")); },
      "dictation window"},
-    {"dictate", [](FailuresTest&, character::Form1& w) { commands::runBuiltIn(w, QStringLiteral("dictate")); },
+    {"dictate", [](FailuresTest&, character::Form1& w) { command(w, "dictate"); },
      "dictation window"},
     {"CARTOONS", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS")); },
      "cartoon editor"},
     {"UPDATE", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE")); },
      "updater"},
-    {"check for update", [](FailuresTest&, character::Form1& w) { commands::runBuiltIn(w, QStringLiteral("upd")); },
+    {"check for update", [](FailuresTest&, character::Form1& w) { command(w, "upd"); },
      "updater"},
 };
 

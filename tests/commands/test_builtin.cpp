@@ -106,7 +106,6 @@ const Case kCases[] = {
     {"homep", "", "", "document $WEB/"},
     {"read", kEnd, "", "", "", "", "", "read"},
     {"readwin", kEnd, "", "", "", "", "", "readwin"},
-    {"dictate", "Listen\toff\ttrue"},
     {"Tutor", kEnd, "", "", "", "", "", "tutorshow"},
 };
 
@@ -185,15 +184,19 @@ TEST_F(BuiltIns, ContinuousListeningFlagAndIconsOnly) {
   EXPECT_TRUE(window()->Image6->isHidden());
 }
 
-TEST_F(BuiltIns, DictateSwitchesToDictationMode) {
+// The dictation window is not part of this build: "dictate" leaves the
+// program in command mode, the keep-alive running, and says so.
+TEST_F(BuiltIns, DictateWithoutTheDictationWindowStaysInCommandMode) {
   window()->Timer2->start();
   command(QStringLiteral("dictate"));
-  EXPECT_TRUE(core::appState().DictationActive);
-  EXPECT_FALSE(window()->Timer2->isActive());
-  EXPECT_TRUE(window()->Image4->isHidden());
-  EXPECT_FALSE(window()->Image3->isHidden());
-  EXPECT_TRUE(window()->Image7->isHidden());
-  EXPECT_FALSE(window()->Image8->isHidden());
+  EXPECT_FALSE(core::appState().DictationActive);
+  EXPECT_TRUE(window()->Timer2->isActive());
+  EXPECT_FALSE(window()->Image4->isHidden());
+  EXPECT_TRUE(window()->Image3->isHidden());
+  EXPECT_FALSE(window()->Image7->isHidden());
+  EXPECT_TRUE(window()->Image8->isHidden());
+  ASSERT_EQ(dialogs->messages().size(), 1u);
+  EXPECT_THAT(dialogs->messages()[0].toStdString(), ::testing::HasSubstr("The dictation window could not be opened"));
 }
 
 TEST_F(BuiltIns, VoiceTrainingOpensTheDialogAndStopsTheKeepAlive) {
@@ -422,7 +425,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MissingWindows,
                          ::testing::Values(MissingCase{"advmac", "Form19"}, MissingCase{"vcom", "Form3"},
                                            MissingCase{"Print", "Form3"}, MissingCase{"about", "frmAbout"},
                                            MissingCase{"lock", "Form6"}, MissingCase{"startmouse", "Form15"},
-                                           MissingCase{"stopmouse", "Form15"}, MissingCase{"shutdown", "Dialog"}),
+                                           MissingCase{"stopmouse", "Form15"}, MissingCase{"shutdown", "Dialog"},
+                                           MissingCase{"dictate", "frmMain"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

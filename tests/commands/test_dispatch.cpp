@@ -100,7 +100,6 @@ const Case kCases[] = {
     {"stored before built-in", "stopmouse", false, "", "program /bin/echo stored", 0, ""},
     {"built-in that speaks", "stop", true, "StopAll\tSpeak|StopAll\tPlay", "", 0, ""},
     {"built-in without listening", "hang", false, "", "", 1, ""},
-    {"dictate switches listening off only", "dictate", false, "Listen\toff\ttrue", "", 0, ""},
     {"case counts", "notepad", false, "", "", 0, ""},
     {"trailing blank counts", "Notepad ", false, "", "", 0, ""},
     {"empty name", "", false, "", "", 0, ""},
