@@ -217,7 +217,7 @@ void runHandOverStep() {
 void queueHandOverStep() {
   if (gHandOverQueued) return;
   gHandOverQueued = true;
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { runHandOverStep(); });
+  QTimer::singleShot(0, QCoreApplication::instance(), guardedSlot(kHookHandleLabel, [] { runHandOverStep(); }));
 }
 
 }  // namespace

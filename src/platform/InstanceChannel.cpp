@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/EventGuard.h"
+
 namespace platform {
 namespace {
 
@@ -97,7 +99,8 @@ class RealInstanceChannel final : public InstanceChannel {
       server_.reset();
       return false;
     }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
+                     guardedSlot(QStringLiteral("InstanceChannel.accept"), [this] { accept(); }));
     return true;
   }
 
@@ -156,7 +159,8 @@ class RealInstanceChannel final : public InstanceChannel {
       QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
       QTimer::singleShot(kFrameTimeoutMs, s, [s] { s->abort(); });
       QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, buffer] { read(s, buffer); });
+      QObject::connect(s, &QLocalSocket::readyRead, s,
+                       guardedSlot(QStringLiteral("InstanceChannel.read"), [this, s, buffer] { read(s, buffer); }));
     }
   }
 
