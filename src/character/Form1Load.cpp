@@ -18,6 +18,7 @@
 #include "character/AgentErrors.h"
 #include "character/Form1.h"
 #include "commands/CommandStore.h"
+#include "commands/CountRepair.h"
 #include "core/AppState.h"
 #include "core/CLang.h"
 #include "core/Class1.h"
@@ -28,6 +29,7 @@
 #include "core/Main.h"
 #include "core/Module1.h"
 #include "core/Moduleenc.h"
+#include "core/SettingsRepair.h"
 #include "core/VbConvert.h"
 #include "core/cAlert.h"
 #include "core/modReg.h"
@@ -131,6 +133,16 @@ void Form1::Form_Load() {
 
 void Form1::loadSteps() {
   core::AppState& state = core::appState();
+  // 0. Command counts that promise more records than the settings file
+  // holds are corrected once, with one message (the registration would
+  // otherwise read every missing record and ask about each one).
+  core::handled(QStringLiteral("Form1.correctCommandCounts"), [&] {
+    const auto fixed = commands::correctCommandCounts(state.SettingsPath2);
+    if (fixed.empty()) return;
+    core::recordSettingCorrections(QStringLiteral("Command counts corrected at start: ") + state.SettingsPath2, fixed);
+    platform::service<platform::Dialogs>().message(commands::countCorrectionMessage(fixed), platform::kAppTitle,
+                                                   platform::Buttons::Ok, platform::Icon::Exclamation);
+  });
   // 1. Start pictures of the status rows.
   Image4->setVisible(true);
   Image7->setVisible(true);
@@ -585,42 +597,19 @@ void Form1::factoryRestore() {
   // Only the settings file in use is restored; the damaged file is kept
   // beside it first, so no user command is lost.
   const QString inUse = core::appState().SettingsPath;
-  const QString factory = platform::programFile(QStringLiteral("kelmori.b1k"));
-  auto fail = [&](const QString& why) {
+  auto fail = [&] {
     try {
-      core::raise(75, QStringLiteral("Path/File access error: %1").arg(why));
+      core::passOn(QStringLiteral("Form1.Form_Load"));
     } catch (...) {
-      try {
-        core::passOn(QStringLiteral("Form1.Form_Load"));
-      } catch (...) {
-        core::ReportError();
-      }
+      core::ReportError();
     }
   };
-  QFile factoryFile(factory);
-  if (!factoryFile.open(QIODevice::ReadOnly)) {
-    fail(QStringLiteral("the factory settings file %1 cannot be read").arg(factory));
+  try {
+    core::restoreFactorySettings(inUse);
+  } catch (...) {
+    fail();
     return;
   }
-  const QByteArray factoryBytes = factoryFile.readAll();
-  factoryFile.close();
-  if (QFile::exists(inUse)) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString kept = inUse + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFile::exists(kept); ++n) kept = inUse + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::copy(inUse, kept)) {
-      fail(QStringLiteral("the damaged settings file could not be kept as %1").arg(kept));
-      return;
-    }
-    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  }
-  QSaveFile out(inUse);
-  if (!out.open(QIODevice::WriteOnly) || out.write(factoryBytes) != factoryBytes.size() || !out.commit()) {
-    fail(QStringLiteral("%1 could not be written").arg(inUse));
-    return;
-  }
-  QFile::setPermissions(inUse, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  platform::IniFile::clearCache();
   platform::IniFile restored(inUse);
   std::vector<platform::IniFile::Change> changes = {{kSetup, QStringLiteral("xxpos"), QStringLiteral("100")},
                                                     {kSetup, QStringLiteral("yypos"), QStringLiteral("100")}};
@@ -630,7 +619,11 @@ void Form1::factoryRestore() {
   try {
     restored.apply(changes);
   } catch (...) {
-    fail(QStringLiteral("%1 could not be updated").arg(inUse));
+    try {
+      core::raise(75, QStringLiteral("Path/File access error: %1 could not be updated").arg(inUse));
+    } catch (...) {
+      fail();
+    }
   }
 }
 

@@ -287,6 +287,12 @@ bool runme() {
       startExitCode() = 1;
       return false;
     }
+    // Numbers out of their range are brought into it (and recorded once:
+    // the file keeps the corrected values).
+    handled(QStringLiteral("Module1.correctSettingValues"), [&] {
+      recordSettingCorrections(QStringLiteral("Settings brought into range at start: ") + s.SettingsPath,
+                               correctSettingValues(s.SettingsPath));
+    });
     provideCoreForms();
     fillFormRegistry();
     hideForm(QStringLiteral("frmsetup"));

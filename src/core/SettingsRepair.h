@@ -4,6 +4,7 @@
 // is kept aside under a dated name, the factory settings ("kelmori.b1k")
 // take its place, and the user is told what happened.
 #include <QString>
+#include <vector>
 
 namespace core {
 
@@ -23,5 +24,26 @@ QString restoreFactorySettings(const QString& path);
 // (which file, why, where the damaged one was kept). When even that fails,
 // the user is told why and false is returned: the start cannot go on.
 bool repairSettingsFileAtStart(const QString& path);
+
+// One value brought into its range: "[Setup] DVOLUME: -1 -> 1".
+struct SettingCorrection {
+  QString section;
+  QString key;
+  QString from;
+  QString to;
+  QString text() const;
+};
+
+// The [Setup] numbers the start relies on (speech volume, pitch and speed,
+// the listen interval, the option boxes, the mail interval, the character's
+// size and position) brought into their ranges: a number outside its range
+// is replaced by the nearest value inside it, and the character's position
+// is moved onto a visible screen. Text that is not a number is left for the
+// start's own type check. Returns what was changed (written to the file).
+std::vector<SettingCorrection> correctSettingValues(const QString& path);
+
+// Records corrections made at start in "Errors.txt", one record for all;
+// nothing when there are none.
+void recordSettingCorrections(const QString& what, const std::vector<SettingCorrection>& corrections);
 
 }  // namespace core

@@ -12,6 +12,7 @@
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
+#include "core/SettingsRepair.h"
 #include "core/HuntERR31.h"
 #include "core/Module1.h"
 #include "core/VbConvert.h"
@@ -39,19 +40,10 @@ namespace {
                      "space between ][ or have a invalid character in your defined command.\r\nClick ok to restore "
                      "ini file to back to default."),
       platform::kAppTitle, platform::Buttons::Ok);
-  const QString ini = platform::programFile(QStringLiteral("kelmori.ini"));
-  const QString factory = platform::programFile(QStringLiteral("kelmori.b1k"));
-  if (QFile::exists(ini)) {
-    const QString kept =
-        ini + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFile::remove(kept);
-    QFile::copy(ini, kept);
-  }
-  const QString temp = ini + QStringLiteral(".restore");
-  QFile::remove(temp);
-  if (QFile::copy(factory, temp)) {
-    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-    std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ini).constData());
+  try {
+    core::restoreFactorySettings(platform::programFile(QStringLiteral("kelmori.ini")));
+  } catch (...) {
+    core::reportIn(QStringLiteral("frmOptions.repairDamagedSettings"));
   }
   platform::IniFile::clearCache();
   core::CloseAll();

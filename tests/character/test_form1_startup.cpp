@@ -453,3 +453,24 @@ TEST_F(StartupTest, CancellingTheCharacterChangeKeepsTheCharacter) {
   ASSERT_TRUE(character());
   EXPECT_EQ(character()->name(), "Peedy");
 }
+
+// A count that promises far more commands than the file holds: corrected
+// once, with one message, and no record is asked about.
+TEST_F(StartupTest, ACountLargerThanTheRecordsIsCorrectedOnceWithOneMessage) {
+  addProgram(QStringLiteral("Editor"), QStringLiteral("open editor"));
+  setKey("totalprograms", "32767", QStringLiteral("Programs"));
+  setKey("Amountofentrys", "-1", QStringLiteral("Macros"));
+  character::Form1* w = start();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(ended);
+  ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
+  EXPECT_THAT(messages()[0].toStdString(), HasSubstr("[Programs] totalprograms was 32767, now 1"));
+  EXPECT_THAT(messages()[0].toStdString(), HasSubstr("[Macros] Amountofentrys was -1, now 0"));
+  EXPECT_EQ(key("totalprograms", QStringLiteral("Programs")), "1");
+  EXPECT_EQ(platform::IniFile(ini()).keys(QStringLiteral("Programs")).size(), 5) << "no missing record was written";
+  EXPECT_THAT(errorLog().toStdString(), HasSubstr("Command counts corrected at start"));
+  // The next start finds nothing to correct.
+  restart();
+  start();
+  EXPECT_EQ(messages().size(), 1);
+}
