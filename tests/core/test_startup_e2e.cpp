@@ -107,7 +107,8 @@ TEST_F(KelmoriE2E, OneInstanceAtATimeAndTheNextStartAfterItIsFirst) {
   QProcess* first = start();
   ASSERT_TRUE(waitListening(first));
   // The first run's set-up pass ran the cartoon program's set-up.
-  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder_.file(QStringLiteral("Zantor.ran"))); }, 20000));
+  // The stand-in creates its note before it writes into it.
+  ASSERT_TRUE(pumpUntil([&] { return !readAll(folder_.file(QStringLiteral("Zantor.ran"))).isEmpty(); }, 20000));
   EXPECT_EQ(readAll(folder_.file(QStringLiteral("Zantor.ran"))), QByteArray("/setup"));
   platform::IniFile::clearCache();
   EXPECT_EQ(platform::IniFile(folder_.file(QStringLiteral("kelmori.ini"))).read(QStringLiteral("Setup"), QStringLiteral("RunSetup")),
