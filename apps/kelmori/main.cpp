@@ -3,6 +3,7 @@
 
 #include "character/Form1.h"
 #include "commands/Dispatcher.h"
+#include "commands/PowerActions.h"
 #include "core/Main.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // start-up fills it; the dispatcher receives the character's commands.
   character::provideCharacterForms();
   commands::installDispatcher();
+  commands::installPowerActions();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (const std::optional<int> code = core::Main(arguments)) return *code;

@@ -1,0 +1,141 @@
+// The shutdown countdown window and the power requests: the count, YES, NO,
+// the option that allows it, a refused request, and "logoff".
+#include "commands/Dialog.h"
+#include "commands/PowerActions.h"
+#include "platform/Power.h"
+#include "test_dispatch_fixture.h"
+
+namespace {
+
+using dispatchtest::DispatchFixture;
+using platform::PowerAction;
+
+class Countdown : public DispatchFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(start(), nullptr);
+    commands::installPowerActions();
+    panel().Check13->setValue(1);
+    settle();
+  }
+  commands::Dialog* dialog() const { return dynamic_cast<commands::Dialog*>(core::loadedForm(QStringLiteral("Dialog"))); }
+  // The fake clock: n seconds of the window's timer.
+  void tick(int n) {
+    for (int i = 0; i < n; ++i) dialog()->Timer1_Timer();
+  }
+  std::shared_ptr<platform::RecordingPower> power = std::make_shared<platform::RecordingPower>();
+  platform::ScopedService<platform::Power> powerGuard{power};
+};
+
+struct CountCase {
+  const char* command;
+  const char* caption;
+  const char* action;
+  PowerAction request;
+};
+
+class CountdownActions : public Countdown, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountdownActions, FifteenSecondsThenOneRequest) {
+  const CountCase& c = GetParam();
+  command(QString::fromLatin1(c.command));
+  commands::Dialog* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.caption));
+  EXPECT_EQ(d->Text1->text(), QString::fromLatin1(c.action));
+  EXPECT_EQ(d->Label1->text(), QStringLiteral("15"));
+  EXPECT_TRUE(d->Timer1->isActive());
+  EXPECT_EQ(d->Label3->text(), QStringLiteral("Your system will shut-off automaticly in 15 seconds!!!"));
+  tick(1);
+  EXPECT_EQ(d->Label1->text(), QStringLiteral("14  Seconds to Cancel System Shutdown."));
+  tick(13);
+  EXPECT_EQ(d->Label1->text(), QStringLiteral("1  Seconds to Cancel System Shutdown."));
+  EXPECT_TRUE(power->requests.empty());
+  tick(1);
+  EXPECT_EQ(d->Label1->text(), QStringLiteral("0  Seconds to Cancel System Shutdown."));
+  EXPECT_EQ(power->requests, std::vector<PowerAction>{c.request});
+  EXPECT_FALSE(d->Timer1->isActive());
+  // A tick already on its way when the count ended asks for nothing more.
+  tick(3);
+  EXPECT_EQ(power->requests.size(), 1u);
+  EXPECT_EQ(errorLog(), QString());
+  EXPECT_TRUE(messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CountdownActions,
+    ::testing::Values(CountCase{"shutdown", "Automatic Shutdown Warning!!!", "shutdown", PowerAction::PowerOff},
+                      CountCase{"reboot", "Automatic Restart Warning!!!", "restart", PowerAction::Reboot},
+                      CountCase{"fshutdown", "Automatic Force Shutdown Warning!!!", "shutdown2",
+                                PowerAction::ForcePowerOff}),
+    [](const auto& info) { return std::string(info.param.command); });
+
+TEST_F(Countdown, YesAsksAtOnceAndOnlyOnce) {
+  command(QStringLiteral("reboot"));
+  tick(3);
+  dialog()->Image1->click();
+  EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
+  EXPECT_FALSE(dialog()->Timer1->isActive());
+  tick(15);
+  EXPECT_EQ(power->requests.size(), 1u);
+}
+
+TEST_F(Countdown, NoClosesTheWindowAndNothingHappens) {
+  command(QStringLiteral("shutdown"));
+  tick(5);
+  QPointer<commands::Dialog> d = dialog();
+  d->Image2->click();
+  testing_support::pumpUntil([&] { return d.isNull(); }, 10000);
+  EXPECT_TRUE(d.isNull());
+  EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
+  EXPECT_TRUE(power->requests.empty());
+  // The next command starts a fresh count.
+  command(QStringLiteral("shutdown"));
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->Label1->text(), QStringLiteral("15"));
+}
+
+TEST_F(Countdown, ASecondCommandChangesTheRunningCount) {
+  command(QStringLiteral("shutdown"));
+  tick(4);
+  command(QStringLiteral("reboot"));
+  EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Automatic Restart Warning!!!"));
+  EXPECT_EQ(dialog()->Label1->text(), QStringLiteral("11  Seconds to Cancel System Shutdown."));
+  tick(11);
+  EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
+}
+
+TEST_F(Countdown, OptionOffOpensNoWindow) {
+  panel().Check13->setValue(0);
+  for (const char* name : {"shutdown", "reboot", "fshutdown"}) command(QString::fromLatin1(name));
+  EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
+  EXPECT_TRUE(power->requests.empty());
+}
+
+TEST_F(Countdown, ARefusedRequestIsToldAndRecorded) {
+  power->accept = false;
+  command(QStringLiteral("shutdown"));
+  tick(15);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not shut down"));
+  EXPECT_THAT(errorLog().toStdString(), ::testing::HasSubstr("dec.ShutDown"));
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->Label1->text(), QStringLiteral("0  Seconds to Cancel System Shutdown."));
+  // The program goes on.
+  command(QStringLiteral("hang"));
+  EXPECT_FALSE(keys->events.empty());
+}
+
+TEST_F(Countdown, LogoffEndsTheSessionAtOnceWithoutWindow) {
+  panel().Check13->setValue(0);
+  command(QStringLiteral("logoff"));
+  EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::LogOff});
+  EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
+  power->accept = false;
+  command(QStringLiteral("logoff"));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not log off"));
+}
+
+}  // namespace
