@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "character/Form1.h"
+#include "commands/ContactCommands.h"
 #include "commands/Dispatcher.h"
 #include "commands/PowerActions.h"
 #include "core/Main.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   character::provideCharacterForms();
   commands::installDispatcher();
   commands::installPowerActions();
+  commands::installContactCommands();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (const std::optional<int> code = core::Main(arguments)) return *code;

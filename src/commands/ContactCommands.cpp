@@ -1,0 +1,106 @@
+// The contact commands and dialing.
+#include "commands/ContactCommands.h"
+
+#include <QUrl>
+
+#include "agent/SpeechText.h"
+#include "character/Form1.h"
+#include "commands/CommandStore.h"
+#include "commands/Dispatcher.h"
+#include "commands/Form4.h"
+#include "core/AppState.h"
+#include "core/FormRegistry.h"
+#include "platform/Dialer.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+
+namespace commands {
+namespace {
+
+int resultCode(platform::DialResult r) {
+  switch (r) {
+    case platform::DialResult::Accepted: return 0;
+    case platform::DialResult::NoApplication: return -2;
+    case platform::DialResult::QueueFull: return -3;
+    case platform::DialResult::Refused: return -1;
+  }
+  return -1;
+}
+
+void call(character::Form1& w, const CommandTables& t, int i) {
+  const QString phone = t.text(Section::DataBase, QStringLiteral("phone"), i);
+  if (phone.isEmpty()) {
+    mainCharacter(w).speak(QStringLiteral("This database entry does not have a phone number"));
+    return;
+  }
+  ChooseNumber(phone, QStringLiteral("PhoneDialer"), t.text(Section::DataBase, QStringLiteral("name"), i));
+}
+
+void mail(character::Form1& w, const CommandTables& t, int i) {
+  const QString email = t.text(Section::DataBase, QStringLiteral("email"), i);
+  if (email.isEmpty()) {
+    mainCharacter(w).speak(QStringLiteral("This database entry does not have a e mail address."));
+    return;
+  }
+  const platform::LaunchResult r = platform::service<platform::Launcher>().openDocument(mailtoAddress(email));
+  if (!r)
+    platform::service<platform::Dialogs>().message(QStringLiteral("Cannot open a new mail to %1: %2").arg(email, r.error));
+  yieldOnce();
+}
+
+void show(character::Form1& w, int i) {
+  agent::Character& c = mainCharacter(w);
+  showWhenHidden(c);
+  c.speak(QStringLiteral("Database entry found."));
+  const CommandStore store(core::appState().SettingsPath2);
+  auto* f = core::formAs<Form4>(QStringLiteral("Form4"));
+  if (!f) return;
+  const std::pair<const char*, QLineEdit*> boxes[] = {
+      {"VoiceCommand", f->Text16}, {"name", f->text15},     {"address", f->DBAdd1}, {"address2", f->DBAdd2},
+      {"city", f->DBCity},         {"state", f->Text22},    {"postcode", f->DBPost}, {"phone", f->text14},
+      {"email", f->DBEMail}};
+  for (const auto& [key, box] : boxes) box->setText(store.read(Section::DataBase, QString::fromLatin1(key), i));
+  c.play(QStringLiteral("read"));
+  for (QLineEdit* box : {f->text15, f->DBAdd1, f->DBAdd2, f->DBCity, f->Text22, f->DBPost, f->text14, f->DBEMail})
+    c.speak(agent::escapeSpeechText(box->text()) + u' ');
+  c.play(QStringLiteral("restpose"));
+  core::loadForm(QStringLiteral("Form4"));
+}
+
+}  // namespace
+
+QString dialErrorMessage(int result) {
+  QString m = QStringLiteral("Error connecting to number: ");
+  if (result == -2) m += QStringLiteral(" 'PhoneDailer not installed?");
+  else if (result == -3) m += QStringLiteral("Error : ") + QString::number(result) + u'.';
+  return m;
+}
+
+void ChooseNumber(const QString& strNumber, const QString& strAppName, const QString& strName) {
+  const int result = resultCode(platform::service<platform::Dialer>().dial(strNumber, strAppName, strName));
+  if (result == 0) return;
+  platform::service<platform::Dialogs>().message(dialErrorMessage(result), platform::kAppTitle, platform::Buttons::Ok,
+                                                 platform::Icon::None);
+}
+
+QString mailtoAddress(const QString& email) {
+  return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(email, "@+"));
+}
+
+void runContactAction(character::Form1& w, CommandLookup::ContactAction action, int record) {
+  std::shared_ptr<const CommandTables> tables = w.commandTables();
+  if (!tables) return;
+  switch (action) {
+    case CommandLookup::ContactAction::Call: call(w, *tables, record); break;
+    case CommandLookup::ContactAction::Mail: mail(w, *tables, record); break;
+    case CommandLookup::ContactAction::Show: show(w, record); break;
+  }
+}
+
+void installContactCommands() {
+  core::provideForm(QStringLiteral("Form4"), [] { return new Form4; });
+  engineServices().contact = &runContactAction;
+}
+
+}  // namespace commands

@@ -1,0 +1,30 @@
+#pragma once
+// The address book's voice commands: "CL" + name calls the contact, "EM" +
+// name opens a new mail to the contact, "SW" + name shows the contact's
+// record in Form4 and reads it aloud.
+#include <QString>
+
+#include "commands/CommandTables.h"
+
+namespace character {
+class Form1;
+}
+
+namespace commands {
+
+// Asks the dialer for the number; a refusal is shown in a message box
+// ("Error connecting to number: ..."). Nothing is returned.
+void ChooseNumber(const QString& strNumber, const QString& strAppName, const QString& strName);
+// The message ChooseNumber shows for a refusal.
+QString dialErrorMessage(int result);
+
+// The contact action for record `record` of "DataBase".
+void runContactAction(character::Form1& w, CommandLookup::ContactAction action, int record);
+
+// "mailto:" followed by the address, percent-encoded except "@+-._~".
+QString mailtoAddress(const QString& email);
+
+// Makes Form4 part of the form registry and connects the contact commands.
+void installContactCommands();
+
+}  // namespace commands

@@ -1,0 +1,143 @@
+// The address book's voice commands: dialing ("CL"), writing ("EM") and
+// showing ("SW") a contact, with the dialer's answers and the record window.
+#include "commands/ContactCommands.h"
+#include "commands/Form4.h"
+#include "platform/Dialer.h"
+#include "test_dispatch_fixture.h"
+
+namespace {
+
+using commands::Section;
+using dispatchtest::DispatchFixture;
+
+class Contacts : public DispatchFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(start(), nullptr);
+    commands::installContactCommands();
+    // phone, name, VoiceCommand, address, address2, city, state, postcode, email
+    zed = add(Section::DataBase, {"555 12/34#9", "Zed", "zed", "1 Main St", "", "Springfield", "IL", "62701",
+                                  "zed.o'neil+x@example.org?cc=boss@example.org"});
+    bare = add(Section::DataBase, {"", "Bare", "bare", "", "", "", "", "", ""});
+    blank = add(Section::DataBase, {" ", "Blank", "blank", "", "", "", "", "", ""});
+    window()->AddCommands();
+    settle();
+  }
+  commands::Form4* form() const { return dynamic_cast<commands::Form4*>(core::loadedForm(QStringLiteral("Form4"))); }
+  int zed = 0, bare = 0, blank = 0;
+};
+
+TEST_F(Contacts, CallOpensTheEncodedTelAddress) {
+  command(QStringLiteral("CLZed"));
+  EXPECT_EQ(launched(), QStringList{QStringLiteral("document tel:555%2012%2F34%239")});
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_F(Contacts, MailOpensTheEncodedMailtoAddress) {
+  command(QStringLiteral("EMZed"));
+  EXPECT_EQ(launched(),
+            QStringList{QStringLiteral("document mailto:zed.o%27neil+x@example.org%3Fcc%3Dboss@example.org")});
+}
+
+TEST_F(Contacts, MissingPhoneOrMailIsSaidAndNothingOpens) {
+  command(QStringLiteral("CLBare"));
+  command(QStringLiteral("EMBare"));
+  EXPECT_EQ(spoken(), (QStringList{QStringLiteral("This database entry does not have a phone number"),
+                                   QStringLiteral("This database entry does not have a e mail address.")}));
+  EXPECT_TRUE(launched().isEmpty());
+  // A single blank is a number and is dialled as it is.
+  command(QStringLiteral("CLBlank"));
+  EXPECT_EQ(launched(), QStringList{QStringLiteral("document tel:%20")});
+}
+
+TEST_F(Contacts, NamesMatchExactlyWithCase) {
+  for (const char* name : {"clZed", "CLzed", "CL Zed", "SWNobody", "EM"}) command(QString::fromLatin1(name));
+  EXPECT_TRUE(launched().isEmpty());
+  EXPECT_TRUE(spoken().isEmpty());
+  EXPECT_EQ(form(), nullptr);
+}
+
+TEST_F(Contacts, ShowSpeaksEightFieldsAndShowsTheStoredRecord) {
+  // Changed in the file without a registration: the record window shows the
+  // new number, while dialing still uses the registered one.
+  commands::CommandStore(ini()).change(Section::DataBase, zed, {{QStringLiteral("phone"), QStringLiteral("999")}});
+  commands::CommandStore(ini()).change(Section::DataBase, zed,
+                                       {{QStringLiteral("city"), QStringLiteral("Back\\slash")}});
+  command(QStringLiteral("SWZed"));
+  EXPECT_EQ(spoken(), (QStringList{QStringLiteral("Database entry found."), QStringLiteral("Zed "),
+                                   QStringLiteral("1 Main St "), QStringLiteral(" "), QStringLiteral("Back\\\\slash "),
+                                   QStringLiteral("IL "), QStringLiteral("62701 "), QStringLiteral("999 "),
+                                   QStringLiteral("zed.o'neil+x@example.org?cc=boss@example.org ")}));
+  commands::Form4* f = form();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Database entry Found!!"));
+  EXPECT_EQ(f->Text16->text(), QStringLiteral("zed"));
+  EXPECT_EQ(f->text14->text(), QStringLiteral("999"));
+  EXPECT_EQ(f->DBCity->text(), QStringLiteral("Back\\slash"));
+  EXPECT_EQ(f->Label2->text(), QStringLiteral("Say: Call  (Voice Command) to call this person."));
+  for (QLineEdit* box : f->findChildren<QLineEdit*>()) EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+  const QStringList requests = log();
+  EXPECT_TRUE(requests.filter(QStringLiteral("read")).size() >= 1) << requests.join(u'\n').toStdString();
+  EXPECT_TRUE(requests.filter(QStringLiteral("restpose")).size() >= 1);
+  command(QStringLiteral("CLZed"));
+  EXPECT_EQ(launched(), QStringList{QStringLiteral("document tel:555%2012%2F34%239")});
+}
+
+TEST_F(Contacts, AMissingKeyShowsNotFound) {
+  QFile f(ini());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray text = f.readAll();
+  f.close();
+  text.replace(QStringLiteral("postcode(%1)=").arg(bare).toUtf8(), "removed=");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text);
+  f.close();
+  command(QStringLiteral("SWBare"));
+  ASSERT_NE(form(), nullptr);
+  EXPECT_EQ(form()->DBPost->text(), QStringLiteral("[NOT FOUND]"));
+  EXPECT_TRUE(spoken().contains(QStringLiteral("[NOT FOUND] ")));
+}
+
+struct DialCase {
+  platform::DialResult answer;
+  const char* message;  // empty: none
+};
+
+class DialAnswers : public Contacts, public ::testing::WithParamInterface<DialCase> {};
+
+TEST_P(DialAnswers, AreShownAsTheyCome) {
+  auto dialer = std::make_shared<platform::RecordingDialer>();
+  platform::ScopedService<platform::Dialer> guard(dialer);
+  dialer->answer = GetParam().answer;
+  command(QStringLiteral("CLZed"));
+  ASSERT_EQ(dialer->calls.size(), 1u);
+  EXPECT_EQ(dialer->calls[0].number, QStringLiteral("555 12/34#9"));
+  EXPECT_EQ(dialer->calls[0].app, QStringLiteral("PhoneDialer"));
+  EXPECT_EQ(dialer->calls[0].party, QStringLiteral("Zed"));
+  if (*GetParam().message) {
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], QString::fromUtf8(GetParam().message));
+  } else {
+    EXPECT_TRUE(messages().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialAnswers,
+    ::testing::Values(DialCase{platform::DialResult::Accepted, ""},
+                      DialCase{platform::DialResult::NoApplication,
+                               "Error connecting to number:  'PhoneDailer not installed?"},
+                      DialCase{platform::DialResult::QueueFull, "Error connecting to number: Error : -3."},
+                      DialCase{platform::DialResult::Refused, "Error connecting to number: "}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(Contacts, AnOpenerThatFailsIsToldAsNoApplication) {
+  launcher->succeed = false;
+  command(QStringLiteral("CLZed"));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], QStringLiteral("Error connecting to number:  'PhoneDailer not installed?"));
+}
+
+}  // namespace
