@@ -5,6 +5,7 @@
 #include "commands/ContactCommands.h"
 #include "commands/Dispatcher.h"
 #include "commands/PowerActions.h"
+#include "commands/ReadAloud.h"
 #include "core/Main.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   commands::installDispatcher();
   commands::installPowerActions();
   commands::installContactCommands();
+  commands::installReadAloud();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (const std::optional<int> code = core::Main(arguments)) return *code;

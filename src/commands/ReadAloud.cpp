@@ -1,0 +1,137 @@
+// Reading the selection aloud.
+#include "commands/ReadAloud.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "agent/SpeechText.h"
+#include "character/Form1.h"
+#include "commands/Dispatcher.h"
+#include "commands/MacroScript.h"
+#include "core/AppState.h"
+#include "core/HuntERR31.h"
+#include "core/cAlert.h"
+#include "core/modPushKeys.h"
+#include "panel/frmOptions.h"
+
+namespace commands {
+namespace {
+
+using character::Form1;
+
+// How long the copy may take to reach the clipboard.
+constexpr int kCopyWaitMs = 7000;
+
+// A copy of everything on the clipboard, put back by restore().
+class KeptClipboard {
+ public:
+  KeptClipboard() {
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    if (!now) return;
+    kept_ = std::make_unique<QMimeData>();
+    for (const QString& format : now->formats()) kept_->setData(format, now->data(format));
+    if (now->hasText()) kept_->setText(now->text());
+  }
+  void restore() {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (kept_ && !kept_->formats().isEmpty()) c->setMimeData(kept_.release());
+    else c->clear();
+  }
+
+ private:
+  std::unique_ptr<QMimeData> kept_;
+};
+
+// The clipboard's text once a copy has reached it, or after kCopyWaitMs.
+QString awaitCopy() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->text().isEmpty()) return clipboard->text();
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(clipboard, &QClipboard::dataChanged, &loop, [&] {
+    if (!clipboard->text().isEmpty()) loop.quit();
+  });
+  limit.start(kCopyWaitMs);
+  loop.exec();
+  return clipboard->text();
+}
+
+bool knownTone(const QString& tone) { return tone == u"Normal" || tone == u"Monotone" || tone == u"Whisper"; }
+
+}  // namespace
+
+QString blankSpecialCharacters(QString text) {
+  for (QChar mark : {QChar(u'>'), QChar(u'<'), QChar(u'*'), QChar(u'_'), QChar(u'|'), QChar(0x2022), QChar(u'/')})
+    text.replace(mark, u' ');
+  return text;
+}
+
+void speakReadText(Form1& w, const QString& copied) {
+  QPointer<Form1> self(&w);
+  agent::Character& c = mainCharacter(w);
+  w.Text1->setPlainText(copied);
+  if (copied.isEmpty()) {
+    core::appState().HoldAlert = false;
+    showWhenHidden(c);
+    c.speak(w.speechPrefix() + nothingToReadText());
+    return;
+  }
+  yieldOnce();
+  if (!self) return;
+  QString text = copied;
+  if (panel::panelForm().Check11->Value() == 1) {
+    // The pass count is a 16-bit number.
+    if (text.size() > 32767) core::raise(6, QStringLiteral("Overflow"));
+    text = blankSpecialCharacters(text);
+    w.Text1->setPlainText(text);
+  }
+  core::appState().HoldAlert = false;
+  yieldOnce();
+  if (!self) return;
+  showWhenHidden(c);
+  const QString tone = w.Combo1->currentText();
+  // The text is spoken literally: no part of it is read as a speech tag.
+  if (knownTone(tone)) c.speak(w.speechPrefix(tone) + agent::escapeSpeechText(text));
+  w.Text1->setPlainText(QString());
+  c.play(QStringLiteral("ReadReturn"));
+}
+
+void readSelectionAloud(Form1& w, bool fromPreviousWindow) {
+  QPointer<Form1> self(&w);
+  KeptClipboard kept;
+  QGuiApplication::clipboard()->clear();
+  struct Restore {
+    KeptClipboard& k;
+    ~Restore() { k.restore(); }
+  } restoreAtEnd{kept};
+  if (fromPreviousWindow) core::PushKeys(QStringLiteral("%{TAB}"));
+  core::appState().HoldAlert = true;
+  w.Text1->setPlainText(QString());
+  core::PushKeys(QStringLiteral("^c"));
+  core::PushKeys(QStringLiteral("^c"));
+  core::cAlert alert;
+  alert.sTitle = QStringLiteral("Kelmora");
+  alert.sMessage = fromPreviousWindow ? QStringLiteral("Please wait while system is processing read window command...")
+                                      : QStringLiteral("Please wait while system is processing read voice command...");
+  alert.MSN6();
+  mainCharacter(w).play(QStringLiteral("Read"));
+  const QString copied = awaitCopy();
+  if (!self) return;
+  speakReadText(*self, copied);
+  if (self) self->Text1->setPlainText(QString());
+}
+
+void installReadAloud() {
+  engineServices().readSelection = [](Form1& w) { readSelectionAloud(w, false); };
+  engineServices().readSelectionFromWindow = [](Form1& w) { readSelectionAloud(w, true); };
+}
+
+}  // namespace commands

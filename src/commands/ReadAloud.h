@@ -1,0 +1,30 @@
+#pragma once
+// Reading text aloud: "read" reads what the user selected in the active
+// window, "readwin" first switches to the window that was active before
+// (Alt+Tab). The selection is copied with Ctrl+C; the user's clipboard is put
+// back as it was once the text has been taken. The text is spoken literally
+// with the tone of the main window's tone list.
+#include <QString>
+
+namespace character {
+class Form1;
+}
+
+namespace commands {
+
+// The seven marks the "Ignore special characters" option blanks:
+// > < * _ | • /  (the text keeps its length).
+QString blankSpecialCharacters(QString text);
+
+// Steps shared with reading a file: the text in Form1.Text1 cleaned (when
+// the option is ticked), spoken with the tone, "ReadReturn" played, the box
+// emptied. An empty text speaks the nothing-found sentence instead.
+void speakReadText(character::Form1& w, const QString& text);
+
+// "read" (fromPreviousWindow false) and "readwin" (true).
+void readSelectionAloud(character::Form1& w, bool fromPreviousWindow);
+
+// Connects "read" and "readwin" to readSelectionAloud.
+void installReadAloud();
+
+}  // namespace commands
