@@ -11,7 +11,7 @@ run_pkgs=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsodium-dev libx11-dev libxtst-dev libxkbfile-dev
   libcurl4-openssl-dev libsecret-1-dev libpulse-dev
-  xdg-utils shared-mime-info pulseaudio-utils
+  xdg-utils shared-mime-info pulseaudio-utils poppler-utils
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev

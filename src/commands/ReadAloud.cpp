@@ -16,9 +16,13 @@
 #include "commands/MacroScript.h"
 #include "core/AppState.h"
 #include "core/HuntERR31.h"
+#include "core/EventGuard.h"
 #include "core/cAlert.h"
 #include "core/modPushKeys.h"
 #include "panel/frmOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/DocumentText.h"
+#include "platform/Service.h"
 
 namespace commands {
 namespace {
@@ -74,7 +78,7 @@ QString blankSpecialCharacters(QString text) {
   return text;
 }
 
-void speakReadText(Form1& w, const QString& copied) {
+void speakReadText(Form1& w, const QString& copied, bool fromFile) {
   QPointer<Form1> self(&w);
   agent::Character& c = mainCharacter(w);
   w.Text1->setPlainText(copied);
@@ -87,7 +91,7 @@ void speakReadText(Form1& w, const QString& copied) {
   yieldOnce();
   if (!self) return;
   QString text = copied;
-  if (panel::panelForm().Check11->Value() == 1) {
+  if (!fromFile && panel::panelForm().Check11->Value() == 1) {
     // The pass count is a 16-bit number.
     if (text.size() > 32767) core::raise(6, QStringLiteral("Overflow"));
     text = blankSpecialCharacters(text);
@@ -97,7 +101,8 @@ void speakReadText(Form1& w, const QString& copied) {
   yieldOnce();
   if (!self) return;
   showWhenHidden(c);
-  const QString tone = w.Combo1->currentText();
+  QString tone = w.Combo1->currentText();
+  if (fromFile && !knownTone(tone)) tone = QStringLiteral("Normal");
   // The text is spoken literally: no part of it is read as a speech tag.
   if (knownTone(tone)) c.speak(w.speechPrefix(tone) + agent::escapeSpeechText(text));
   w.Text1->setPlainText(QString());
@@ -129,7 +134,32 @@ void readSelectionAloud(Form1& w, bool fromPreviousWindow) {
   if (self) self->Text1->setPlainText(QString());
 }
 
+void readfileoutloud(Form1& w) {
+  const QString path = platform::service<platform::Dialogs>().openFile(
+      QStringLiteral("Open"), QString(), QStringLiteral("TXT Files (*.txt);;DOC Files (*.doc);;PDF Files (*.pdf)"));
+  if (path.isEmpty()) return;
+  const platform::DocumentText doc = platform::readDocumentText(path);
+  if (!doc.text) {
+    platform::service<platform::Dialogs>().message(doc.error, platform::kAppTitle, platform::Buttons::Ok,
+                                                   platform::Icon::Exclamation);
+    return;
+  }
+  core::cAlert alert;
+  alert.sTitle = QStringLiteral("Kelmora");
+  alert.sMessage = QStringLiteral("Please wait while system is processing read voice command...");
+  alert.MSN6();
+  endListening(mainCharacter(w));
+  w.Text1->setPlainText(QString());
+  mainCharacter(w).play(QStringLiteral("Read"));
+  speakReadText(w, *doc.text, true);
+}
+
 void installReadAloud() {
+  Form1::services().readfileoutloud = [] {
+    core::guardEvent(QStringLiteral("Form1.readfileoutloud"), [] {
+      if (Form1* w = character::mainWindow()) readfileoutloud(*w);
+    });
+  };
   engineServices().readSelection = [](Form1& w) { readSelectionAloud(w, false); };
   engineServices().readSelectionFromWindow = [](Form1& w) { readSelectionAloud(w, true); };
 }

@@ -19,12 +19,20 @@ QString blankSpecialCharacters(QString text);
 // Steps shared with reading a file: the text in Form1.Text1 cleaned (when
 // the option is ticked), spoken with the tone, "ReadReturn" played, the box
 // emptied. An empty text speaks the nothing-found sentence instead.
-void speakReadText(character::Form1& w, const QString& text);
+// From a file (fromFile): the text is spoken whole, marks and all, and a
+// tone list that names no tone speaks with "Normal".
+void speakReadText(character::Form1& w, const QString& text, bool fromFile = false);
+
+// The main window's "READOUT" task: the user picks a text, Word or PDF
+// document and its text is read aloud. The document's text is read directly
+// (platform/DocumentText.h); a document that cannot be read is told in a
+// message box.
+void readfileoutloud(character::Form1& w);
 
 // "read" (fromPreviousWindow false) and "readwin" (true).
 void readSelectionAloud(character::Form1& w, bool fromPreviousWindow);
 
-// Connects "read" and "readwin" to readSelectionAloud.
+// Connects "read", "readwin" and the "READOUT" task.
 void installReadAloud();
 
 }  // namespace commands
