@@ -4,6 +4,7 @@
 #include "character/Form1.h"
 #include "commands/ContactCommands.h"
 #include "commands/Dispatcher.h"
+#include "commands/MailAnnouncer.h"
 #include "commands/PowerActions.h"
 #include "commands/ReadAloud.h"
 #include "core/Main.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   commands::installPowerActions();
   commands::installContactCommands();
   commands::installReadAloud();
+  commands::installMailAnnouncer();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (const std::optional<int> code = core::Main(arguments)) return *code;
