@@ -4,6 +4,24 @@ namespace agent {
 
 int CommandSet::indexOf(const QString& name) const { return index_.value(name, -1); }
 
+void CommandSet::changed() {
+  if (batch_ > 0) {
+    changedInBatch_ = true;
+    return;
+  }
+  if (onChanged) onChanged();
+}
+
+void CommandSet::beginChanges() { ++batch_; }
+
+void CommandSet::endChanges() {
+  if (batch_ == 0 || --batch_ > 0) return;
+  if (changedInBatch_) {
+    changedInBatch_ = false;
+    if (onChanged) onChanged();
+  }
+}
+
 void CommandSet::add(const QString& name, const QString& caption, const QString& voice, bool enabled,
                      bool visible) {
   if (name.isEmpty()) throw AgentError(err::InvalidArgument, QStringLiteral("A command needs a name"));
@@ -11,7 +29,7 @@ void CommandSet::add(const QString& name, const QString& caption, const QString&
     throw AgentError(err::DuplicateCommand, QStringLiteral("A command named \"%1\" already exists").arg(name));
   index_.insert(name, static_cast<int>(items_.size()));
   items_.push_back(AgentCommand{name, caption, voice, enabled, visible});
-  if (onChanged) onChanged();
+  changed();
 }
 
 bool CommandSet::remove(const QString& name) {
@@ -20,7 +38,7 @@ bool CommandSet::remove(const QString& name) {
   items_.erase(items_.begin() + i);
   index_.remove(name);
   for (size_t k = static_cast<size_t>(i); k < items_.size(); ++k) index_[items_[k].name] = static_cast<int>(k);
-  if (onChanged) onChanged();
+  changed();
   return true;
 }
 
@@ -28,7 +46,7 @@ void CommandSet::removeAll() {
   if (items_.empty()) return;
   items_.clear();
   index_.clear();
-  if (onChanged) onChanged();
+  changed();
 }
 
 std::optional<AgentCommand> CommandSet::item(const QString& name) const {
@@ -41,7 +59,7 @@ bool CommandSet::update(const AgentCommand& command) {
   const int i = indexOf(command.name);
   if (i < 0) return false;
   items_[static_cast<size_t>(i)] = command;
-  if (onChanged) onChanged();
+  changed();
   return true;
 }
 

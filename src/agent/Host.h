@@ -89,6 +89,23 @@ class Commands {
   virtual bool update(const AgentCommand& command) = 0;
   // In the order they were added.
   virtual std::vector<AgentCommand> all() const = 0;
+  // Changes made between beginChanges() and the matching endChanges() reach
+  // the recogniser as one: its grammar is compiled once, after the last
+  // endChanges(), never at a yield in between. Calls nest.
+  virtual void beginChanges() {}
+  virtual void endChanges() {}
+};
+
+// Holds a command set's changes together for a scope (see beginChanges()).
+class CommandChanges {
+ public:
+  explicit CommandChanges(Commands& set) : set_(set) { set_.beginChanges(); }
+  ~CommandChanges() { set_.endChanges(); }
+  CommandChanges(const CommandChanges&) = delete;
+  CommandChanges& operator=(const CommandChanges&) = delete;
+
+ private:
+  Commands& set_;
 };
 
 class Character {

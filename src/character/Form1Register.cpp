@@ -2,6 +2,7 @@
 // (the character's command set, the splash progress, the Control Panel's
 // options, the duplicate repair through the owning editor or the store).
 #include <QCoreApplication>
+#include <optional>
 
 #include "character/AgentErrors.h"
 #include "character/Form1.h"
@@ -65,6 +66,12 @@ class AddCommandsTarget final : public commands::RegistrationTarget {
 void Form1::AddCommands() {
   try {
     AddCommandsTarget target(*this);
+    // The whole set reaches the recogniser at once: the registration's
+    // yield in the middle compiles no grammar of half the commands. The
+    // character is held until the end even if the window drops it.
+    const agent::CharacterPtr held = AgentCharacter;
+    std::optional<agent::CommandChanges> together;
+    if (held) together.emplace(held->commands());
     commands::runRegistration(commands::CommandStore(core::appState().SettingsPath2), target);
   } catch (const commands::StoreError& e) {
     try {

@@ -258,6 +258,45 @@ TEST_F(RealHostTest, ListeningUsesTheEnabledCommandsAndRaisesCommand) {
   EXPECT_EQ(c->srStatus(), 1);
 }
 
+// A set of changes made in one go with a yield in the middle (as the
+// registration does) is compiled once, after the last change; without the
+// bracket, the yield compiles the half that is there.
+TEST_F(RealHostTest, ChangesHeldTogetherAreCompiledOnceAfterTheirEnd) {
+  auto c = host->load("character", kChars + "Peedy.acs");
+  c->commands().add("time", "Time", "what time is it");
+  ASSERT_TRUE(c->listen(true));
+  ASSERT_EQ(recognizer->grammars.size(), 1u);
+  auto addHalf = [&](int from) {
+    for (int i = from; i < from + 10; ++i)
+      c->commands().add(QStringLiteral("c%1").arg(i), "", QStringLiteral("word %1").arg(i));
+  };
+  {
+    agent::CommandChanges together(c->commands());
+    c->commands().removeAll();
+    addHalf(0);
+    QCoreApplication::processEvents();  // the mid-way yield
+    QTest::qWait(50);
+    EXPECT_EQ(recognizer->grammars.size(), 1u) << "a grammar of half the commands was compiled";
+    {
+      agent::CommandChanges nested(c->commands());
+      addHalf(10);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(recognizer->grammars.size(), 1u) << "the inner end is not the last one";
+  }
+  QTest::qWait(50);
+  ASSERT_EQ(recognizer->grammars.size(), 2u);
+  EXPECT_EQ(recognizer->grammars.back().size(), 20u);
+  // The same changes without the bracket: the yield compiles twice.
+  c->commands().removeAll();
+  addHalf(0);
+  QCoreApplication::processEvents();
+  addHalf(10);
+  QTest::qWait(50);
+  EXPECT_EQ(recognizer->grammars.size(), 4u);
+  EXPECT_EQ(recognizer->grammars.back().size(), 20u);
+}
+
 TEST_F(RealHostTest, NoRecognizerMeansNoListening) {
   RealHost::Options o;
   o.soundOutput = false;
