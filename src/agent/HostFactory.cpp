@@ -2,6 +2,7 @@
 // apart so that programs and tests that build a RealHost with their own
 // recogniser do not link the speech recognition engine.
 #include "agent/HotKey.h"
+#include "platform/EventGuard.h"
 #include "agent/RealHost.h"
 
 namespace agent {
@@ -14,8 +15,10 @@ std::unique_ptr<Host> Host::createReal(QObject* parent) {
   auto* key = new HotKey(host.get());
   host->setHotKey(key->name());
   RealHost* h = host.get();
-  QObject::connect(key, &HotKey::pressed, h, [h] { h->setPushToTalk(true); });
-  QObject::connect(key, &HotKey::released, h, [h] { h->setPushToTalk(false); });
+  QObject::connect(key, &HotKey::pressed, h,
+                   platform::guardedSlot(QStringLiteral("agent.HotKey.pressed"), [h] { h->setPushToTalk(true); }));
+  QObject::connect(key, &HotKey::released, h,
+                   platform::guardedSlot(QStringLiteral("agent.HotKey.released"), [h] { h->setPushToTalk(false); }));
   return host;
 }
 

@@ -1,4 +1,5 @@
 #include "agent/HotKey.h"
+#include "platform/EventGuard.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -60,7 +61,8 @@ HotKey::HotKey(QObject* parent, unsigned long keysym, const QString& display)
   XkbSetDetectableAutoRepeat(d, True, &supported);
   grabbed_ = true;
   notifier_ = new QSocketNotifier(ConnectionNumber(d), QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &HotKey::readEvents);
+  connect(notifier_, &QSocketNotifier::activated, this,
+          platform::guardedSlot(QStringLiteral("agent.HotKey.readEvents"), this, &HotKey::readEvents));
   XFlush(d);
 }
 

@@ -1,4 +1,5 @@
 #include "agent/RealCharacter.h"
+#include "platform/EventGuard.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -38,25 +39,27 @@ RealCharacter::RealCharacter(RealHost* host, QString id, const CharacterDescript
     const QRect a = s->availableGeometry();
     window_->move(std::max(a.left(), a.right() - desc_.width - 60), std::max(a.top(), a.bottom() - desc_.height - 80));
   }
-  connect(window_, &CharacterWindow::doubleClicked, this, [this](int button, int shift, QPoint) {
+  connect(window_, &CharacterWindow::doubleClicked, this, platform::guardedSlot(QStringLiteral("agent.RealCharacter.doubleClicked"), [this](int button, int shift, QPoint) {
     if (!host_) return;
     const QString id = id_;
     const int x = left(), y = top();
     host_->post([h = host_, id, button, shift, x, y] { emit h->dblClick(id, button, shift, x, y); });
-  });
-  connect(window_, &CharacterWindow::dragFinished, this, [this](int button, int shift) {
+  }));
+  connect(window_, &CharacterWindow::dragFinished, this, platform::guardedSlot(QStringLiteral("agent.RealCharacter.dragFinished"), [this](int button, int shift) {
     if (!host_) return;
     if (balloonShown_) balloon_->showText(balloon_->text(), window_->geometry());
     const QString id = id_;
     const int x = left(), y = top();
     host_->post([h = host_, id, button, shift, x, y] { emit h->dragComplete(id, button, shift, x, y); });
-  });
-  connect(window_, &CharacterWindow::menuRequested, this, &RealCharacter::showPopupMenu);
+  }));
+  connect(window_, &CharacterWindow::menuRequested, this,
+          platform::guardedSlot(QStringLiteral("agent.RealCharacter.showPopupMenu"), this, &RealCharacter::showPopupMenu));
 
   tick_.setInterval(kTickMs);
-  connect(&tick_, &QTimer::timeout, this, &RealCharacter::tick);
+  connect(&tick_, &QTimer::timeout, this, platform::guardedSlot(QStringLiteral("agent.RealCharacter.tick"), this, &RealCharacter::tick));
   idle_.setSingleShot(true);
-  connect(&idle_, &QTimer::timeout, this, &RealCharacter::idleTimeout);
+  connect(&idle_, &QTimer::timeout, this,
+          platform::guardedSlot(QStringLiteral("agent.RealCharacter.idleTimeout"), this, &RealCharacter::idleTimeout));
 
   animations_ = standardAnimationNames();
   animations_ << desc_.extraAnimations;
@@ -270,10 +273,10 @@ bool RealCharacter::listen(bool on) {
 void RealCharacter::scheduleAdvance() {
   if (advanceScheduled_) return;
   advanceScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, platform::guardedSlot(QStringLiteral("agent.RealCharacter.advance"), [this] {
     advanceScheduled_ = false;
     advance();
-  });
+  }));
 }
 
 void RealCharacter::advance() {
@@ -618,11 +621,11 @@ void RealCharacter::showPopupMenu(QPoint global) {
     QAction* a = menu_->addAction(c.caption.isEmpty() ? c.name : c.caption);
     a->setEnabled(c.enabled);
     const QString name = c.name;
-    connect(a, &QAction::triggered, this, [this, name] {
+    connect(a, &QAction::triggered, this, platform::guardedSlot(QStringLiteral("agent.RealCharacter.menuCommand"), [this, name] {
       if (!host_) return;
       const auto cmd = commands_.item(name);
       if (cmd && cmd->enabled) host_->raiseCommand(*this, name, QString(), 100);
-    });
+    }));
   }
   if (menu_->isEmpty()) return;
   menu_->popup(global);

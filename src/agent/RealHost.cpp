@@ -1,4 +1,5 @@
 #include "agent/RealHost.h"
+#include "platform/EventGuard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,7 +18,8 @@ RealHost::~RealHost() {
 }
 
 void RealHost::post(std::function<void()> raise) {
-  QMetaObject::invokeMethod(this, std::move(raise), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [raise = std::move(raise)] { platform::guardEvent("agent.RealHost.event", raise); }, Qt::QueuedConnection);
 }
 
 CharacterPtr RealHost::load(const QString& id, const QString& file) {
@@ -64,18 +66,19 @@ Recognizer* RealHost::ensureRecognizer() {
     recognizerTried_ = true;
     if (options_.recognizerFactory) recognizer_ = options_.recognizerFactory();
     if (recognizer_) {
-      connect(recognizer_.get(), &Recognizer::recognized, this, &RealHost::onRecognized);
+      connect(recognizer_.get(), &Recognizer::recognized, this,
+              platform::guardedSlot(QStringLiteral("agent.RealHost.onRecognized"), this, &RealHost::onRecognized));
       connect(recognizer_.get(), &Recognizer::hearingStarted, this, [this] { hearing_ = true; });
       connect(recognizer_.get(), &Recognizer::notRecognized, this, [this] { hearing_ = false; });
-      connect(recognizer_.get(), &Recognizer::listeningEnded, this, [this] {
+      connect(recognizer_.get(), &Recognizer::listeningEnded, this, platform::guardedSlot(QStringLiteral("agent.RealHost.listeningEnded"), [this] {
         hearing_ = false;
         // While the push-to-talk key is held the character keeps listening.
         if (pushToTalk_ && recognizer_ && grammarOk_ && recognizer_->hasAudioInput())
-          QTimer::singleShot(0, this, [this] {
+          QTimer::singleShot(0, this, platform::guardedSlot(QStringLiteral("agent.RealHost.pushToTalk"), [this] {
             if (pushToTalk_ && recognizer_ && recognizer_->state() != ListenState::Listening)
               recognizer_->startListening();
-          });
-      });
+          }));
+      }));
     }
   }
   return recognizer_.get();
@@ -114,10 +117,10 @@ void RealHost::commandsChanged(RealCharacter& c) {
   // one go is compiled once.
   if (recognizer_ && recognizer_->state() == ListenState::Listening && !grammarUpdateScheduled_) {
     grammarUpdateScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, platform::guardedSlot(QStringLiteral("agent.RealHost.updateGrammar"), [this] {
       grammarUpdateScheduled_ = false;
       updateGrammar();
-    });
+    }));
   }
 }
 
@@ -160,9 +163,9 @@ void RealHost::setPushToTalk(bool held) {
     r->stopListening();
     return;
   }
-  QTimer::singleShot(3000, this, [this] {
+  QTimer::singleShot(3000, this, platform::guardedSlot(QStringLiteral("agent.RealHost.pushToTalkReleased"), [this] {
     if (!pushToTalk_ && recognizer_) recognizer_->stopListening();
-  });
+  }));
 }
 
 void RealHost::onRecognized(const QString& name, const QString& heard, int confidence) {

@@ -1,4 +1,5 @@
 #include "agent/Recognizer.h"
+#include "platform/EventGuard.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -330,10 +331,12 @@ class RealRecognizer : public Recognizer {
     QMetaObject::invokeMethod(
         this,
         [self, session, what, kind] {
-          if (!self) return;
-          if (kind != Kind::Result && self->session_ != session) return;
-          what();
-          if (kind != Kind::Progress && self && self->session_ == session) emit self->listeningEnded();
+          platform::guardEvent("agent.Recognizer.result", [&] {
+            if (!self) return;
+            if (kind != Kind::Result && self->session_ != session) return;
+            what();
+            if (kind != Kind::Progress && self && self->session_ == session) emit self->listeningEnded();
+          });
         },
         Qt::QueuedConnection);
   }

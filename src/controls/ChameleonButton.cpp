@@ -1,6 +1,7 @@
 // chameleonButton: properties, input handling, life cycle and the stored
 // definition. The painting lives in ChameleonPaint.cpp and ChameleonLooks.cpp.
 #include "controls/ChameleonButton.h"
+#include "platform/EventGuard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -22,7 +23,8 @@ ChameleonButton::ChameleonButton(QWidget* parent, const QString& name) : QWidget
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   overTimer_.setInterval(3);
-  connect(&overTimer_, &QTimer::timeout, this, &ChameleonButton::OverTimer_Timer);
+  connect(&overTimer_, &QTimer::timeout, this,
+          platform::guardedSlot(QStringLiteral("ChameleonButton.OverTimer_Timer"), this, &ChameleonButton::OverTimer_Timer));
   // A new instance: the designer's defaults.
   drawingOn_ = true;
   enabled_ = true;

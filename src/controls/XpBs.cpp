@@ -1,6 +1,7 @@
 // XpBs: properties, input handling, sound, link and the stored definition.
 // The painting lives in XpBsPaint.cpp.
 #include "controls/XpBs.h"
+#include "platform/EventGuard.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -30,7 +31,8 @@ XpBs::XpBs(QWidget* parent, const QString& name) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   overTimer_.setInterval(10);
-  connect(&overTimer_, &QTimer::timeout, this, &XpBs::OverTimer_Timer);
+  connect(&overTimer_, &QTimer::timeout, this,
+          platform::guardedSlot(QStringLiteral("XpBs.OverTimer_Timer"), this, &XpBs::OverTimer_Timer));
   // The state of a control read from a definition that stores nothing.
   caption_ = name;
   SetAccessKeyFromCaption();

@@ -1,5 +1,7 @@
 #include "core/frmCallList.h"
 
+#include "core/EventGuard.h"
+
 #include <QRandomGenerator>
 #include <QResizeEvent>
 
@@ -14,9 +16,10 @@ frmCallList::frmCallList() : lstActive(new QListWidget(this)) {
   setWindowTitle(QStringLiteral("Call Monitor"));
   lstActive->setObjectName(QStringLiteral("lstActive"));
   timAction.setInterval(1000);
-  connect(&timAction, &QTimer::timeout, this, [this] { timAction_Timer(); });
+  connect(&timAction, &QTimer::timeout, this,
+          guardedSlot(QStringLiteral("frmCallList.timAction_Timer"), [this] { timAction_Timer(); }));
   pause_.setSingleShot(true);
-  connect(&pause_, &QTimer::timeout, this, [this] { retire(); });
+  connect(&pause_, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmCallList.retire"), [this] { retire(); }));
   Form_Load();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/KeyInjector.h"
+#include "platform/EventGuard.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -296,7 +297,8 @@ class XTestKeyInjector final : public KeyInjector {
       restoreTimer_ = std::make_unique<QTimer>();
       restoreTimer_->setSingleShot(true);
       restoreTimer_->setInterval(500);
-      QObject::connect(restoreTimer_.get(), &QTimer::timeout, [this] { restoreSpares(); });
+      QObject::connect(restoreTimer_.get(), &QTimer::timeout,
+                       guardedSlot(QStringLiteral("platform.KeyInjector.restoreSpares"), [this] { restoreSpares(); }));
     }
     restoreTimer_->start();
   }
