@@ -8,6 +8,7 @@
 #include "commands/PowerActions.h"
 #include "commands/ReadAloud.h"
 #include "core/Main.h"
+#include "editors/EditorForms.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,9 +16,10 @@ int main(int argc, char** argv) {
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.
   app.setQuitOnLastWindowClosed(false);
-  // The main window and the Control Panel join the form registry before
-  // start-up fills it; the dispatcher receives the character's commands.
+  // The main window, the Control Panel and the record editors join the form
+  // registry before start-up fills it; the dispatcher receives the character's commands.
   character::provideCharacterForms();
+  editors::provideEditorForms();
   commands::installDispatcher();
   commands::installPowerActions();
   commands::installContactCommands();

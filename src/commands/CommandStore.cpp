@@ -199,7 +199,7 @@ void CommandStore::change(Section section, int record, const std::vector<FieldVa
   ini_.apply(changes);
 }
 
-bool CommandStore::remove(Section section, int record) {
+bool CommandStore::remove(Section section, int record, const std::vector<IniFile::Change>& alongside) {
   const SectionLayout& l = layout(section);
   const qint16 n = count(section);
   if (n == 0) return false;
@@ -233,6 +233,7 @@ bool CommandStore::remove(Section section, int record) {
   }
   for (int f = 0; f < fieldCount; ++f) changes.push_back({l.name, recordKey(l.fields[f], n), std::nullopt});
   changes.push_back({l.name, l.countKey, QString::number(n - 1)});
+  changes.insert(changes.end(), alongside.begin(), alongside.end());
   ini_.apply(changes);
   return true;
 }

@@ -134,8 +134,10 @@ class CommandStore {
   // "[NOT FOUND]". Keys that are no record key of 1..count stay untouched.
   // Returns false, changing nothing, when the count is 0. Throws StoreError
   // (count missing or not a number, negative, record outside 1..count) or
-  // platform::IniError; nothing is written then.
-  bool remove(Section section, int record);
+  // platform::IniError; nothing is written then. `alongside`: further
+  // changes (the macros that follow the renumbering) written in the same
+  // atomic replace.
+  bool remove(Section section, int record, const std::vector<platform::IniFile::Change>& alongside = {});
 
   // The entry-list rows of a section: "N. " and the name field of record N,
   // for N = 1 to count ("[NOT FOUND]" shown as read). A missing count key is

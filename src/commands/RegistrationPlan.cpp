@@ -165,14 +165,14 @@ class PlanBuilder {
         add(at(s, 0, i), at(s, 0, i), at(s, 2, i), falseText(), 0, s, i);
         break;
       case Section::DataBase: {  // phone, name, email, VoiceCommand
-        const QString name = at(s, 1, i);
+        const QStringList names = recordCommandNames(s, at(s, 1, i));
         const QString voice = at(s, 3, i);
         const QString call = QStringLiteral("(call|dail|phone) ") + voice;
         const QString mail = QStringLiteral("(mail|send mail to|e mail) ") + voice;
         const QString show = QStringLiteral("(show|open record|database) ") + voice;
-        add(QStringLiteral("CL") + name, call, call, falseText(), 0, s, i);
-        add(QStringLiteral("EM") + name, mail, mail, falseText(), 0, s, i);
-        add(QStringLiteral("SW") + name, show, show, falseText(), 0, s, i);
+        add(names[0], call, call, falseText(), 0, s, i);
+        add(names[1], mail, mail, falseText(), 0, s, i);
+        add(names[2], show, show, falseText(), 0, s, i);
         break;
       }
       case Section::Retorio:  // USAY, ISAY, VIS, ...
@@ -194,6 +194,11 @@ class PlanBuilder {
 };
 
 }  // namespace
+
+QStringList recordCommandNames(Section section, const QString& nameValue) {
+  if (section != Section::DataBase) return {nameValue};
+  return {QStringLiteral("CL") + nameValue, QStringLiteral("EM") + nameValue, QStringLiteral("SW") + nameValue};
+}
 
 bool menuFlag(const QString& text) {
   const QString t = text.trimmed();

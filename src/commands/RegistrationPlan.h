@@ -11,6 +11,7 @@
 // so a store that cannot be read (a count key missing or holding no number)
 // leaves the previous command set and tables in place.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,6 +78,11 @@ struct RegistrationPlan {
 // 83 Cartoon Scripts, 84 Mouse Scripts, 85 Macros.
 int sectionMarker(Section section);
 std::optional<Section> sectionOfMarker(int progress);
+
+// The command names a record registers under, from the value of its
+// section's name field: that value itself, or for a contact the three names
+// "CL", "EM" and "SW" followed by it.
+QStringList recordCommandNames(Section section, const QString& nameValue);
 
 // Throws StoreError when a count key is missing, holds no number, lies
 // outside 16 bits or is negative.

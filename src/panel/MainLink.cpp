@@ -1,6 +1,7 @@
 #include "panel/MainLink.h"
 
 #include "agent/AgentError.h"
+#include "character/Form1.h"
 #include "commands/CommandStore.h"
 #include "commands/RegistrationRun.h"
 #include "core/AppState.h"
@@ -57,8 +58,15 @@ class CharacterTarget final : public commands::RegistrationTarget {
   void setProgress(int) override {}
   void yieldEvents() override {}
   void clearMainWindowLoaded() override { core::appState().MainWindowLoaded = false; }
+  // As the main window does: through the owning editor's delete procedure
+  // when the editors are there, else straight in the store.
   void repairDuplicate(const commands::RepairDecision& decision) override {
-    commands::CommandStore(settings_).remove(decision.section, decision.record);
+    core::AppState& s = core::appState();
+    s.AutoDeletePending = decision.record;
+    s.AutoDeleteIndex = decision.record;
+    if (auto& del = character::Form1::services().deleteRecord) del(decision.editorWindow, decision.deleteProcedure);
+    else commands::CommandStore(settings_).remove(decision.section, decision.record);
+    s.AutoDeletePending = QString();
   }
 
  private:

@@ -34,6 +34,9 @@ class MainLink {
   virtual void Refresh() = 0;
   // Form1.StartDirectSR.
   virtual bool StartDirectSR() = 0;
+  // The name of the key held down to make the character listen
+  // (Form1.Agent1.SpeechInput.HotKey); empty without a main window.
+  virtual QString hotKey() { return {}; }
 
   static std::shared_ptr<MainLink> createReal();
 };
@@ -67,6 +70,7 @@ class RecordingMainLink : public MainLink {
     calls << QStringLiteral("StartDirectSR");
     return true;
   }
+  QString hotKey() override { return host ? host->hotKey() : QString(); }
 
   std::shared_ptr<agent::Host> host;
   bool listenTimer = false;

@@ -55,6 +55,10 @@ class Form1Link final : public MainLink {
     auto* f = character::mainWindow();
     return f ? f->StartDirectSR() : false;
   }
+  QString hotKey() override {
+    auto* f = character::mainWindow();
+    return f && f->Agent1 ? f->Agent1->hotKey() : QString();
+  }
 };
 
 }  // namespace

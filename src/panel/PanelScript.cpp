@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include "core/FormRegistry.h"
 #include "panel/MainLink.h"
 #include "panel/frmOptions.h"
+#include "platform/TaskPane.h"
 
 namespace panel {
 
@@ -24,22 +27,55 @@ void press(QWidget* w) {
   QApplication::sendEvent(w, &up);
 }
 
+// A double click on a list's selected row (or its middle). The row is
+// selected by the script (a page not shown has no rows on screen to press).
+void doubleClick(QListWidget* list) {
+  QWidget* view = list->viewport();
+  const QRect row = list->currentItem() ? list->visualItemRect(list->currentItem()) : QRect();
+  const QPointF at = row.isValid() ? QPointF(row.center()) : QPointF(view->rect().center());
+  QMouseEvent e(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                Qt::NoModifier);
+  QApplication::sendEvent(view, &e);
+}
+
 }  // namespace
 
 void playPanelScript(QWidget* window, const QStringList& lines) {
+  QPointer<QWidget> target = window;
   for (const QString& line : lines) {
     const int eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0) continue;
     const QString name = line.left(eq).trimmed();
     const QString value = line.mid(eq + 1);
-    if (name == QLatin1String("click")) {
-      if (auto* w = window->findChild<QWidget*>(value.trimmed())) press(w);
+    if (name == QLatin1String("window")) {
+      target = core::loadedForm(value.trimmed());
       continue;
     }
-    QWidget* w = window->findChild<QWidget*>(name);
-    if (auto* box = qobject_cast<OptionBox*>(w)) box->setValue(value.toInt());
-    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(value);
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) text->setPlainText(value);
+    if (!target) continue;
+    if (name == QLatin1String("click")) {
+      if (auto* w = target->findChild<QWidget*>(value.trimmed())) press(w);
+    } else if (name == QLatin1String("item")) {
+      for (auto* pane : target->findChildren<platform::TaskPane*>())
+        if (QWidget* w = pane->itemWidget(value.trimmed())) press(w);
+    } else if (name == QLatin1String("row")) {
+      const QStringList parts = value.split(QLatin1Char(':'));
+      if (auto* list = target->findChild<QListWidget*>(parts.value(0).trimmed()))
+        list->setCurrentRow(parts.value(1).toInt());
+    } else if (name == QLatin1String("dblclick")) {
+      if (auto* list = target->findChild<QListWidget*>(value.trimmed())) doubleClick(list);
+    } else if (name == QLatin1String("rows")) {
+      const int gt = value.indexOf(QLatin1Char('>'));
+      auto* list = target->findChild<QListWidget*>(value.left(gt).trimmed());
+      QFile out(value.mid(gt + 1).trimmed());
+      if (list && gt > 0 && out.open(QIODevice::WriteOnly)) {
+        for (int i = 0; i < list->count(); ++i) out.write(list->item(i)->text().toUtf8() + '\n');
+      }
+    } else {
+      QWidget* w = target->findChild<QWidget*>(name);
+      if (auto* box = qobject_cast<OptionBox*>(w)) box->setValue(value.toInt());
+      else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(value);
+      else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) text->setPlainText(value);
+    }
     QApplication::processEvents();
   }
 }

@@ -4,6 +4,12 @@
 // is loaded and plays the file against it, one line at a time:
 //   Text3=/path/to/program      sets a text box (or option box value)
 //   click=XpBs1                 presses and releases the mouse on a control
+//   row=List2:0                 selects a row of a list box
+//   dblclick=List2              double-clicks the list's selected row
+//   window=Form7                the lines that follow act on that loaded
+//                               window (window=frmOptions: the panel again)
+//   item=APPLYP                 clicks the task-pane item with that key
+//   rows=List2>/path/file       writes the list's rows to the file
 // Lines that name no control are skipped. End-to-end tests drive the panel
 // this way, through its real controls and their handlers.
 #include <QString>

@@ -1,6 +1,7 @@
 #include "panel/PanelSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/AppState.h"
 #include "core/HuntERR31.h"
@@ -37,6 +38,21 @@ void protectFile(const QString& file) {
 
 bool hasLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+QString lineBreaksToBlanks(const QString& text) {
+  QString out = text;
+  out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return out;
+}
+
+QString quotedProgramPath(const QString& location) {
+  if (location.contains(QLatin1Char(' ')) && !location.startsWith(QLatin1Char('"')) &&
+      QFileInfo::exists(platform::localPath(location)))
+    return QLatin1Char('"') + location + QLatin1Char('"');
+  return location;
 }
 
 }  // namespace panel

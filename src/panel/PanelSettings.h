@@ -25,5 +25,13 @@ void protectFile(const QString& file = {});
 
 // True when text holds CR or LF.
 bool hasLineBreak(const QString& text);
+// The text with each line break (CR LF, CR or LF) turned into one blank: a
+// reply typed over several lines is stored, and spoken, as one line.
+QString lineBreaksToBlanks(const QString& text);
+// A program location as it is stored: a file whose path holds a blank is
+// quoted, so that it starts as one program followed by its arguments;
+// anything else (a command line with arguments, an address, a quoted path)
+// stays as typed.
+QString quotedProgramPath(const QString& location);
 
 }  // namespace panel

@@ -98,10 +98,7 @@ void frmOptions::programsStep() {
   // There is no short form of a path here: the location stays as typed. A
   // file whose path holds blanks is quoted, so that it starts as one program
   // followed by its arguments.
-  QString location = Text3->text();
-  if (location.contains(QLatin1Char(' ')) && !location.startsWith(QLatin1Char('"')) &&
-      QFileInfo::exists(platform::localPath(location)))
-    location = QLatin1Char('"') + location + QLatin1Char('"');
+  const QString location = quotedProgramPath(Text3->text());
   if (location != Text3->text()) Text3->setText(location);
   yieldEvents();
   if (location.right(3).toLower() == QLatin1String("url")) {
@@ -199,7 +196,7 @@ void frmOptions::retorioStep() {
   if (Combo2->currentText() == QLatin1String("No")) Combo2->setCurrentText(QStringLiteral("False"));
   const QString voice = normalise(Text25);
   if (!appendRecord(int(Section::Retorio),
-                    {voice, Text26->toPlainText(), Combo2->currentText(), Combo4->currentText(),
+                    {voice, lineBreaksToBlanks(Text26->toPlainText()), Combo2->currentText(), Combo4->currentText(),
                      QString::number(Slider1->value()), QString::number(Slider2->value()),
                      QString::number(Slider3->value())}))
     return;
