@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include "commands/CommandStore.h"
@@ -27,8 +28,34 @@ QStringList fileLines(const QString& path) {
   return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Runs xdotool on the test's display; its output.
+QString xdotool(const QString& display, const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("xdotool"), args);
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Answers the message box the program shows (titled with the application
+// title) with the Enter key, as a user would; false while none is up.
+bool answerMessageBox(const QString& display) {
+  const QStringList ids = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), QStringLiteral("Kelmora")})
+                              .split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& id : ids) {
+    if (xdotool(display, {QStringLiteral("getwindowname"), id}).trimmed() != QStringLiteral("Kelmora\u00AE")) continue;
+    xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+    return true;
+  }
+  return false;
+}
+
 TEST(EditorsEndToEnd, ChangeAProgramAndDeleteAWebSite) {
-  for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
+  for (const char* tool : {"espeak-ng", "sox", "Xvfb", "xdotool"})
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
   kelmori_run::XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok());
@@ -68,7 +95,8 @@ TEST(EditorsEndToEnd, ChangeAProgramAndDeleteAWebSite) {
                 .arg(siteRows)
                 .toUtf8());
   }
-  platform::IniFile(run.ini()).apply({{"Setup", "listenalways", "1"},
+  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
+                                      {"Setup", "listenalways", "1"},
                                       {"Setup", "listeninterval", "8000"},
                                       {"Setup", "personality", "0"},
                                       {"Setup", "checkmails", "0"}});
@@ -98,6 +126,9 @@ TEST(EditorsEndToEnd, ChangeAProgramAndDeleteAWebSite) {
   EXPECT_EQ(stored("WebSites", QStringLiteral("Webname(%1)").arg(sites)), QStringLiteral("[NOT FOUND]"));
   EXPECT_EQ(stored("Macros", QStringLiteral("MACROSCRIPT(1)")), QStringLiteral("#w%1#sAll checked").arg(sites - 1));
 
+  // The user is told that the macro changed; the message box is answered.
+  ASSERT_TRUE(run.waitFor([&] { return answerMessageBox(xvfb.display()); }, 30000, 200))
+      << "no message about the changed macro";
   ASSERT_TRUE(run.waitFor([&] { return QFile::exists(siteRows); }, 30000));
   const QStringList programList = fileLines(programRows);
   ASSERT_EQ(programList.size(), programs);

@@ -98,10 +98,10 @@ std::vector<NewCommand> newCommands() {
         QStringLiteral("Springfield"), QString(), QString(), QStringLiteral("bob@example.org")},
        " DataBase entry was successful!",
        [](panel::frmOptions& p) { return p.Text15->text().isEmpty() && p.DBEMail->text().isEmpty(); }},
-      {"spoken reply",
+      {"spoken reply over two lines (each line break stored as a blank)",
        [](panel::frmOptions& p, const QString&) {
          p.Text25->setText(QStringLiteral("[how][are you]"));
-         p.Text26->setPlainText(QStringLiteral("Fine, thanks."));
+         p.Text26->setPlainText(QStringLiteral("Fine,\nthanks."));
          p.Combo2->setCurrentText(QStringLiteral("Yes"));
          p.Combo4->setCurrentText(QStringLiteral("Wave"));
          p.Slider1->setValue(30000);
@@ -225,13 +225,6 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
          p.Combo4->setCurrentText(QString());
        },
        " You must enter a animation for me to play for this command."},
-      {"reply with a line break",
-       [](panel::frmOptions& p, const QString&) {
-         p.Text25->setText(QStringLiteral("[r]"));
-         p.Text26->setPlainText(QStringLiteral("first line\nsecond line"));
-         p.Combo4->setCurrentText(QStringLiteral("Wave"));
-       },
-       " I can not save this entry, because it holds a line break. Please keep each field on one line."},
       {"cartoon without phrase", [](panel::frmOptions& p, const QString&) { p.Text28->setText(QStringLiteral("C")); },
        " You must enter a voice command for this cartoon script."},
       {"cartoon without script",
