@@ -24,7 +24,9 @@ class Form12 : public RecordEditor {
 
  protected:
   // "Design New Cartoon Script": starts Zantor; only once it runs does the
-  // character say that it cannot listen meanwhile, hide, and stop listening.
+  // character say that it cannot listen meanwhile, hide, and stop listening
+  // (through character::runHidingAction, which puts everything back and tells
+  // the user when a step fails).
   void Design() override;
   // The caption names the script read at load.
   void afterLoad() override;
