@@ -66,9 +66,14 @@ void playPanelScript(QWidget* window, const QStringList& lines) {
     } else if (name == QLatin1String("rows")) {
       const int gt = value.indexOf(QLatin1Char('>'));
       auto* list = target->findChild<QListWidget*>(value.left(gt).trimmed());
-      QFile out(value.mid(gt + 1).trimmed());
+      // Written under another name first: a reader never sees half the rows.
+      const QString path = value.mid(gt + 1).trimmed();
+      QFile out(path + QStringLiteral(".part"));
       if (list && gt > 0 && out.open(QIODevice::WriteOnly)) {
         for (int i = 0; i < list->count(); ++i) out.write(list->item(i)->text().toUtf8() + '\n');
+        out.close();
+        QFile::remove(path);
+        out.rename(path);
       }
     } else {
       QWidget* w = target->findChild<QWidget*>(name);

@@ -129,7 +129,9 @@ TEST(EditorsEndToEnd, ChangeAProgramAndDeleteAWebSite) {
   // The user is told that the macro changed; the message box is answered.
   ASSERT_TRUE(run.waitFor([&] { return answerMessageBox(xvfb.display()); }, 30000, 200))
       << "no message about the changed macro";
-  ASSERT_TRUE(run.waitFor([&] { return QFile::exists(siteRows); }, 30000));
+  // The script writes the rows once the delete is through.
+  ASSERT_TRUE(run.waitFor([&] { return fileLines(siteRows).size() == sites - 1; }, 30000))
+      << fileLines(siteRows).join(u'\n').toStdString();
   const QStringList programList = fileLines(programRows);
   ASSERT_EQ(programList.size(), programs);
   EXPECT_EQ(programList.last(), QStringLiteral("%1. Marker").arg(programs));
