@@ -16,7 +16,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xserver-xephyr x11-xkb-utils xdotool x11-utils
-  sox poppler-utils dovecot-pop3d dovecot-core
+  sox poppler-utils dovecot-pop3d dovecot-core strace
   clang libclang-rt-14-dev
 )
 

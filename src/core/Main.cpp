@@ -281,6 +281,9 @@ bool runme() {
     yieldOnce();
     s.SettingsPath = platform::programFile(QStringLiteral("kelmori.ini"));
     s.SettingsPath2 = s.SettingsPath;
+    // A writer killed in the middle of a write leaves its temporary file
+    // (which may hold a secret); no other writer of ours runs yet.
+    platform::IniFile::removeLeftovers(s.SettingsPath);
     // A settings file that cannot be used gives way to the factory settings;
     // when even that fails the user has been told why and the start ends.
     if (!repairSettingsFileAtStart(s.SettingsPath)) {

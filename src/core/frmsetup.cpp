@@ -209,6 +209,7 @@ void frmsetup::Form_Load() {
         makeUserFiles(folder, userFile, userFile + QStringLiteral("dictation.dat"));
       s.SettingsPath = userFile;
       s.SettingsPath2 = s.SettingsPath;
+      platform::IniFile::removeLeftovers(userFile);
       yieldOnce();
     }
     const int pass = setupNumber(s.SettingsPath, QStringLiteral("RunSetup"));

@@ -19,10 +19,13 @@ QString readKey(const QString& section, const QString& key, const QString& file)
   return platform::IniFile(file.isEmpty() ? settingsPath() : file).read(section, key);
 }
 
-void writeKey(const QString& section, const QString& key, const QString& value, const QString& file) {
+namespace {
+
+void writeOne(const QString& section, const QString& key, const QString& value, const QString& file, bool secret) {
   if (hasLineBreak(value))
     core::raise(5, QStringLiteral("The value for %1 holds a line break and cannot be stored").arg(key));
   platform::IniFile ini(file.isEmpty() ? settingsPath() : file);
+  ini.setHoldsSecret(secret);
   const auto old = ini.value(section, key);
   if (old && *old == value) return;
   try {
@@ -32,8 +35,24 @@ void writeKey(const QString& section, const QString& key, const QString& value, 
   }
 }
 
-void protectFile(const QString& file) {
-  QFile::setPermissions(file.isEmpty() ? settingsPath() : file, QFile::ReadOwner | QFile::WriteOwner);
+}  // namespace
+
+void writeKey(const QString& section, const QString& key, const QString& value, const QString& file) {
+  writeOne(section, key, value, file, false);
+}
+
+void writeSecretKey(const QString& section, const QString& key, const QString& value, const QString& file) {
+  writeOne(section, key, value, file, true);
+}
+
+void applySecret(const std::vector<platform::IniFile::Change>& changes) {
+  platform::IniFile ini(settingsPath());
+  ini.setHoldsSecret(true);
+  try {
+    ini.apply(changes);
+  } catch (const platform::IniError& e) {
+    core::raise(75, QStringLiteral("Path/File access error: %1").arg(QString::fromUtf8(e.what())));
+  }
 }
 
 bool hasLineBreak(const QString& text) {

@@ -3,6 +3,9 @@
 // in use (AppState::SettingsPath, taken at the moment of each call), or of a
 // file it names.
 #include <QString>
+#include <vector>
+
+#include "platform/IniFile.h"
 
 namespace panel {
 
@@ -16,12 +19,19 @@ QString readKey(const QString& section, const QString& key, const QString& file 
 // refused with an error (it would break the file). A key that already holds
 // the value is left alone, so the file is not rewritten for nothing.
 void writeKey(const QString& section, const QString& key, const QString& value, const QString& file = {});
+// Writes one key that holds a secret (a password, scrambled or hashed): the
+// file becomes 0600 as it is replaced, and neither it nor its temporary file
+// is ever readable by others.
+void writeSecretKey(const QString& section, const QString& key, const QString& value, const QString& file = {});
 // "[Setup]" shorthand.
 inline QString readSetup(const QString& key) { return readKey(QStringLiteral("Setup"), key); }
 inline void writeSetup(const QString& key, const QString& value) { writeKey(QStringLiteral("Setup"), key, value); }
+inline void writeSecretSetup(const QString& key, const QString& value) {
+  writeSecretKey(QStringLiteral("Setup"), key, value);
+}
 
-// Gives the file mode 0600 (it holds a secret).
-void protectFile(const QString& file = {});
+// Several changes in one replace, as one secret write (see writeSecretKey).
+void applySecret(const std::vector<platform::IniFile::Change>& changes);
 
 // True when text holds CR or LF.
 bool hasLineBreak(const QString& text);

@@ -13,8 +13,7 @@ bool storedPasswordMatches(const QString& key, const QString& typed) {
   if (platform::isPasswordHash(stored)) return platform::verifyPassword(stored, typed);
   const bool match = core::Moduleenc::EnigmaDecrypt(stored) == typed || stored == typed;
   if (match) {
-    writeSetup(key, platform::hashPassword(typed));
-    protectFile();
+    writeSecretSetup(key, platform::hashPassword(typed));
   }
   return match;
 }

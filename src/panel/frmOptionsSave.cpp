@@ -257,8 +257,7 @@ void frmOptions::mailStep() {
   writeSetup(QStringLiteral("popserver"), Text8->text());
   writeSetup(QStringLiteral("popuser"), Text9->text());
   if (typed) {
-    writeSetup(QStringLiteral("poppassword"), mailPasswordKeyValue(Text19->text()));
-    protectFile();
+    writeSecretSetup(QStringLiteral("poppassword"), mailPasswordKeyValue(Text19->text()));
   }
   writeSetup(QStringLiteral("checkmin"), Text20->text());
   confirm(QStringLiteral(" E mail update was successful."));
@@ -274,8 +273,7 @@ bool frmOptions::panelPasswordStep() {
   }
   if (typed) {
     const QString hash = platform::hashPassword(Text31->text());
-    writeSetup(QStringLiteral("sysklpass"), hash);
-    protectFile();
+    writeSecretSetup(QStringLiteral("sysklpass"), hash);
   }
   writeSetup(QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
   PanelPasswordChanged = false;
@@ -300,12 +298,7 @@ void frmOptions::lockPasswordStep() {
   if (typed7) changes.push_back({setup, QStringLiteral("systextpass"), platform::hashPassword(Text7->text())});
   if (typed21)
     changes.push_back({setup, QStringLiteral("sysvoicepass"), core::Moduleenc::EnigmaEncrypt(Text21->text())});
-  try {
-    platform::IniFile(settingsPath()).apply(changes);
-  } catch (const platform::IniError& e) {
-    core::raise(75, QStringLiteral("Path/File access error: %1").arg(QString::fromUtf8(e.what())));
-  }
-  protectFile();
+  applySecret(changes);
   LockPasswordsChanged = false;
 }
 

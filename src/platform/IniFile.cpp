@@ -48,6 +48,12 @@ struct Section {
 
 struct Parsed {
   std::vector<QString> lines;
+  // The bytes a line had in the file when they are not the UTF-8 form of its
+  // text (a line in a single-byte code page); empty otherwise. A line that is
+  // not changed is written back with these bytes, so its text never changes
+  // by being decoded and encoded again.
+  std::vector<QByteArray> raw;
+  QByteArray bom;  // a UTF-8 byte order mark at the start, kept as it was
   std::vector<Section> sections;
   QHash<QString, int> sectionIndex;  // lower-case name -> first section with it
 };
@@ -102,19 +108,48 @@ void index(Parsed& p) {
     p.sectionIndex.insert(p.sections[s].name.toLower(), s);
 }
 
+// Each line is read as UTF-8 where it is valid UTF-8, otherwise as Latin-1
+// (older files, or a line pasted in from a single-byte code page): one such
+// line does not change how the others read.
 std::shared_ptr<const Parsed> parseBytes(const QByteArray& bytes) {
   auto p = std::make_shared<Parsed>();
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  if (utf8.hasError()) text = QString::fromLatin1(bytes);  // older files in a single-byte code page
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  const QStringList raw = text.split(u'\n');
-  p->lines.reserve(raw.size());
-  for (int i = 0; i < raw.size(); ++i) {
-    QString l = raw[i];
-    if (l.endsWith(u'\r')) l.chop(1);
-    if (i == raw.size() - 1 && l.isEmpty()) break;  // the final line end
-    p->lines.push_back(std::move(l));
+  QByteArrayView body(bytes);
+  if (body.startsWith("\xEF\xBB\xBF")) {
+    p->bom = bytes.left(3);
+    body = body.sliced(3);
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  const QString whole = utf8.decode(body);
+  if (!utf8.hasError()) {
+    const QStringList split = whole.split(u'\n');
+    p->lines.reserve(split.size());
+    for (int i = 0; i < split.size(); ++i) {
+      QString l = split[i];
+      if (l.endsWith(u'\r')) l.chop(1);
+      if (i == split.size() - 1 && l.isEmpty()) break;  // the final line end
+      p->lines.push_back(std::move(l));
+    }
+    p->raw.resize(p->lines.size());
+  } else {
+    qsizetype start = 0;
+    while (start < body.size()) {
+      qsizetype end = body.indexOf('\n', start);
+      const bool last = end < 0;
+      if (last) end = body.size();
+      QByteArrayView line = body.sliced(start, end - start);
+      if (line.endsWith('\r')) line.chop(1);
+      QStringDecoder lineDecoder(QStringDecoder::Utf8,
+                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+      QString text = lineDecoder.decode(line);
+      if (lineDecoder.hasError()) {
+        p->lines.push_back(QString::fromLatin1(line));
+        p->raw.push_back(line.toByteArray());
+      } else {
+        p->lines.push_back(std::move(text));
+        p->raw.emplace_back();
+      }
+      start = end + 1;
+    }
   }
   index(*p);
   return p;
@@ -178,32 +213,41 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
   }
 }
 
-// A writer killed between creating its temporary file and renaming it leaves
-// the temporary behind; such leftovers older than a minute are removed (a
-// younger one may belong to a writer still at work).
-void removeStaleTemporaries(const QString& path) {
+// The temporary file a write goes through: the file's name, this marker and
+// six random characters.
+constexpr char kTemporaryMarker[] = ".tmp.";
+
+// Removes this user's temporaries of the file older than minAgeSecs.
+void removeTemporaries(const QString& path, int minAgeSecs) {
   const QFileInfo target(path);
-  const QString prefix = target.fileName() + u'.';
+  const QString pattern = target.fileName() + QLatin1String(kTemporaryMarker) + QStringLiteral("??????");
   const QDir dir = target.absoluteDir();
-  const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-60);
-  for (const QFileInfo& f : dir.entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
-    if (f.lastModified() < cutoff) QFile::remove(f.absoluteFilePath());
+  const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-minAgeSecs);
+  for (const QFileInfo& f : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    if (minAgeSecs <= 0 || f.lastModified() < cutoff) QFile::remove(f.absoluteFilePath());
   }
 }
 
-// Replaces the file by the given lines: temporary file, fsync, rename.
-void replaceFile(const QString& path, const std::vector<QString>& lines, unsigned createMode) {
-  QByteArray data;
-  for (const QString& l : lines) {
-    data += l.toUtf8();
+// Replaces the file by the given lines: temporary file, fsync, rename. The
+// temporary file is created 0600 and gets the file's mode (or createMode for
+// a new file) before anything is written to it; for a file that holds a
+// secret, that mode never lets others read.
+void replaceFile(const QString& path, const Parsed& content, unsigned createMode, bool secret) {
+  QByteArray data = content.bom;
+  for (size_t i = 0; i < content.lines.size(); ++i) {
+    const QByteArray& raw = i < content.raw.size() ? content.raw[i] : QByteArray();
+    data += raw.isEmpty() ? content.lines[i].toUtf8() : raw;
     data += "\r\n";
   }
   const QByteArray target = QFile::encodeName(path);
   mode_t mode = createMode;
   struct stat st {};
   if (::stat(target.constData(), &st) == 0) mode = st.st_mode & 07777;
+  if (secret) mode = (mode & ~mode_t(077)) | S_IRUSR | S_IWUSR;
 
-  QByteArray tmpl = target + ".XXXXXX";
+  QByteArray tmpl = target + kTemporaryMarker + "XXXXXX";
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0)
     throw IniError(QStringLiteral("Cannot create a temporary file beside %1: %2")
@@ -224,7 +268,8 @@ void replaceFile(const QString& path, const std::vector<QString>& lines, unsigne
     ::unlink(tmpl.constData());
     throw IniError(QStringLiteral("Cannot replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))).toStdString());
   }
-  removeStaleTemporaries(path);
+  // Leftovers of killed writers; a younger one may belong to a writer at work.
+  removeTemporaries(path, 60);
   // Make the rename itself durable.
   QByteArray dir = target.left(target.lastIndexOf('/'));
   if (dir.isEmpty()) dir = ".";
@@ -252,6 +297,8 @@ void IniFile::checkValue(const QString& text) {
     throw IniError("A settings value cannot hold a line break");
   if (text.contains(QChar(0))) throw IniError("A settings value cannot hold a zero character");
 }
+
+void IniFile::removeLeftovers(const QString& path) { removeTemporaries(path, 0); }
 
 void IniFile::clearCache() {
   QMutexLocker lock(&cacheMutex());
@@ -332,6 +379,8 @@ void IniFile::apply(const std::vector<Change>& changes) {
   Parsed work = *load(path_);  // lines are shared until changed
   std::vector<int> next(work.lines.size()), prev(work.lines.size());
   std::vector<QString>& text = work.lines;  // node -> text; new nodes are appended
+  std::vector<QByteArray>& raw = work.raw;  // node -> bytes kept from the file
+  raw.resize(text.size());
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     next[i] = i + 1;
     prev[i] = i - 1;
@@ -341,6 +390,7 @@ void IniFile::apply(const std::vector<Change>& changes) {
   if (!text.empty()) next.back() = -1;
   auto newNode = [&](QString line) {
     text.push_back(std::move(line));
+    raw.emplace_back();
     next.push_back(-1);
     prev.push_back(-1);
     return static_cast<int>(text.size()) - 1;
@@ -385,7 +435,11 @@ void IniFile::apply(const std::vector<Change>& changes) {
       const int line = *k;
       if (c.value) {
         const QString& old = text[line];
-        text[line] = old.left(old.indexOf(u'=')).trimmed() + u'=' + *c.value;
+        QString changed = old.left(old.indexOf(u'=')).trimmed() + u'=' + *c.value;
+        if (changed != old) {
+          text[line] = std::move(changed);
+          raw[line].clear();
+        }
         continue;
       }
       sec.keyLine.erase(k);
@@ -418,22 +472,26 @@ void IniFile::apply(const std::vector<Change>& changes) {
   // The lines in their order, and the index in line numbers again.
   std::vector<int> lineOf(text.size(), -1);
   std::vector<QString> lines;
+  std::vector<QByteArray> raws;
   lines.reserve(text.size());
+  raws.reserve(text.size());
   bool moved = false;
   for (int i = head; i >= 0; i = next[i]) {
     lineOf[i] = static_cast<int>(lines.size());
     moved = moved || lineOf[i] != i;
     lines.push_back(std::move(text[i]));
+    raws.push_back(std::move(raw[i]));
   }
   moved = moved || lines.size() != text.size();
   work.lines = std::move(lines);
+  work.raw = std::move(raws);
   for (Section& sec : work.sections) {
     if (!moved) break;
     sec.header = lineOf[sec.header];
     sec.last = lineOf[sec.last];
     for (auto it = sec.keyLine.begin(); it != sec.keyLine.end(); ++it) *it = lineOf[*it];
   }
-  replaceFile(path_, work.lines, createMode_);
+  replaceFile(path_, work, createMode_, holdsSecret_);
   // Keep the parse we just wrote.
   if (const auto stamp = stampOf(path_)) {
     auto parsed = std::make_shared<Parsed>(std::move(work));
@@ -447,11 +505,16 @@ void IniFile::removeSection(const QString& section) {
   const auto s = current->sectionIndex.constFind(section.trimmed().toLower());
   if (s == current->sectionIndex.constEnd()) return;
   const Section& sec = current->sections[*s];
-  std::vector<QString> lines = current->lines;
-  int end = static_cast<int>(lines.size());
+  Parsed kept;
+  kept.bom = current->bom;
+  kept.lines = current->lines;
+  kept.raw = current->raw;
+  kept.raw.resize(kept.lines.size());
+  int end = static_cast<int>(kept.lines.size());
   if (*s + 1 < static_cast<int>(current->sections.size())) end = current->sections[*s + 1].header;
-  lines.erase(lines.begin() + sec.header, lines.begin() + end);
-  replaceFile(path_, lines, createMode_);
+  kept.lines.erase(kept.lines.begin() + sec.header, kept.lines.begin() + end);
+  kept.raw.erase(kept.raw.begin() + sec.header, kept.raw.begin() + end);
+  replaceFile(path_, kept, createMode_, holdsSecret_);
   IniFile::clearCache();
 }
 

@@ -4,7 +4,9 @@
 // Section and key names compare without regard to case; a value is everything
 // after the first "=" of its line, kept verbatim. A missing file, section or
 // key reads as "[NOT FOUND]". Lines the writer does not touch (comments,
-// unrelated keys, blank lines) keep their text and order. The file is written
+// unrelated keys, blank lines) keep their text, bytes and order: each line is
+// read as UTF-8 where it is valid UTF-8 and as Latin-1 otherwise, and a line
+// that is not changed is written back byte for byte. The file is written
 // with CR LF line ends, and every write replaces the whole file atomically
 // (temporary file, fsync, rename), so a crash never leaves a half-written
 // file. A parse is cached per file and reused while the file is unchanged on
@@ -75,6 +77,16 @@ class IniFile {
   // New files are created with this mode (default 0600: settings files may
   // hold scrambled passwords). Existing files keep their mode.
   void setCreateMode(unsigned mode) { createMode_ = mode; }
+  // The writes through this object store a secret: the file, and the
+  // temporary file it is written through, are never readable or writable by
+  // anyone but the owner, at no moment (a 0644 file becomes 0600 as it is
+  // replaced). Later writes keep that mode.
+  void setHoldsSecret(bool on) { holdsSecret_ = on; }
+
+  // Removes the temporary files that writers of the settings file at path
+  // left behind when they were killed before renaming them (this user's
+  // only). For start-up, when no other writer of the user's files runs.
+  static void removeLeftovers(const QString& path);
 
   // Throws IniError when text cannot be stored as a value or name.
   static void checkValue(const QString& text);
@@ -85,6 +97,7 @@ class IniFile {
  private:
   QString path_;
   unsigned createMode_ = 0600;
+  bool holdsSecret_ = false;
 };
 
 }  // namespace platform

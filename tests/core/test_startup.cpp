@@ -362,6 +362,21 @@ TEST_F(StartupTest, NewUpdaterReplacesTheOldOneWhole) {
   EXPECT_TRUE(QFileInfo(folder_.file(QStringLiteral("update"))).isExecutable());
 }
 
+// A writer killed in the middle of a settings write leaves its temporary
+// file, which may hold a secret; the next start removes it, however young,
+// and leaves the user's own files of similar names alone.
+TEST_F(StartupTest, StartRemovesTemporarySettingsFilesOfAKilledWriter) {
+  const QString leftover = folder_.file(QStringLiteral("kelmori.ini.tmp.Ab12Cd"));
+  writeAll(leftover, "[Setup]\r\npoppassword=scrambled\r\n");
+  const QStringList kept = {folder_.file(QStringLiteral("kelmori.ini.backup")),
+                            folder_.file(QStringLiteral("kelmori.ini.tmp.notes1.txt")),
+                            folder_.file(QStringLiteral("kelmori.ini.old"))};
+  for (const QString& f : kept) writeAll(f, "[Setup]\r\n");
+  startFirst();
+  EXPECT_FALSE(QFile::exists(leftover));
+  for (const QString& f : kept) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+}
+
 TEST_F(StartupTest, UnusableRuntimeFolderEndsStartUpWithAMessage) {
   QTemporaryDir runtime;
   testing_support::EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cctype>
+#include <functional>
 
 #include "TestHelpers.h"
 #include "platform/IniFile.h"
@@ -52,7 +54,85 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"[Setup]\r\n;Name=comment\r\n", "Setup", "Name", "[NOT FOUND]"},
         ReadCase{"[Setup]\r\nDefaultAgent=c:\\windows\\Chars\\Peedy.acs\r\n", "Setup", "DefaultAgent",
                  "c:\\windows\\Chars\\Peedy.acs"},
-        ReadCase{"[Setup]\r\nName=J\xc3\xbcrgen\r\n", "Setup", "Name", "J\xc3\xbcrgen"}));
+        ReadCase{"[Setup]\r\nName=J\xc3\xbcrgen\r\n", "Setup", "Name", "J\xc3\xbcrgen"},
+        // One line in a single-byte code page among UTF-8 lines: each line
+        // reads in its own encoding.
+        ReadCase{"[Setup]\r\nA=Caf\xc3\xa9\r\nB=Ol\xe9\r\n", "Setup", "A", "Caf\xc3\xa9"},
+        ReadCase{"[Setup]\r\nA=Caf\xc3\xa9\r\nB=Ol\xe9\r\n", "Setup", "B", "Ol\xc3\xa9"},
+        ReadCase{"\xef\xbb\xbf[Setup]\r\nA=\xe9t\xe9\r\n", "Setup", "A", "\xc3\xa9t\xc3\xa9"}));
+
+// A file that is UTF-8 but for one line in a single-byte code page keeps its
+// text: after a change, every line that was not changed has the same bytes
+// as before, and a changed line is written in UTF-8.
+struct EncodingCase {
+  const char* name;
+  const char* before;
+  std::function<void(IniFile&)> change;
+  const char* after;
+};
+
+class IniEncodingTable : public IniFileTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(IniEncodingTable, UntouchedLinesKeepTheirBytes) {
+  const EncodingCase& c = GetParam();
+  writeAll(path(), c.before);
+  IniFile ini(path());
+  c.change(ini);
+  EXPECT_EQ(readAll(path()), QByteArray(c.after));
+  // And again from a fresh parse: nothing drifts on a second write.
+  IniFile::clearCache();
+  IniFile(path()).write(QStringLiteral("Setup"), QStringLiteral("Again"), QStringLiteral("1"));
+  const QByteArray again = readAll(path());
+  for (const QByteArray& line : QByteArray(c.after).split('\n'))
+    if (!line.isEmpty()) {
+      EXPECT_TRUE(again.contains(line + '\n')) << line.toStdString();
+    }
+}
+
+const char kMixed[] =
+    "[Setup]\r\n"
+    "Name=Caf\xc3\xa9 na\xc3\xafve\r\n"   // UTF-8
+    "Greeting=Ol\xe9 se\xf1or\r\n"          // Latin-1
+    "; r\xc3\xa9sum\xc3\xa9\r\n"           // UTF-8 comment
+    "[Programs]\r\n"
+    "program name(1)=\xc9" "diteur\r\n"        // Latin-1
+    "totalprograms=1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniEncodingTable,
+    ::testing::Values(
+        EncodingCase{"another key changes",
+                     kMixed,
+                     [](IniFile& i) { i.write(QStringLiteral("Programs"), QStringLiteral("totalprograms"), QStringLiteral("2")); },
+                     "[Setup]\r\nName=Caf\xc3\xa9 na\xc3\xafve\r\nGreeting=Ol\xe9 se\xf1or\r\n; r\xc3\xa9sum\xc3\xa9\r\n"
+                     "[Programs]\r\nprogram name(1)=\xc9" "diteur\r\ntotalprograms=2\r\n"},
+        EncodingCase{"the single-byte line itself changes",
+                     kMixed,
+                     [](IniFile& i) { i.write(QStringLiteral("Setup"), QStringLiteral("Greeting"), QString::fromUtf8("Ol\xc3\xa9!")); },
+                     "[Setup]\r\nName=Caf\xc3\xa9 na\xc3\xafve\r\nGreeting=Ol\xc3\xa9!\r\n; r\xc3\xa9sum\xc3\xa9\r\n"
+                     "[Programs]\r\nprogram name(1)=\xc9" "diteur\r\ntotalprograms=1\r\n"},
+        EncodingCase{"a key is added and one removed",
+                     kMixed,
+                     [](IniFile& i) {
+                       i.apply({{QStringLiteral("Setup"), QStringLiteral("New"), QString::fromUtf8("\xc3\xbc")},
+                                {QStringLiteral("Setup"), QStringLiteral("Name"), std::nullopt}});
+                     },
+                     "[Setup]\r\nGreeting=Ol\xe9 se\xf1or\r\n; r\xc3\xa9sum\xc3\xa9\r\nNew=\xc3\xbc\r\n"
+                     "[Programs]\r\nprogram name(1)=\xc9" "diteur\r\ntotalprograms=1\r\n"},
+        EncodingCase{"a section is removed",
+                     kMixed,
+                     [](IniFile& i) { i.removeSection(QStringLiteral("Setup")); },
+                     "[Programs]\r\nprogram name(1)=\xc9" "diteur\r\ntotalprograms=1\r\n"},
+        EncodingCase{"a byte order mark stays",
+                     "\xef\xbb\xbf[Setup]\r\nA=\xe9\r\n",
+                     [](IniFile& i) { i.write(QStringLiteral("Setup"), QStringLiteral("B"), QStringLiteral("2")); },
+                     "\xef\xbb\xbf[Setup]\r\nA=\xe9\r\nB=2\r\n"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 TEST_F(IniFileTest, WriteCreatesFileSectionAndKeyWithCrLf) {
   IniFile ini(path());
