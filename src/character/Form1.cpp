@@ -80,10 +80,17 @@ QSlider* speechSlider(QWidget* parent, const QString& name, int lo, int hi, int 
   return s;
 }
 
+// A button as the main window's stored definition places it: its caption,
+// the glossy look and the system colours (a new control's defaults are the
+// designer's, not this window's).
 controls::ChameleonButton* button(QWidget* parent, const QString& name, const QString& caption) {
   auto* b = new controls::ChameleonButton(parent, name);
   b->setObjectName(name);
-  b->setCaption(caption);
+  controls::PropertyBag stored;
+  stored.write(QStringLiteral("TX"), caption);
+  stored.write(QStringLiteral("BTYPE"), int(controls::ChameleonButton::GlossPanel));
+  stored.write(QStringLiteral("COLTYPE"), int(controls::ChameleonButton::SystemColors));
+  b->readProperties(stored);
   b->setMinimumSize(90, 24);
   return b;
 }

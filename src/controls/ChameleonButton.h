@@ -20,6 +20,8 @@ namespace controls {
 
 class ChameleonButton : public QWidget {
   Q_OBJECT
+  // The caption, as language files and accessibility tools set it.
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
  public:
   enum ButtonTypes {

@@ -21,6 +21,8 @@ namespace controls {
 
 class XpBs : public QWidget {
   Q_OBJECT
+  // The caption, as language files and accessibility tools set it.
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
  public:
   enum ButtonStyles { HoverFill = 2, XPFace = 3, Borderless = 4 };  // any other value: Framed

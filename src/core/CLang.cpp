@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTextEdit>
@@ -100,25 +101,41 @@ QObject* findControl(QWidget* window, const QString& name, const std::optional<i
   raise(730, QStringLiteral("Control '%1' not found").arg(name));
 }
 
-[[noreturn]] void noSuchProperty() { raise(438, QStringLiteral("Object doesn't support this property or method")); }
+[[noreturn]] void noSuchProperty(const QObject* control) {
+  raise(438, QStringLiteral("Object doesn't support this property or method (%1)").arg(control->objectName()));
+}
+
+// A control of our own that draws its caption itself (the owner-drawn
+// buttons) offers it as the property "Caption".
+bool setCaptionProperty(QObject* control, const QString& text) {
+  const QMetaObject* meta = control->metaObject();
+  const int i = meta->indexOfProperty("Caption");
+  if (i < 0 || !meta->property(i).isWritable()) return false;
+  return control->setProperty("Caption", text);
+}
 
 void setCaption(QObject* control, const QString& text) {
   if (auto* l = qobject_cast<QLabel*>(control)) l->setText(text);
   else if (auto* b = qobject_cast<QAbstractButton*>(control)) b->setText(text);
   else if (auto* g = qobject_cast<QGroupBox*>(control)) g->setTitle(text);
   else if (auto* a = qobject_cast<QAction*>(control)) a->setText(text);
-  else noSuchProperty();
+  else if (!setCaptionProperty(control, text)) noSuchProperty(control);
 }
 
 void setToolTip(QObject* control, const QString& text) {
   if (auto* w = qobject_cast<QWidget*>(control)) w->setToolTip(text);
   else if (auto* a = qobject_cast<QAction*>(control)) a->setToolTip(text);
-  else noSuchProperty();
+  else noSuchProperty(control);
 }
 
-// Reads value lines after the first until "[END PROPERTY]" or the end.
-QStringList moreLines(LineReader& in, const QString& first) {
-  QStringList lines{first};
+// The value lines of a record: none when the first line is "[END
+// PROPERTY]"; otherwise every line up to "[END PROPERTY]" or the end of the
+// file. A control that takes one line uses the first.
+QStringList valueLines(LineReader& in) {
+  QStringList lines;
+  const QString first = in.next();
+  if (first.trimmed() == kEndProperty) return lines;
+  lines.append(first);
   while (!in.atEnd()) {
     const QString l = in.next();
     if (l.trimmed() == kEndProperty) break;
@@ -127,28 +144,41 @@ QStringList moreLines(LineReader& in, const QString& first) {
   return lines;
 }
 
-void applyValue(QObject* control, LineReader& in, const QString& first) {
+void applyValue(QObject* control, const QStringList& lines) {
   if (qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control)) {
-    const QString text = moreLines(in, first).join(u'\n');
+    const QString text = lines.join(u'\n');
     if (auto* p = qobject_cast<QPlainTextEdit*>(control)) p->setPlainText(text);
     else qobject_cast<QTextEdit*>(control)->setPlainText(text);
   } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
-    e->setText(first);
-    in.next();
+    e->setText(lines.first());
   } else if (auto* list = qobject_cast<QListWidget*>(control)) {
     // Lines beyond the last item are left out.
-    const QStringList lines = moreLines(in, first);
     for (int i = 0; i < lines.size() && i < list->count(); ++i) list->item(i)->setText(lines[i]);
   } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-    const QStringList lines = moreLines(in, first);
     for (int i = 0; i < lines.size() && i < combo->count(); ++i) combo->setItemText(i, lines[i]);
   } else {
-    setCaption(control, first);
-    in.next();
+    setCaption(control, lines.first());
   }
 }
 
-void applyBlock(QWidget* window, LineReader& in) {
+// Runs one step of a record; a failure is noted and the record goes on being
+// read, so the records after it still apply.
+template <class F>
+bool recordStep(QStringList& failures, F step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    failures.append(currentError().description);
+    return false;
+  }
+}
+
+// Applies the window's block. A record that cannot be applied (a control the
+// window lacks, a value the control does not take) is noted in failures and
+// the block goes on; a file that ends inside a record ends the block with an
+// error.
+void applyBlock(QWidget* window, LineReader& in, QStringList& failures) {
   const QString windowName = window->objectName();
   // 3. Find the window's block.
   for (;;) {
@@ -173,21 +203,24 @@ void applyBlock(QWidget* window, LineReader& in) {
       continue;
     }
     QObject* control = nullptr;
-    if (EndsWith(name, QStringLiteral(")"))) {
-      const qsizetype open = name.indexOf(u'(');
-      const QString arrayName = open < 0 ? name : name.left(open);
-      const int index = open < 0 ? 0 : leadingNumber(name.mid(open + 1, name.size() - open - 2));
-      control = findControl(window, arrayName, index);
-    } else {
-      control = findControl(window, name, std::nullopt);
-    }
+    const bool found = recordStep(failures, [&] {
+      if (EndsWith(name, QStringLiteral(")"))) {
+        const qsizetype open = name.indexOf(u'(');
+        const QString arrayName = open < 0 ? name : name.left(open);
+        const int index = open < 0 ? 0 : leadingNumber(name.mid(open + 1, name.size() - open - 2));
+        control = findControl(window, arrayName, index);
+      } else {
+        control = findControl(window, name, std::nullopt);
+      }
+    });
     in.next();
-    const QString first = in.next();
-    if (first.trimmed() != kEndProperty) applyValue(control, in, first);
+    const QStringList value = valueLines(in);
+    bool taken = found;
+    if (found && !value.isEmpty()) taken = recordStep(failures, [&] { applyValue(control, value); });
     in.next();
     const QString tip = in.next();
     if (tip.trimmed() != kEndTooltip) {
-      setToolTip(control, tip);
+      if (taken) recordStep(failures, [&] { setToolTip(control, tip); });
       in.next();
     }
     if (in.atEnd()) return;
@@ -266,12 +299,19 @@ void load_MESSAGE_FILES() {
 
 bool Load_from_Lang_File(QWidget* window) {
   if (!window || !state().present) return false;
+  QStringList failures;
   try {
     LineReader in(state().path);
-    applyBlock(window, in);
+    applyBlock(window, in, failures);
   } catch (...) {
-    message(QStringLiteral("Load_from_Lang_File:") + window->objectName() + QStringLiteral(" - ") +
-            currentError().description);
+    failures.append(currentError().description);
+  }
+  // Every failure in one message, a line each.
+  if (!failures.isEmpty()) {
+    QStringList lines;
+    for (const QString& f : failures)
+      lines.append(QStringLiteral("Load_from_Lang_File:") + window->objectName() + QStringLiteral(" - ") + f);
+    message(lines.join(u'\n'));
   }
   return false;
 }

@@ -4,8 +4,10 @@
 // items and tooltips; "_msg.dat" and the messages blocks of "_lang.dat" hold
 // two numbered message lists. Controls are found by their object names
 // (elements of a control array are named like "lblUnloading(2)"). The files
-// are UTF-8 (Latin-1 when they are not valid UTF-8). Failures are shown in a
-// plain message box and never stop the window that asked.
+// are UTF-8 (Latin-1 when they are not valid UTF-8). Owner-drawn controls take
+// their captions through their "Caption" property. Failures are shown in a
+// plain message box and never stop the window that asked; a record that
+// cannot be applied is reported and the records after it still apply.
 #include <QString>
 #include <QStringList>
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "support/MainWindowFixture.h"
+#include "controls/ChameleonButton.h"
+#include "core/CLang.h"
 #include "core/FormRegistry.h"
 #include "core/Moduleenc.h"
 #include "platform/PasswordHash.h"
@@ -473,4 +475,31 @@ TEST_F(StartupTest, ACountLargerThanTheRecordsIsCorrectedOnceWithOneMessage) {
   restart();
   start();
   EXPECT_EQ(messages().size(), 1);
+}
+
+// The main window's owner-drawn buttons are placed with the look the window
+// stores for them (not a new control's defaults), and a language file
+// reaches their captions like any other control's.
+TEST_F(StartupTest, PlacedButtonsHaveTheWindowsLookAndTakeTheLanguageFile) {
+  testing_support::writeAll(folder.file(QStringLiteral("_lang.dat")),
+                            "[---START FORM---] >>>\r\nForm1\r\n"
+                            "chameleonButton2\r\n--\r\nSprich\r\n[END PROPERTY]\r\n--\r\nLiest den Text vor\r\n"
+                            "[END TOOLTIP]\r\n"
+                            "chameleonButton4\r\n--\r\nWeiter\r\n[END PROPERTY]\r\n--\r\n[END TOOLTIP]\r\n"
+                            "[---END FORM---]\r\n");
+  core::CLang::LOAD_LANGUAGE_FILE();
+  character::Form1* w = start();
+  QFile::remove(folder.file(QStringLiteral("_lang.dat")));
+  core::CLang::LOAD_LANGUAGE_FILE();
+  ASSERT_FALSE(ended);
+  const std::pair<controls::ChameleonButton*, const char*> buttons[] = {
+      {w->chameleonButton1, "Load Defaults"}, {w->chameleonButton2, "Sprich"},
+      {w->chameleonButton3, "Test Voice"}, {w->chameleonButton4, "Weiter"}};
+  for (const auto& [b, caption] : buttons) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_EQ(b->ButtonType(), int(controls::ChameleonButton::GlossPanel));
+    EXPECT_EQ(b->ColorScheme(), int(controls::ChameleonButton::SystemColors));
+    EXPECT_EQ(b->Caption(), QString::fromUtf8(caption));
+  }
+  EXPECT_EQ(w->chameleonButton2->toolTip(), QStringLiteral("Liest den Text vor"));
 }

@@ -171,11 +171,14 @@ struct BrokenCase {
 
 class BrokenRecords : public LangTest, public ::testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(BrokenRecords, MessageAndEarlierRecordsStay) {
+// A record that cannot be applied is reported; the records before and
+// after it apply.
+TEST_P(BrokenRecords, MessageAndTheOtherRecordsStay) {
   const BrokenCase& c = GetParam();
   writeLang(QByteArray("[---START FORM---] >>>\r\nfrmUnloading\r\n"
                        "lblUnloading(0)\r\n--\r\nErste\r\n[END PROPERTY]\r\n--\r\n[END TOOLTIP]\r\n") +
-            c.records + "Text1\r\n--\r\nnever\r\n[END PROPERTY]\r\n--\r\n[END TOOLTIP]\r\n[---END FORM---]\r\n");
+            c.records + "Text1\r\n--\r\nafter\r\n[END PROPERTY]\r\n--\r\nHinweis\r\n[END TOOLTIP]\r\n"
+                        "[---END FORM---]\r\n");
   start();
   EXPECT_FALSE(Load_from_Lang_File(&w));
   ASSERT_EQ(dialogs->asked.size(), 1u);
@@ -183,7 +186,8 @@ TEST_P(BrokenRecords, MessageAndEarlierRecordsStay) {
   EXPECT_EQ(dialogs->asked[0].title, platform::kAppTitle);
   EXPECT_EQ(dialogs->asked[0].icon, platform::Icon::None);
   EXPECT_EQ(w.lblUnloading[0]->text(), QStringLiteral("Erste"));
-  EXPECT_EQ(w.Text1->text(), QStringLiteral("one line"));
+  EXPECT_EQ(w.Text1->text(), QStringLiteral("after"));
+  EXPECT_EQ(w.Text1->toolTip(), QStringLiteral("Hinweis"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"lblUnloading(5)\r\n--\r\nx\r\n[END PROPERTY]\r\n--\r\n[END TOOLTIP]\r\n",
                    "Load_from_Lang_File:frmUnloading - Control array element '5' doesn't exist"},
         BrokenCase{"Slider1\r\n--\r\nx\r\n[END PROPERTY]\r\n--\r\n[END TOOLTIP]\r\n",
-                   "Load_from_Lang_File:frmUnloading - Object doesn't support this property or method"}));
+                   "Load_from_Lang_File:frmUnloading - Object doesn't support this property or method (Slider1)"},
+        // A bad record with a value of several lines and a tooltip.
+        BrokenCase{"Nope(2)\r\n--\r\none\r\ntwo\r\n[END PROPERTY]\r\n--\r\ntip\r\n[END TOOLTIP]\r\n",
+                   "Load_from_Lang_File:frmUnloading - Control 'Nope' not found"}));
 
 TEST_F(LangTest, TruncatedBlockReportsReadingPastTheEnd) {
   writeLang("[---START FORM---] >>>\r\nfrmUnloading\r\nlblUnloading(1)\r\n--\r\nZweite\r\n");
