@@ -41,15 +41,17 @@ QByteArray readAllBytes(int fd) {
 
 // Opens the log and takes its lock; -1 when that fails. The lock is on the
 // file now at the path (a writer that replaced the file meanwhile is seen).
+// A link at the path is never followed: the record would land in whatever
+// file the link names.
 int openLocked(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return -1;
   }
   struct stat a {}, b {};
-  if (::fstat(fd, &a) != 0 || ::stat(path.constData(), &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
+  if (::fstat(fd, &a) != 0 || ::lstat(path.constData(), &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
     ::close(fd);
     return -1;
   }
@@ -72,8 +74,12 @@ bool rewriteTrimmed(const QByteArray& path, const QByteArray& old, const QByteAr
       keepFrom = start;
       break;
     }
+  // The temporary file is made new: whatever is at its name (a leftover of a
+  // killed writer, or a link to another file) is removed, never written
+  // through. Writers hold the log's lock, so no other writer uses it now.
   const QByteArray tmp = path + ".tmp";
-  const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::unlink(tmp.constData());
+  const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   ::fchmod(fd, 0600);
   const bool ok = writeAllBytes(fd, old.mid(keepFrom)) && writeAllBytes(fd, record) && ::fsync(fd) == 0;

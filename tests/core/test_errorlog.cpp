@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -232,6 +233,47 @@ TEST_F(ErrorLogTest, UnwritableLogLosesTheRecordQuietly) {
   EXPECT_TRUE(QFileInfo(errorLogPath()).isDir());
   EXPECT_TRUE(dialogs->asked.empty());
 }
+
+// A link planted at the log's name or at its temporary file's name is never
+// written through: the file it names stays as it was.
+struct PlantedLinkCase {
+  const char* name;
+  const char* linkName;  // in the program folder, pointing at the victim
+  bool fullLog;          // the log is at its cap, so the next record rewrites it
+  bool recordKept;       // the new record still reaches the log
+};
+
+class PlantedLink : public ErrorLogTest, public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLink, TheLinkedFileIsNeverWritten) {
+  const PlantedLinkCase& c = GetParam();
+  QTemporaryDir elsewhere;
+  const QString victim = elsewhere.path() + QStringLiteral("/victim.txt");
+  testing_support::writeAll(victim, "the user's own file\n");
+  if (c.fullLog) {
+    setErrorLogCap(2000);
+    for (int i = 0; QFileInfo(errorLogPath()).size() < 1800 && i < 100; ++i)
+      reportOne(5, QStringLiteral("earlier %1").arg(i));
+  }
+  const QString link = folder.file(QString::fromLatin1(c.linkName));
+  ASSERT_TRUE(QFile::link(victim, link));
+
+  reportOne(5, QStringLiteral("new record"));
+
+  EXPECT_EQ(readAll(victim), QByteArray("the user's own file\n"));
+  const QFileInfo log(errorLogPath());
+  if (c.recordKept) {
+    EXPECT_FALSE(log.isSymLink());
+    EXPECT_TRUE(QString::fromUtf8(readAll(errorLogPath())).contains(QStringLiteral("new record")));
+  } else {
+    EXPECT_TRUE(log.isSymLink());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedLink,
+                         ::testing::Values(PlantedLinkCase{"LogIsALink", "Errors.txt", false, false},
+                                           PlantedLinkCase{"TemporaryIsALink", "Errors.txt.tmp", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ErrorLogTest, SecretArgumentsAreHidden) {
   try {
