@@ -39,6 +39,7 @@
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 
@@ -178,6 +179,9 @@ void Form1::loadSteps() {
     core::modReg::SaveRegString(HKEY_CURRENT_USER, contextKey, QStringLiteral("extn"), QStringLiteral("*"));
     core::modReg::SaveRegString(HKEY_CURRENT_USER, contextKey, QStringLiteral("menuitem"),
                                 QStringLiteral("Add To Zedod Ovudedudo"));
+    core::Class1().Register(core::Module1::GetSystemDir() + QStringLiteral("/kelmoritm.dll"));
+  } else if (!platform::fileManagerActionsInstalled(platform::siblingProgram(QStringLiteral("kelmori.exe")))) {
+    // The items of an earlier version, or of a program folder that moved.
     core::Class1().Register(core::Module1::GetSystemDir() + QStringLiteral("/kelmoritm.dll"));
   }
   // 8. Lexicon control, once.

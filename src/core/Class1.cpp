@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "core/HuntERR31.h"
 #include "platform/Registry.h"
+#include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 
@@ -19,51 +19,21 @@ constexpr std::int32_t kNotLoadable = 1;
 constexpr std::int32_t kNoEntry = 2;
 constexpr std::int32_t kDone = 4;
 
-// One argument of a desktop entry's Exec line.
-QString execQuote(const QString& arg) {
-  QString a = arg;
-  a.replace(u'\\', QStringLiteral("\\\\"))
-      .replace(u'"', QStringLiteral("\\\""))
-      .replace(u'`', QStringLiteral("\\`"))
-      .replace(u'$', QStringLiteral("\\$"))
-      .replace(u'%', QStringLiteral("%%"));
-  return u'"' + a + u'"';
-}
-
 QString fileNameOf(const QString& path) {
   const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
   return path.mid(cut + 1);
 }
 
+// The file managers' "Add To Zedod Ovudedudo" item for any file, and the
+// "Open With" entry.
 void installContextMenu() {
-  const QString exec = execQuote(platform::siblingProgram(QStringLiteral("kelmori.exe"))) + QStringLiteral(" %f");
-  const QString text = QStringLiteral(
-                           "[Desktop Entry]\n"
-                           "Type=Application\n"
-                           "Name=Add To Zedod Ovudedudo\n"
-                           "Comment=Adds the file to kelmori's programs\n"
-                           "Exec=%1\n"
-                           "MimeType=application/octet-stream;\n"
-                           "NoDisplay=true\n"
-                           "Terminal=false\n"
-                           "Actions=AddToKelmori;\n"
-                           "\n"
-                           "[Desktop Action AddToKelmori]\n"
-                           "Name=Add To Zedod Ovudedudo\n"
-                           "Exec=%1\n")
-                           .arg(exec);
-  const QString path = contextMenuEntryPath();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-    raise(75, QStringLiteral("Path/File access error: %1").arg(path));
+  const QStringList problems = platform::installFileManagerActions(platform::siblingProgram(QStringLiteral("kelmori.exe")));
+  if (!problems.isEmpty()) raise(75, QStringLiteral("Path/File access error: %1").arg(problems.join(QStringLiteral("; "))));
 }
 
 }  // namespace
 
-QString contextMenuEntryPath() {
-  return platform::xdgDataHome() + QStringLiteral("/applications/kelmori-contextmenu.desktop");
-}
+QString contextMenuEntryPath() { return platform::fileManagerActionPaths().desktopEntry; }
 
 std::int32_t Class1::Register(const QString& sFileName) {
   try {

@@ -4,9 +4,10 @@
 // No foreign library is ever loaded or run. The two components the program
 // registers are known by their file names and registered by the program
 // itself:
-// - "kelmoritm.dll", the file manager's context-menu item: a desktop entry in
-//   $XDG_DATA_HOME/applications whose action "Add To Zedod Ovudedudo" starts
-//   kelmori with the chosen file's path;
+// - "kelmoritm.dll", the file manager's context-menu item "Add To Zedod
+//   Ovudedudo" for any file, which starts kelmori with the chosen file's path:
+//   in the file managers' own action formats and in "Open With"
+//   (platform::installFileManagerActions);
 // - "LexiconControl.dll", the lexicon control: recorded as registered.
 // Any other file cannot be registered: 1 when it is missing or no library,
 // 2 for a library (it offers no entry this program could run).
@@ -23,7 +24,7 @@ class Class1 {
   std::int32_t Register(const QString& sFileName);
 };
 
-// Where the context-menu entry is installed, and the registry value that
+// Where the "Open With" entry is installed, and the registry value that
 // records the lexicon control.
 QString contextMenuEntryPath();
 inline const QString kComponentsKey = QStringLiteral("Software\\kelmori\\Components");

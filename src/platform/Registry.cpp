@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "platform/IniFile.h"
+#include "platform/RegistryDesktop.h"
 #include "platform/SystemInfo.h"
 
 namespace platform {
@@ -35,14 +36,6 @@ QString normKey(QString k) {
 
 QString valueKey(const QString& name) { return name.isEmpty() ? QStringLiteral("@") : name; }
 
-// Quotes one argument of a desktop entry's Exec line.
-QString execQuote(const QString& arg) {
-  QString a = arg;
-  a.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'`', QStringLiteral("\\`"))
-      .replace(u'$', QStringLiteral("\\$")).replace(u'%', QStringLiteral("%%"));
-  return u'"' + a + u'"';
-}
-
 // The Run value holds a command line: a program path, quoted or not, then
 // arguments. The autostart entry runs the same program.
 void writeAutostart(const QString& command) {
@@ -59,9 +52,9 @@ void writeAutostart(const QString& command) {
   QDir().mkpath(QFileInfo(autostartEntryPath()).absolutePath());
   QSaveFile f(autostartEntryPath());
   if (!f.open(QIODevice::WriteOnly)) return;
-  QString exec = execQuote(program);
+  QString exec = desktopExecQuote(program);
   if (!rest.isEmpty())
-    for (const QString& a : rest.split(u' ', Qt::SkipEmptyParts)) exec += u' ' + execQuote(a);
+    for (const QString& a : rest.split(u' ', Qt::SkipEmptyParts)) exec += u' ' + desktopExecQuote(a);
   const QString text = QStringLiteral(
                            "[Desktop Entry]\nType=Application\nName=kelmori\nComment=Voice-command desktop assistant\n"
                            "Exec=%1\nTerminal=false\nX-GNOME-Autostart-enabled=true\n")
@@ -82,7 +75,7 @@ QString commandProgram(const QString& command) {
   return blank < 0 ? program : program.left(blank);
 }
 
-QString scriptExecLine(const QString& program) { return QStringLiteral("Exec=") + execQuote(program) + QStringLiteral(" %f"); }
+QString scriptExecLine(const QString& program) { return QStringLiteral("Exec=") + desktopExecQuote(program) + QStringLiteral(" %f"); }
 
 bool writeText(const QString& path, const QByteArray& text) {
   QDir().mkpath(QFileInfo(path).absolutePath());
