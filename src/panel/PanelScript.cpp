@@ -85,6 +85,7 @@ void playPanelScript(QWidget* window, const QStringList& lines) {
   }
 }
 
+#if defined(KELMORI_TEST_SEAMS) && KELMORI_TEST_SEAMS
 void startPanelScript() {
   const QString file = qEnvironmentVariable("KELMORI_PANEL_SCRIPT");
   if (file.isEmpty()) return;
@@ -119,5 +120,8 @@ void startPanelScript() {
   });
   timer->start();
 }
+#else
+void startPanelScript() {}
+#endif
 
 }  // namespace panel

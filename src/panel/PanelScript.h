@@ -1,7 +1,10 @@
 #pragma once
-// A test seam of the real program: with KELMORI_PANEL_SCRIPT naming a text
-// file, the program opens the Control Panel once the main window's character
-// is loaded and plays the file against it, one line at a time:
+// A test seam of test builds only (CMake option KELMORI_TEST_SEAMS, which
+// ./scripts/test sets and ./scripts/run does not; without it the seam is
+// compiled out, so a shipped kelmori never opens the Control Panel past its
+// password this way): with KELMORI_PANEL_SCRIPT naming a text file, the
+// program opens the Control Panel once the main window's character is loaded
+// and plays the file against it, one line at a time:
 //   Text3=/path/to/program      sets a text box (or option box value)
 //   click=XpBs1                 presses and releases the mouse on a control
 //   row=List2:0                 selects a row of a list box
@@ -20,7 +23,8 @@ class QWidget;
 namespace panel {
 
 // Starts watching for the moment to play the script (no-op without the
-// variable). registerPanelForm() calls it.
+// variable, and in a build without the test seams). registerPanelForm()
+// calls it.
 void startPanelScript();
 // Plays script lines against a window (what the seam does once it is time).
 void playPanelScript(QWidget* window, const QStringList& lines);

@@ -14,6 +14,7 @@
 namespace {
 
 TEST(PanelEndToEnd, AProgramCommandSavedInThePanelStartsWhenItsPhraseIsSpoken) {
+  if (!KELMORI_TEST_SEAMS_BUILT) GTEST_SKIP() << "configure with -DKELMORI_TEST_SEAMS=ON (./scripts/test does)";
   kelmori_run::XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok());
   kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
