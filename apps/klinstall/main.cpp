@@ -1,15 +1,15 @@
+// The post-installer and uninstaller: its whole command line chooses
+// between installing (nothing, or "/reinstall"), "/uninstall" and
+// "/homepage".
 #include <QApplication>
-#include <QLabel>
-#include <QTimer>
+#include <QStringList>
 
-#include "platform/SystemInfo.h"
+#include "setup/Klinstall.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("klinstall"));
-  QLabel label(QStringLiteral("klinstall\nProgram folder: %1").arg(platform::programFolder()));
-  label.setWindowTitle(QStringLiteral("klinstall"));
-  label.setMargin(20);
-  label.show();
+  const std::optional<int> code = setup::klinstallMain(app.arguments().mid(1).join(u' '));
+  if (code) return *code;
   return app.exec();
 }

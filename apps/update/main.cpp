@@ -1,15 +1,13 @@
+// The version updater: one window that checks the update server, downloads a
+// newer kelmori and starts it once its signature checks out.
 #include <QApplication>
-#include <QLabel>
-#include <QTimer>
 
-#include "platform/SystemInfo.h"
+#include "setup/frmMain.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("update"));
-  QLabel label(QStringLiteral("update\nProgram folder: %1").arg(platform::programFolder()));
-  label.setWindowTitle(QStringLiteral("update"));
-  label.setMargin(20);
-  label.show();
+  setup::frmMain window;
+  window.show();
   return app.exec();
 }

@@ -1,0 +1,125 @@
+#include "setup/Form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+
+#include "core/CLang.h"
+#include "core/ErrorReport.h"
+#include "core/HuntERR31.h"
+#include "core/Module1.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+#include "setup/InstallMarker.h"
+#include "setup/Installers.h"
+#include "setup/Klinstall.h"
+
+namespace setup {
+namespace {
+
+constexpr int px(int twips) { return twips / 15; }
+
+}  // namespace
+
+Form1::Form1() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Kelmora\u00AE Speech Engine Installer"));
+  // No control box: the installation closes the window itself.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(px(5010), px(1275));
+  Label1 = new QLabel(QStringLiteral("Please Wait .........."), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  QFont bold = Label1->font();
+  bold.setBold(true);
+  Label1->setFont(bold);
+  Label1->setGeometry(8, 6, width() - 16, 18);
+  Label2 = new QLabel(QStringLiteral("Installing Microsoft's\u00AE Speech Components....."), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setGeometry(8, 30, width() - 16, 18);
+  Label3 = new QLabel(QStringLiteral("You will need to click YES on all dialog windows to install ......."), this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->setGeometry(8, 54, width() - 16, 18);
+  core::CLang::Load_from_Lang_File(this);
+  core::Module1::CenterForm(this);
+}
+
+Form1::~Form1() { closingRule(); }
+
+// Counts to 3000 and does nothing else.
+void Form1::countingPause() {
+  volatile int n = 0;
+  for (int i = 1; i <= 3000; ++i) n = i;
+  (void)n;
+}
+
+bool Form1::Form_Load(bool reinstall) {
+  int line = 0;
+  try {
+    line = 1;
+    InstallRecorded = false;
+    if (reinstall && core::Module1::FileExists(installMarkerPath())) QFile::remove(installMarkerPath());
+    line = 2;
+    QCoreApplication::processEvents();
+    line = 3;
+    if (core::Module1::FileExists(installMarkerPath())) return false;
+    passedCheck_ = true;
+    line = 4;
+    auto& launcher = platform::service<platform::Launcher>();
+    auto& dialogs = platform::service<platform::Dialogs>();
+    auto missing = [&](const ComponentInstaller& c) {
+      dialogs.message(QString::fromLatin1(c.missing), kInstallerTitle, platform::Buttons::Ok, platform::Icon::Critical);
+    };
+    const auto& table = componentInstallers();
+    for (size_t i = 0; i < table.size(); ++i) {
+      const ComponentInstaller& c = table[i];
+      const QString path = installerPath(QString::fromLatin1(c.file));
+      line = 10 + static_cast<int>(i);
+      if (!c.testBeforeRunning) {
+        // Started first, tested afterwards.
+        launcher.runAndWait(path, c.arguments, -1);
+        show();
+        countingPause();
+        if (!core::Module1::FileExists(path)) missing(c);
+        repaint();
+        countingPause();
+        continue;
+      }
+      if (core::Module1::FileExists(path)) launcher.runAndWait(path, c.arguments, -1);
+      else missing(c);
+      if (i == 3) repaint();
+      if (i + 1 < table.size()) countingPause();
+    }
+    line = 20;
+    const QString name = installingUserName();
+    line = 21;
+    const QString failure = writeInstallMarker(name);
+    if (!failure.isEmpty()) {
+      dialogs.message(QStringLiteral("The installation could not be recorded in %1:\n%2\n\nkelmori will run this "
+                                     "installation again at its next start.")
+                          .arg(installMarkerPath(), failure),
+                      kInstallerTitle, platform::Buttons::Ok, platform::Icon::Critical);
+      core::raise(75, QStringLiteral("Path/File access error: %1: %2").arg(installMarkerPath(), failure));
+    }
+    InstallRecorded = true;
+    return true;
+  } catch (...) {
+    core::reportIn(QStringLiteral("Form1.Form_Load"), {}, line);
+    return false;
+  }
+}
+
+// A run that got past the check but did not record the installation leaves
+// no marker behind.
+void Form1::closingRule() {
+  if (passedCheck_ && !InstallRecorded && core::Module1::FileExists(installMarkerPath()))
+    QFile::remove(installMarkerPath());
+  passedCheck_ = false;
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+  closingRule();
+  QWidget::closeEvent(e);
+}
+
+}  // namespace setup

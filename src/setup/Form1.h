@@ -1,0 +1,35 @@
+#pragma once
+// The post-installer's window "Kelmora® Speech Engine Installer": shown
+// while the component installers run, one after another; afterwards the
+// installing user's name is recorded in "install.dat".
+#include <QLabel>
+#include <QWidget>
+
+namespace setup {
+
+class Form1 : public QWidget {
+  Q_OBJECT
+ public:
+  Form1();
+  ~Form1() override;
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+
+  // The installation; reinstall first deletes "install.dat". True when the
+  // installation was recorded.
+  bool Form_Load(bool reinstall);
+
+  bool InstallRecorded = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void countingPause();
+  void closingRule();
+  bool passedCheck_ = false;
+};
+
+}  // namespace setup

@@ -1,0 +1,379 @@
+#include "setup/frmMain.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include "core/CLang.h"
+#include "core/ErrorReport.h"
+#include "core/Module1.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+#include "setup/UpdateSignature.h"
+
+namespace setup {
+namespace {
+
+constexpr int px(int twips) { return twips / 15; }
+
+const QString kIdle = QStringLiteral("GetNewVersionInfo");
+const QString kChecking = QStringLiteral("GetingNewVersion");
+const QString kReady = QStringLiteral("BeginUpdate");
+const QString kUpdating = QStringLiteral("Updating");
+
+// The version file is a few lines; its signature one.
+constexpr qint64 kVersionFileMax = 64 * 1024;
+constexpr qint64 kSignatureMax = 1024;
+
+QPixmap banner(QSize size) {
+  QPixmap pm(size);
+  QPainter p(&pm);
+  QLinearGradient g(0, 0, 0, size.height());
+  g.setColorAt(0, QColor(32, 72, 160));
+  g.setColorAt(1, QColor(120, 180, 240));
+  p.fillRect(pm.rect(), g);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setBold(true);
+  f.setPointSize(16);
+  p.setFont(f);
+  p.translate(size.width() / 2 + 8, size.height() - 16);
+  p.rotate(-90);
+  p.drawText(0, 0, QStringLiteral("Kelmora Update"));
+  return pm;
+}
+
+// One frame of the busy animation: three dots, the lit one by number.
+QPixmap busyFrame(int lit) {
+  QPixmap pm(px(315), px(210));
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < 3; ++i) {
+    p.setBrush(i == lit ? QColor(32, 96, 200) : QColor(190, 200, 215));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(3.5 + i * 7, pm.height() / 2.0), 3, 3);
+  }
+  return pm;
+}
+
+platform::Icon iconOf(int icon) { return static_cast<platform::Icon>(icon); }
+
+}  // namespace
+
+frmMain::frmMain(std::unique_ptr<platform::Downloader> downloader) : aDownloadFile1(std::move(downloader)) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(kUpdaterTitle);
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+  setFixedSize(px(6675), px(3285));
+
+  Picture1 = new QLabel(this);
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  Picture1->setGeometry(px(15), 0, px(1800), px(3285));
+  Picture1->setPixmap(banner(Picture1->size()));
+
+  Frame1 = new QGroupBox(QStringLiteral("Online Update:"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->setGeometry(px(1920), px(240), px(4530), px(2490));
+  Label1 = new QLabel(QStringLiteral("Checking for new version:"), Frame1);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(px(270), px(630), px(2325) + 20, px(225) + 2);
+  Label2 = new QLabel(QStringLiteral("Downloading update package:"), Frame1);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setGeometry(px(270), px(1200), px(2760) + 20, px(225) + 2);
+  ProgressBar1 = new QProgressBar(Frame1);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setGeometry(px(285), px(1665), px(4080), px(345));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  picJinDu = new QLabel(Frame1);
+  picJinDu->setObjectName(QStringLiteral("picJinDu"));
+  picJinDu->setGeometry(px(3030), px(645), px(315), px(210));
+  picJinDu->hide();
+  for (int i = 0; i < 3; ++i) Image1[static_cast<size_t>(i)] = busyFrame(i);
+  picJinDu->setPixmap(Image1[0]);
+
+  Command2 = new QPushButton(QStringLiteral("Config"), this);
+  Command2->setObjectName(QStringLiteral("Command2"));
+  Command2->setGeometry(px(1950), px(2805), px(1320), px(375));
+  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->setGeometry(px(3660), px(2805), px(1320), px(375));
+  Command1 = new QPushButton(QStringLiteral("Start"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setGeometry(px(5115), px(2805), px(1320), px(375));
+  Command1->setDefault(true);
+  Command1->setAutoDefault(true);
+  Command1->setFocus();
+
+  tmrImage = new QTimer(this);
+  tmrImage->setObjectName(QStringLiteral("tmrImage"));
+  tmrImage->setInterval(250);
+
+  connect(Command1, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.Command1_Click"), [this] { Command1_Click(); }); });
+  connect(Command2, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.Command2_Click"), [this] { Command2_Click(); }); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.cmdCancel_Click"), [this] { cmdCancel_Click(); }); });
+  connect(tmrImage, &QTimer::timeout, this, [this] { core::handled(QStringLiteral("frmMain.tmrImage_Timer"), [this] { tmrImage_Timer(); }); });
+  connect(aDownloadFile1.get(), &platform::Downloader::DownloadComplete, this, [this](bool ok) {
+    core::handled(QStringLiteral("frmMain.aDownloadFile1_DownloadComplete(DownloadSuccess)"),
+                  [ok] { return core::Args{ok}; }, [this, ok] { aDownloadFile1_DownloadComplete(ok); });
+  });
+  connect(aDownloadFile1.get(), &platform::Downloader::DownloadProgress, this, [this](qint64 n) {
+    core::handled(QStringLiteral("frmMain.aDownloadFile1_DownloadProgress(CurDownloadedBytes)"),
+                  [n] { return core::Args{static_cast<long long>(n)}; }, [this, n] { aDownloadFile1_DownloadProgress(n); });
+  });
+  connect(aDownloadFile1.get(), &platform::Downloader::DownloadStateChange, this, [this](int code, const QString& text) {
+    core::handled(QStringLiteral("frmMain.aDownloadFile1_DownloadStateChange(CurState,StateStr)"),
+                  [code, text] { return core::Args{code, text}; },
+                  [this, code, text] { aDownloadFile1_DownloadStateChange(code, text); });
+  });
+
+  core::handled(QStringLiteral("frmMain.Form_Load"), [this] { Form_Load(); });
+  core::Module1::CenterForm(this);
+}
+
+void frmMain::Form_Load() {
+  core::CLang::Load_from_Lang_File(this);
+  settings_ = readUpdateSettings(AppFolder());
+  setState(kIdle);
+}
+
+QString frmMain::AppFolder() const { return platform::programFolder(); }
+
+void frmMain::setState(const QString& word) { aDownloadFile1->Tag = word; }
+
+void frmMain::ShowBusy(bool on) {
+  if (on) {
+    Command1->setText(QStringLiteral("Abort"));
+    tmrImage->start();
+    picJinDu->show();
+  } else {
+    tmrImage->stop();
+    picJinDu->hide();
+  }
+}
+
+void frmMain::message(const QString& text, int icon) {
+  platform::service<platform::Dialogs>().message(text, kUpdaterTitle, platform::Buttons::Ok, iconOf(icon));
+}
+
+void frmMain::resetToStart() {
+  ShowBusy(false);
+  Command1->setText(QStringLiteral("Start"));
+  setState(kIdle);
+}
+
+void frmMain::Command1_Click() {
+  settings_ = readUpdateSettings(AppFolder());
+  installed_ = installedVersion(settings_);
+  const QString word = state();
+  if (word == kIdle) {
+    setState(kChecking);
+    picJinDu->move(picJinDu->x(), px(645));
+    ShowBusy(true);
+    ProgressBar1->setValue(0);
+    fetchingSignature_ = false;
+    aDownloadFile1->CAFile = settings_.caFile;
+    aDownloadFile1->LocalFile = AppFolder() + QStringLiteral("/version.ini");
+    aDownloadFile1->URL = settings_.server + QStringLiteral("/update/version.ini");
+    aDownloadFile1->DownType = 0;
+    aDownloadFile1->MaxLength = kVersionFileMax;
+    aDownloadFile1->BeginDownload();
+  } else if (word == kReady) {
+    setState(kUpdating);
+    picJinDu->move(picJinDu->x(), px(1200));
+    ShowBusy(true);
+    ProgressBar1->setValue(0);
+    aDownloadFile1->BeginDownload();
+  } else if (word == kUpdating) {
+    Command1->setText(QStringLiteral("Update"));
+    ShowBusy(false);
+    setState(kReady);
+    aDownloadFile1->CancelDownload();
+  } else if (word == kChecking) {
+    Command1->setText(QStringLiteral("Start"));
+    ShowBusy(false);
+    setState(kIdle);
+    aDownloadFile1->CancelDownload();
+  }
+}
+
+void frmMain::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
+  const QString word = state();
+  if (DownloadSuccess) {
+    if (word == kChecking && !fetchingSignature_) {
+      // The version file is here; its signature comes next.
+      fetchingSignature_ = true;
+      aDownloadFile1->LocalFile = AppFolder() + QStringLiteral("/version.ini.sig");
+      aDownloadFile1->URL = settings_.server + QStringLiteral("/update/version.ini.sig");
+      aDownloadFile1->DownType = 0;
+      aDownloadFile1->MaxLength = kSignatureMax;
+      aDownloadFile1->BeginDownload();
+      return;
+    }
+    if (word == kChecking) {
+      CheckNewVersion();
+      return;
+    }
+    startPackage();
+    return;
+  }
+  const QString reason = aDownloadFile1->errorText();
+  if (word == kChecking || word == kIdle) {
+    if (word == kChecking && fetchingSignature_)
+      message(QStringLiteral("Can't get updating message") + QStringLiteral("\n\nThe server's version information is not signed: ") +
+                  reason,
+              int(platform::Icon::Critical));
+    else
+      message(QStringLiteral("Can't get updating message") + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+              int(platform::Icon::Critical));
+    resetToStart();
+  } else {
+    message(QStringLiteral("Can't download the new Version") + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+            int(platform::Icon::Critical));
+    Command1->setText(QStringLiteral("Update"));
+    ShowBusy(false);
+    setState(kReady);
+  }
+}
+
+void frmMain::CheckNewVersion() {
+  const QString versionFile = AppFolder() + QStringLiteral("/version.ini");
+  const QString signatureFile = versionFile + QStringLiteral(".sig");
+  QFile vf(versionFile);
+  QFile sf(signatureFile);
+  const QByteArray versionBytes = vf.open(QIODevice::ReadOnly) ? vf.readAll() : QByteArray();
+  const QByteArray signature = sf.open(QIODevice::ReadOnly) ? sf.readAll() : QByteArray();
+  vf.close();
+  sf.close();
+  QString refusal = checkSignature(versionBytes, signature, settings_.publicKey);
+  VersionInfo info;
+  if (refusal.isEmpty()) {
+    info = readVersionFile(versionFile);
+    if (isNewerVersion(info.Version, installed_) && !info.URL.isEmpty() && !isSha256Text(info.SHA256))
+      refusal = QStringLiteral("The update information names no digest of the package");
+  }
+  if (!refusal.isEmpty()) {
+    // Nothing unsigned is offered or kept.
+    QFile::remove(versionFile);
+    QFile::remove(signatureFile);
+    message(QStringLiteral("The update information from the server failed kelmori's signature check, so no update "
+                           "was offered.\n\n") +
+                refusal,
+            int(platform::Icon::Critical));
+    resetToStart();
+    return;
+  }
+  newVersion_ = info.Version;
+  description_ = info.Description;
+  packageUrl_ = info.URL;
+  packageDigest_ = info.SHA256.toLower();
+  if (isNewerVersion(newVersion_, installed_) && !packageUrl_.isEmpty()) {
+    aDownloadFile1->LocalFile = AppFolder() + QStringLiteral("/updatefile");
+    aDownloadFile1->URL = packageUrl_;
+    aDownloadFile1->DownType = 1;
+    aDownloadFile1->MaxLength = 0;
+    setState(kReady);
+    const int answer = platform::service<platform::Dialogs>().message(
+        QStringLiteral("The new version is ") + newVersion_ + QStringLiteral(", \r\n") + description_ +
+            QStringLiteral("\r\n\r\nDo you want to update to the new version?"),
+        kUpdaterTitle, platform::Buttons::YesNo, platform::Icon::Question);
+    if (answer == platform::AnswerYes) {
+      Command1_Click();
+    } else {
+      Command1->setText(QStringLiteral("Update"));
+      ShowBusy(false);
+    }
+    return;
+  }
+  message(QStringLiteral("There is no new version on server!"), int(platform::Icon::Information));
+  resetToStart();
+}
+
+void frmMain::startPackage() {
+  const QString package = aDownloadFile1->LocalFile;
+  const QString digest = sha256OfFile(package);
+  if (digest.isEmpty() || digest != packageDigest_) {
+    QFile::remove(package);
+    message(QStringLiteral("Can't download the new Version") +
+                QStringLiteral("\n\nThe downloaded package does not match the signed update information; it was "
+                               "deleted and not opened."),
+            int(platform::Icon::Critical));
+    resetToStart();
+    return;
+  }
+  QFile::setPermissions(package, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const platform::LaunchResult started =
+      platform::service<platform::Launcher>().startProgram(package, {}, AppFolder());
+  if (!started) {
+    message(QStringLiteral("Can't download the new Version") + QStringLiteral("\n\nThe package could not be started: ") +
+                started.error,
+            int(platform::Icon::Critical));
+    Command1->setText(QStringLiteral("Update"));
+    ShowBusy(false);
+    setState(kReady);
+    return;
+  }
+  // The same update is not offered again.
+  clsINI().WriteIni(QStringLiteral("Main"), QStringLiteral("LastVersion"), newVersion_, settings_.configFile);
+  ShowBusy(false);
+  message(QStringLiteral("Update Successfully!"), int(platform::Icon::Information));
+  close();
+}
+
+void frmMain::aDownloadFile1_DownloadProgress(qint64 CurDownloadedBytes) {
+  // More bytes than announced: the bar grows with them.
+  if (CurDownloadedBytes > ProgressBar1->maximum())
+    ProgressBar1->setMaximum(static_cast<int>(std::min<qint64>(CurDownloadedBytes, INT_MAX)));
+  ProgressBar1->setValue(static_cast<int>(std::min<qint64>(CurDownloadedBytes, INT_MAX)));
+}
+
+void frmMain::aDownloadFile1_DownloadStateChange(int CurState, const QString&) {
+  if (CurState == platform::Downloader::StatusCodeBeginDownloadData && aDownloadFile1->FileLength > 0)
+    ProgressBar1->setMaximum(static_cast<int>(std::min<qint64>(aDownloadFile1->FileLength, INT_MAX)));
+}
+
+void frmMain::tmrImage_Timer() {
+  frame_ += 1;
+  if (frame_ > 2) frame_ = 0;
+  picJinDu->setPixmap(Image1[static_cast<size_t>(frame_)]);
+}
+
+void frmMain::Command2_Click() {
+  // The desktop's network settings when it has a program for them; the
+  // downloads follow the proxy in https_proxy.
+  for (const char* tool : {"nm-connection-editor", "gnome-control-center"}) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (path.isEmpty()) continue;
+    const QStringList args = QString::fromLatin1(tool) == QLatin1String("gnome-control-center")
+                                 ? QStringList{QStringLiteral("network")}
+                                 : QStringList{};
+    if (platform::service<platform::Launcher>().startProgram(path, args)) return;
+  }
+  const QString proxy = QProcessEnvironment::systemEnvironment().value(QStringLiteral("https_proxy"));
+  message(QStringLiteral("kelmori connects to the update server directly or through the proxy named in the "
+                         "https_proxy environment variable (now: %1).")
+              .arg(proxy.isEmpty() ? QStringLiteral("none") : proxy),
+          int(platform::Icon::Information));
+}
+
+void frmMain::cmdCancel_Click() { close(); }
+
+void frmMain::keyPressEvent(QKeyEvent* e) {
+  // Esc presses "Config", the window's cancel button.
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    Command2->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace setup
