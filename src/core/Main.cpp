@@ -268,7 +268,7 @@ bool runme() {
     s.CharacterReload = false;
     s.AutoDeletePending = QString();
     if (!Module1::FileExists(platform::programFile(QStringLiteral("install.dat")))) {
-      QString program = u'"' + platform::programFile(QStringLiteral("klinstall")) + u'"';
+      QString program = u'"' + platform::programPath(QStringLiteral("klinstall")) + u'"';
       Module1::Shell(program, 4);
       return false;
     }

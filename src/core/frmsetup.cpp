@@ -150,7 +150,7 @@ void runPass(frmsetup& window, int pass) {
           // A registry value that cannot be written is not reported.
         }
       }
-      window.ExecCmd(platform::programFile(QStringLiteral("Zantor")), {QStringLiteral("/setup")});
+      window.ExecCmd(platform::programPath(QStringLiteral("Zantor")), {QStringLiteral("/setup")});
       break;
     }
     case 3:

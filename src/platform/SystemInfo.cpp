@@ -95,4 +95,12 @@ QString siblingProgram(const QString& name) {
   return beside;
 }
 
+QString programPath(const QString& name) {
+  const QString inFolder = programFile(name);
+  if (QFileInfo(inFolder).isFile() && QFileInfo(inFolder).isExecutable()) return inFolder;
+  const QString beside = runningProgramDir() + u'/' + name;
+  if (QFileInfo(beside).isExecutable()) return beside;
+  return inFolder;
+}
+
 }  // namespace platform

@@ -45,4 +45,10 @@ QString programFile(const QString& name);
 // program, or in the program folder).
 QString siblingProgram(const QString& name);
 
+// One of the four programs by its name ("Zantor"): the copy in the program
+// folder when there is one (a developer's or a test's stand-in), otherwise the
+// one beside the running program (an installed kelmori keeps its programs
+// apart from the user's program folder).
+QString programPath(const QString& name);
+
 }  // namespace platform
