@@ -27,8 +27,11 @@ void copyTree(const QString& from, const QString& to) {
     const QString dst = to + u'/' + QDir(from).relativeFilePath(src);
     if (it.fileInfo().isDir())
       QDir().mkpath(dst);
-    else if (!QFile::exists(dst))
-      QFile::copy(src, dst);
+    else if (!QFile::exists(dst) && QFile::copy(src, dst))
+      // The user's copy is theirs alone (settings may hold passwords).
+      QFile::setPermissions(dst, QFileInfo(src).isExecutable()
+                                     ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                     : QFile::ReadOwner | QFile::WriteOwner);
   }
 }
 
@@ -63,10 +66,17 @@ QString programFolder() {
   if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
   const QString folder = data + QStringLiteral("/kelmori");
   if (!QFile::exists(folder + QStringLiteral("/kelmori.ini"))) {
-    // First start of an installed copy: the shipped defaults live beside the
-    // program in share/kelmori.
-    const QString defaults = QDir::cleanPath(exeDir + QStringLiteral("/../share/kelmori"));
-    if (QFile::exists(defaults + QStringLiteral("/kelmori.ini"))) copyTree(defaults, folder);
+    // First start of an installed copy: the shipped defaults live in
+    // share/kelmori of the prefix whose bin/ or lib/kelmori/ holds the program.
+    QString defaults;
+    for (const char* rel : {"/../share/kelmori", "/../../share/kelmori"}) {
+      const QString d = QDir::cleanPath(exeDir + QLatin1String(rel));
+      if (QFile::exists(d + QStringLiteral("/kelmori.ini"))) {
+        defaults = d;
+        break;
+      }
+    }
+    if (!defaults.isEmpty()) copyTree(defaults, folder);
     else QDir().mkpath(folder);
   }
   return folder;

@@ -30,7 +30,8 @@ class SystemInfo {
 
 // The program folder: $KELMORI_HOME when set; otherwise the running program's
 // folder when it holds "kelmori.ini"; otherwise $XDG_DATA_HOME/kelmori,
-// created on first use from the defaults shipped beside the program.
+// created on first use from the installed defaults (share/kelmori of the
+// prefix the program is installed under).
 QString programFolder();
 
 // A path from a stored setting made usable here: "\" separators become "/",

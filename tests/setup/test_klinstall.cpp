@@ -35,6 +35,7 @@ class Klinstall : public ::testing::Test {
  protected:
   void SetUp() override {
     QFile::remove(folder_.file("install.dat"));
+    QDir(folder_.file("install")).removeRecursively();
     platform::IniFile::clearCache();
   }
   QByteArray me() const { return core::Module1::UserName().toLocal8Bit() + "\r\n"; }
