@@ -124,15 +124,18 @@ const std::vector<RegistryKeyRef>& registeredKeys() {
       // The markers of the components kelmori registered itself.
       {HKEY_CURRENT_USER, core::kComponentsKey},
       {HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Tarnkel\\prog1")},
+      // Zantor's note that the script type is registered.
+      {HKEY_CURRENT_USER, QStringLiteral("Software\\VB and VBA Program Settings\\Zantora\\Settings")},
   };
   return keys;
 }
 
 QStringList userDesktopFiles() {
-  const QString data = platform::xdgDataHome();
   return {
       platform::autostartEntryPath(),
       core::contextMenuEntryPath(),
+      platform::scriptMimePackagePath(),
+      platform::scriptDesktopEntryPath(),
   };
 }
 

@@ -10,7 +10,12 @@
 
 #include "TestHelpers.h"
 #include "core/Module1.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Launcher.h"
+#include "platform/Registry.h"
+#include "platform/Service.h"
+#include "setup/Form2.h"
 #include "support/Klinstall.h"
 
 namespace {
@@ -21,6 +26,7 @@ using testing_support::readAll;
 
 const QString kKelmori = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kKlinstall = QStringLiteral(KELMORI_PROGRAM_DIR "/klinstall");
+const QString kZantor = QStringLiteral(KELMORI_PROGRAM_DIR "/Zantor");
 
 class KlinstallE2E : public ::testing::Test {
  protected:
@@ -105,6 +111,56 @@ TEST_F(KlinstallE2E, HomePageOpensTheAddressFromTheSettingAndTouchesNothing) {
       << readAll(folder_.file("launch.log")).constData();
   EXPECT_TRUE(installerRuns(folder_.path()).isEmpty());
   EXPECT_FALSE(QFile::exists(folder_.file("install.dat")));
+}
+
+TEST_F(KlinstallE2E, UninstallAfterZantorSetupAndAKelmoriStartRemovesTheRegistrationsOnly) {
+  testing_support::writeAll(folder_.file("install.dat"), me());
+  testing_support::writeAll(folder_.file("scripts/wave.mrf"), "mouse");
+  testing_support::writeAll(folder_.file("scripts/play.ztk"), "Peedy\r\nSpeak\r\nHi\r\n");
+  const QString data = xdg_.path() + "/data";
+  const QString config = xdg_.path() + "/config";
+  // The cartoon program registers its script type.
+  QProcess* zantor = start(kZantor, {"/setup"});
+  ASSERT_TRUE(zantor->waitForFinished(60000));
+  ASSERT_EQ(zantor->exitCode(), 0);
+  const QStringList registered = {data + "/mime/packages/kelmori-zantora.xml", data + "/applications/kelmori-zantor.desktop"};
+  for (const QString& f : registered) ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+  ASSERT_TRUE(readAll(config + "/mimeapps.list").contains("kelmori-zantor.desktop"));
+  // kelmori's start registers the file manager's action.
+  QProcess* kelmori = start(kKelmori);
+  const QString action = data + "/applications/kelmori-contextmenu.desktop";
+  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(action) || kelmori->state() == QProcess::NotRunning; }, 60000));
+  ASSERT_TRUE(QFile::exists(action));
+  kelmori->kill();
+  kelmori->waitForFinished(10000);
+  const QString registry = config + "/kelmori/registry.ini";
+  ASSERT_TRUE(readAll(registry).contains("GenericContextMenu")) << readAll(registry).constData();
+  ASSERT_TRUE(readAll(registry).contains("ztkfile"));
+
+  // "Yes - Uninstall" as this user, with the same folders.
+  testing_support::EnvGuard configEnv("XDG_CONFIG_HOME", config);
+  testing_support::EnvGuard dataEnv("XDG_DATA_HOME", data);
+  auto dialogs = std::make_shared<platform::ScriptedDialogs>();
+  platform::ScopedService<platform::Dialogs> d(dialogs);
+  platform::ScopedService<platform::Launcher> l(platform::Launcher::createReal());
+  platform::ScopedService<platform::Registry> r(platform::Registry::createReal());
+  {
+    setup::Form2 form;
+    form.endNow = [](int code) { ADD_FAILURE() << "ended with " << code; };
+    form.Command1->click();
+  }
+  for (const QString& f : registered) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+  EXPECT_FALSE(QFile::exists(action));
+  EXPECT_FALSE(QFile::exists(folder_.file("install.dat")));
+  platform::IniFile::clearCache();
+  const QByteArray left = readAll(registry);
+  for (const char* key : {"GenericContextMenu", "ztk", "Tarnkel", "Zantora", "Components"})
+    EXPECT_FALSE(left.contains(key)) << key << " still in " << left.constData();
+  EXPECT_FALSE(readAll(config + "/mimeapps.list").contains("kelmori-zantor.desktop")) << readAll(config + "/mimeapps.list").constData();
+  // The user's own files stay.
+  EXPECT_EQ(readAll(folder_.file("scripts/wave.mrf")), QByteArray("mouse"));
+  EXPECT_TRUE(QFile::exists(folder_.file("scripts/play.ztk")));
+  EXPECT_TRUE(QFile::exists(folder_.file("kelmori.ini")));
 }
 
 }  // namespace
