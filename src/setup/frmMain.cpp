@@ -373,6 +373,11 @@ void frmMain::keyPressEvent(QKeyEvent* e) {
     Command2->click();
     return;
   }
+  // Enter presses the state button, the window's default.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+    Command1->click();
+    return;
+  }
   QWidget::keyPressEvent(e);
 }
 
