@@ -12,6 +12,7 @@
 #include "core/HuntERR31.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
 
 namespace setup {
@@ -131,12 +132,16 @@ const std::vector<RegistryKeyRef>& registeredKeys() {
 }
 
 QStringList userDesktopFiles() {
-  return {
-      platform::autostartEntryPath(),
-      core::contextMenuEntryPath(),
-      platform::scriptMimePackagePath(),
-      platform::scriptDesktopEntryPath(),
+  // Thunar's custom actions file is shared with the user's own actions and
+  // stays.
+  const platform::FileManagerActionPaths actions = platform::fileManagerActionPaths();
+  QStringList files{
+      platform::autostartEntryPath(),        core::contextMenuEntryPath(), actions.desktopEntry,
+      actions.nautilusScript,                actions.dolphinKf5,           actions.dolphinKf6,
+      actions.nemoAction,                    platform::scriptMimePackagePath(), platform::scriptDesktopEntryPath(),
   };
+  files.removeDuplicates();
+  return files;
 }
 
 QStringList removeUserRegistrations() {

@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
 #include "setup/Form2.h"
 #include "support/Klinstall.h"
@@ -151,6 +152,9 @@ TEST_F(KlinstallE2E, UninstallAfterZantorSetupAndAKelmoriStartRemovesTheRegistra
   }
   for (const QString& f : registered) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
   EXPECT_FALSE(QFile::exists(action));
+  const platform::FileManagerActionPaths actions = platform::fileManagerActionPaths();
+  for (const QString& f : {actions.desktopEntry, actions.nautilusScript, actions.dolphinKf5, actions.dolphinKf6, actions.nemoAction})
+    EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
   EXPECT_FALSE(QFile::exists(folder_.file("install.dat")));
   platform::IniFile::clearCache();
   const QByteArray left = readAll(registry);
