@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "agent/AgentError.h"
 #include "agent/Animation.h"
@@ -33,7 +34,13 @@ CharacterDescription readCharacterFile(const QString& path) {
   if (!f.open(QIODevice::ReadOnly))
     throw AgentError(err::FileNotFound, QStringLiteral("The character file %1 cannot be read").arg(path));
   if (f.size() > 64 * 1024) throw invalid(path, QStringLiteral("too large"));
-  const QString text = QString::fromUtf8(f.readAll());
+  const QByteArray bytes = f.readAll();
+  // Our character files are text; a file in another character format (or a
+  // damaged one) is binary, and its bytes are never quoted back to the user.
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError() || bytes.contains('\0')) throw invalid(path, QStringLiteral("it is not a text file of ours"));
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
 
   QHash<QString, QString> values;  // "section/key" in lower case
   QString section;

@@ -247,12 +247,18 @@ CharacterPtr FakeHost::load(const QString& id, const QString& file) {
     failNextLoad_ = 0;
     throw AgentError(n, QStringLiteral("Loading %1 failed").arg(file));
   }
+  checkCharacterFile(file);
   if (characters_.count(id))
     throw AgentError(err::AlreadyLoaded, QStringLiteral("A character %1 is already loaded").arg(id));
   auto c = std::make_shared<FakeCharacter>(this, id, file);
   characters_[id] = c;
   record(agentLogLine(id, c->name(), QStringLiteral("Load"), {file}));
   return c;
+}
+
+void FakeHost::checkCharacterFile(const QString& file) const {
+  const auto it = failingFiles_.find(file);
+  if (it != failingFiles_.end()) throw AgentError(it->second, QStringLiteral("%1 is not a character file").arg(file));
 }
 
 CharacterPtr FakeHost::character(const QString& id) const {

@@ -33,6 +33,7 @@ class FakeHost : public Host {
   ~FakeHost() override;
 
   CharacterPtr load(const QString& id, const QString& file) override;
+  void checkCharacterFile(const QString& file) const override;
   CharacterPtr character(const QString& id) const override;
   void unload(const QString& id) override;
   QStringList characterIds() const override;
@@ -83,6 +84,8 @@ class FakeHost : public Host {
   void setUnavailableVoices(const QStringList& modeIds) { unavailableVoices_ = modeIds; }
   // The next load() throws this error number.
   void failNextLoad(int32_t number) { failNextLoad_ = number; }
+  // Loading or checking this file (as given) always throws this error number.
+  void failLoadOf(const QString& file, int32_t number) { failingFiles_[file] = number; }
 
  private:
   friend class FakeCharacter;
@@ -100,6 +103,7 @@ class FakeHost : public Host {
   QStringList missingAnimations_;
   QStringList unavailableVoices_;
   int32_t failNextLoad_ = 0;
+  std::map<QString, int32_t> failingFiles_;
   int requestCounter_ = 0;
 };
 

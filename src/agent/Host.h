@@ -185,6 +185,9 @@ class Host : public QObject {
   // Throws AgentError FileNotFound, InvalidCharacterFile, AlreadyLoaded,
   // ServerUnavailable.
   virtual CharacterPtr load(const QString& id, const QString& file) = 0;
+  // Reads the character file as load() would, without loading a character:
+  // throws the same AgentError FileNotFound or InvalidCharacterFile.
+  virtual void checkCharacterFile(const QString& file) const = 0;
   // Characters(id): the loaded character, or null.
   virtual CharacterPtr character(const QString& id) const = 0;
   // Characters.Unload: drops the character's requests and closes it. Using a

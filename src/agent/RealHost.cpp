@@ -35,6 +35,8 @@ CharacterPtr RealHost::load(const QString& id, const QString& file) {
   return c;
 }
 
+void RealHost::checkCharacterFile(const QString& file) const { readCharacterFile(characterFilePath(file)); }
+
 CharacterPtr RealHost::character(const QString& id) const {
   auto it = characters_.find(id);
   return it == characters_.end() ? nullptr : it->second;

@@ -30,6 +30,7 @@ class RealHost : public Host {
   ~RealHost() override;
 
   CharacterPtr load(const QString& id, const QString& file) override;
+  void checkCharacterFile(const QString& file) const override;
   CharacterPtr character(const QString& id) const override;
   void unload(const QString& id) override;
   QStringList characterIds() const override;

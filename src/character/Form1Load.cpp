@@ -542,10 +542,18 @@ void Form1::startupFailure(std::exception_ptr error) {
       AgentCharacter.reset();
       core::EndProcess();
     case agent::err::FileNotFound:
+    case agent::err::InvalidCharacterFile:
     case agent::err::ObjectMissing:
       if (e.number == agent::err::FileNotFound)
         dialogs.message(QStringLiteral("Default Character Not Found!! Click ok to select one.."),
                         QStringLiteral("Default Character not found!"), Buttons::Ok, Icon::Information);
+      else if (e.number == agent::err::InvalidCharacterFile)
+        // A file in another format, or a damaged one, is a character that did
+        // not load: the user chooses another instead of meeting this at
+        // every start.
+        dialogs.message(QStringLiteral("Default Character Could Not Be Loaded!! %1. Click ok to select one..")
+                            .arg(e.description),
+                        QStringLiteral("Default Character could not be loaded!"), Buttons::Ok, Icon::Information);
       else
         dialogs.message(QStringLiteral("Character Not Found!! Click ok to select one.."),
                         QStringLiteral("Character not found!"), Buttons::Ok, Icon::Information);
@@ -641,9 +649,23 @@ void Form1::agentselect() {
     CommonInitDir = folder;
     QString dialogFolder = platform::localPath(folder);
     if (QDir::isRelativePath(dialogFolder)) dialogFolder = platform::programFolder() + u'/' + dialogFolder;
-    const QString chosen = platform::service<platform::Dialogs>().openFile(
-        QStringLiteral("Open"), dialogFolder, QStringLiteral("ACS Files (*.acs)"));
-    if (chosen.isEmpty()) return;  // cancelled: nothing changes
+    auto& dialogs = platform::service<platform::Dialogs>();
+    QString chosen;
+    // Only a file that loads as a character is stored: one that does not is
+    // refused with its reason and the choice is offered again.
+    for (;;) {
+      chosen = dialogs.openFile(QStringLiteral("Open"), dialogFolder, QStringLiteral("ACS Files (*.acs)"));
+      if (chosen.isEmpty()) return;  // cancelled: nothing changes
+      try {
+        Agent1->checkCharacterFile(chosen);
+        break;
+      } catch (const agent::AgentError& e) {
+        if (e.number() != agent::err::FileNotFound && e.number() != agent::err::InvalidCharacterFile) throw;
+        dialogs.message(QStringLiteral("%1.\r\nPlease select another character.").arg(e.description()),
+                        QStringLiteral("Character could not be loaded!"), platform::Buttons::Ok,
+                        platform::Icon::Exclamation);
+      }
+    }
     settings().write(kSetup, QStringLiteral("DefaultAgent"), chosen);
     if (core::appState().CharacterReload) {
       Agent1->unload(QStringLiteral("character"));

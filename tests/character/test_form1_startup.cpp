@@ -289,6 +289,46 @@ TEST_F(StartupTest, ChoosingACharacterAtFirstStartStoresItAndAsksForARestart) {
             "Default Character Selection Completed, However you must restart Kelmora to complete setup task.");
 }
 
+// A stored character file that does not load (another format, or damaged)
+// is a character that did not load: the choice is offered, and a chosen file
+// that does not load is refused with its reason and never stored.
+TEST_F(StartupTest, CharacterFileThatDoesNotLoadOffersTheChoiceAndStoresOnlyALoadingOne) {
+  const QString broken = folder.file("Chars/Foreign.acs");
+  const QString merlin = folder.file("Chars/Merlin.acs");
+  host->failNextLoad(agent::err::InvalidCharacterFile);
+  host->failLoadOf(broken, agent::err::InvalidCharacterFile);
+  dialogs->answer(platform::AnswerOk);  // "could not be loaded"
+  dialogs->type(broken);                // refused
+  dialogs->answer(platform::AnswerOk);  // its reason
+  dialogs->type(merlin);
+  start();
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(dialogs->asked.size(), 5u) << messages().join(u'|').toStdString();
+  std::vector<QString> kinds, titles;
+  for (const auto& a : dialogs->asked) {
+    kinds.push_back(a.kind);
+    titles.push_back(a.title);
+  }
+  EXPECT_EQ(titles[0], "Default Character could not be loaded!");
+  EXPECT_THAT(dialogs->asked[0].text.toStdString(), HasSubstr("Peedy.acs"));
+  EXPECT_EQ(kinds[1], "open");
+  EXPECT_EQ(titles[2], "Character could not be loaded!");
+  EXPECT_THAT(dialogs->asked[2].text.toStdString(), HasSubstr("Foreign.acs is not a character file"));
+  EXPECT_EQ(kinds[3], "open");
+  EXPECT_EQ(titles[4], "First Time Run Requires Restart");
+  EXPECT_EQ(key("DefaultAgent"), merlin);
+}
+
+TEST_F(StartupTest, CancellingTheChoiceAfterACharacterThatDoesNotLoadWritesNothing) {
+  host->failNextLoad(agent::err::InvalidCharacterFile);
+  dialogs->answer(platform::AnswerOk);
+  start();  // the open dialog is cancelled
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(dialogs->asked.back().kind, "open");
+  EXPECT_EQ(key("DefaultAgent"), "c:\\windows\\Chars\\Peedy.acs");
+  EXPECT_TRUE(errorLog().isEmpty()) << "a character that did not load is no error: " << errorLog().toStdString();
+}
+
 TEST_F(StartupTest, VoiceNotInstalledResetsTheVoiceAndEnds) {
   setKey("voicetone", "4");
   host->setUnavailableVoices({QStringLiteral("{CA141FD0-AC7F-11D1-97A3-006008273004}")});
@@ -502,4 +542,23 @@ TEST_F(StartupTest, PlacedButtonsHaveTheWindowsLookAndTakeTheLanguageFile) {
     EXPECT_EQ(b->Caption(), QString::fromUtf8(caption));
   }
   EXPECT_EQ(w->chameleonButton2->toolTip(), QStringLiteral("Liest den Text vor"));
+}
+
+TEST_F(StartupTest, ChangingToACharacterThatDoesNotLoadKeepsTheCharacter) {
+  character::Form1* w = start();
+  ASSERT_FALSE(ended);
+  const QByteArray before = testing_support::readAll(ini());
+  const QString broken = folder.file("Chars/Foreign.acs");
+  host->failLoadOf(broken, agent::err::InvalidCharacterFile);
+  core::appState().CharacterReload = true;
+  dialogs->type(broken);
+  dialogs->answer(platform::AnswerOk);  // its reason; then the dialog is cancelled
+  w->agentselect();
+  EXPECT_FALSE(ended);
+  ASSERT_GE(dialogs->asked.size(), 3u);
+  EXPECT_EQ(dialogs->asked[dialogs->asked.size() - 2].title, "Character could not be loaded!");
+  EXPECT_EQ(dialogs->asked.back().kind, "open");
+  EXPECT_EQ(testing_support::readAll(ini()), before);
+  ASSERT_TRUE(character());
+  EXPECT_EQ(character()->name(), "Peedy");
 }
