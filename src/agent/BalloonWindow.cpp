@@ -45,6 +45,7 @@ void BalloonWindow::showText(const QString& text, const QRect& character) {
   tailX_ = std::clamp(character.center().x() - x, 16, w - 16);
   textRect_ = QRect(kPad, (below_ ? kTail : 0) + kPad, w - 2 * kPad, h - 2 * kPad);
   if (windowsNeedShapeMask()) setMask(outline().toFillPolygon().toPolygon());
+  else clearMask();
   show();
   if (QGuiApplication::platformName() != u"offscreen") raise();
   update();

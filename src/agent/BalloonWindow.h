@@ -1,6 +1,7 @@
 #pragma once
-// The word balloon: a frameless, translucent, always-on-top window beside the
-// character that shows what it says.
+// The word balloon: a frameless, always-on-top window beside the character
+// that shows what it says; see-through around the balloon's outline like the
+// character's window.
 #include <QPainterPath>
 #include <QWidget>
 

@@ -30,13 +30,13 @@ CharacterWindow::CharacterWindow(const CharacterDescription& d)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(d.name);
   setObjectName(QStringLiteral("CharacterWindow_") + d.name);
-  shaped_ = windowsNeedShapeMask();
   resize(d.width, d.height);
   render();
 }
 
 // Draws the current pose into the frame (and cuts the window to it where the
-// desktop cannot show transparency).
+// desktop cannot show transparency). Whether a compositing manager runs is
+// asked again at most once a second.
 void CharacterWindow::render() {
   frame_ = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
   frame_.setDevicePixelRatio(devicePixelRatioF());
@@ -44,7 +44,12 @@ void CharacterWindow::render() {
   QPainter p(&frame_);
   paintCharacter(p, QRectF(rect()), desc_, pose_, time_);
   p.end();
+  if (!shapeChecked_.isValid() || shapeChecked_.elapsed() >= 1000) {
+    shaped_ = windowsNeedShapeMask();
+    shapeChecked_.start();
+  }
   if (shaped_) setMask(QBitmap::fromImage(frame_.scaled(size()).createAlphaMask()));
+  else if (!mask().isEmpty()) clearMask();
   update();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The character's window: frameless, translucent, always on top; draws the
-// character in its current pose; can be dragged, double-clicked and
-// right-clicked.
+// The character's window: frameless, always on top, see-through around the
+// character (translucent under a compositing manager, cut to the character's
+// outline without one); draws the character in its current pose; can be
+// dragged, double-clicked and right-clicked.
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ class CharacterWindow : public QWidget {
   CharacterDescription desc_;
   QImage frame_;
   bool shaped_ = false;
+  QElapsedTimer shapeChecked_;  // a compositing manager may come or go while we run
   Pose pose_;
   double time_ = 0;
   QPoint pressGlobal_;

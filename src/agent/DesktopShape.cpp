@@ -1,5 +1,6 @@
 #include "agent/DesktopShape.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -12,8 +13,9 @@ bool windowsNeedShapeMask() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   Display* dpy = x11 ? x11->display() : nullptr;
   if (!dpy) return true;
-  const Atom cm = XInternAtom(dpy, "_NET_WM_CM_S0", False);
-  return XGetSelectionOwner(dpy, cm) == 0;
+  const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(dpy));
+  const Atom cm = XInternAtom(dpy, selection.constData(), False);
+  return XGetSelectionOwner(dpy, cm) == None;
 }
 
 }  // namespace agent

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -88,13 +89,29 @@ QString runChild(const QString& display, const QString& filter, const QProcessEn
   return {};
 }
 
-// The child: runs on the Xvfb display and saves a screenshot per character.
+// A white window over the whole screen, for the characters to stand in front of.
+class WhiteBackdrop : public QWidget {
+ public:
+  explicit WhiteBackdrop(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setGeometry(screen->geometry());
+    show();
+  }
+};
+
+// The child: runs on the Xvfb display (no compositing manager) and saves,
+// per character, a screenshot while it speaks, one at rest, and the
+// character window's own picture at rest (with its transparency).
 TEST(HostScreenshotXvfb, Child) {
   const QString out = qEnvironmentVariable(kChildVar);
   if (out.isEmpty()) GTEST_SKIP() << "run by EachCharacterWithItsBalloon";
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
-  QTest::qWait(200);
+  WhiteBackdrop backdrop(screen);
+  QTest::qWait(300);
   screen->grabWindow(0).save(out + "/blank.png");
   RealHost::Options o;
   o.soundOutput = false;
@@ -117,14 +134,35 @@ TEST(HostScreenshotXvfb, Child) {
     info.setValue("character", real->window()->geometry());
     info.setValue("balloon", real->balloon()->geometry());
     info.setValue("text", real->balloon()->text());
+    info.setValue("shaped", !real->window()->mask().isEmpty() && !real->balloon()->mask().isEmpty());
     info.sync();
+    // At rest the window's picture stays as it is on the screen.
     c->stop();
+    QTest::qWait(500);
+    screen->grabWindow(0).save(out + "/" + name + "-rest.png");
+    real->window()->grab().toImage().save(out + "/" + name + "-window.png");
     c->hide();
     ASSERT_TRUE(waitUntil([&] { return hidden; }));
     host.unload(name);
     QTest::qWait(200);
   }
 }
+
+namespace {
+
+// Pixels of the window's own picture whose whole 3x3 neighbourhood has the
+// given alpha (the outline's antialiased edge belongs to neither side).
+bool neighbourhoodAlpha(const QImage& w, int x, int y, int alpha) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QPoint p(x + dx, y + dy);
+      const int a = w.rect().contains(p) ? qAlpha(w.pixel(p)) : 0;
+      if (a != alpha) return false;
+    }
+  return true;
+}
+
+}  // namespace
 
 TEST(HostScreenshotXvfb, EachCharacterWithItsBalloon) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -139,46 +177,142 @@ TEST(HostScreenshotXvfb, EachCharacterWithItsBalloon) {
 
   const QImage blank(dir.filePath("blank.png"));
   ASSERT_FALSE(blank.isNull());
-  const QRgb background = blank.pixel(0, 0);
-  EXPECT_EQ(countPixels(blank, blank.rect(), [&](QRgb p) { return p != background; }), 0);
+  const QRgb white = qRgb(255, 255, 255);
+  EXPECT_EQ(countPixels(blank, blank.rect(), [&](QRgb p) { return p != white; }), 0) << "the backdrop is white";
+  auto isWhite = [&](QRgb p) { return (p & 0xffffff) == (white & 0xffffff); };
 
   std::vector<QImage> characterPictures;
   for (const QString& name : kNames) {
     SCOPED_TRACE(name.toStdString());
     const QImage shot(dir.filePath(name + ".png"));
+    const QImage rest(dir.filePath(name + "-rest.png"));
+    const QImage own = QImage(dir.filePath(name + "-window.png")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(shot.isNull());
+    ASSERT_FALSE(rest.isNull());
+    ASSERT_FALSE(own.isNull());
     QSettings info(dir.filePath(name + ".ini"), QSettings::IniFormat);
     const QRect character = info.value("character").toRect();
     const QRect balloon = info.value("balloon").toRect();
     EXPECT_EQ(info.value("text").toString(), sentence(name));
+    EXPECT_TRUE(info.value("shaped").toBool()) << "no compositing manager: both windows are cut to their outline";
     ASSERT_FALSE(character.isEmpty());
     ASSERT_FALSE(balloon.isEmpty());
+    ASSERT_EQ(own.size(), character.size());
     EXPECT_FALSE(character.intersects(balloon));
     const CharacterDescription d = readCharacterFile(kChars + name + ".acs");
 
-    // Not blank, and nothing outside the two windows.
-    const QRect corner(0, 0, 120, 120);
-    EXPECT_EQ(countPixels(shot, corner, [&](QRgb p) { return p != background; }), 0);
-    // The character is there, in its own colours.
+    // Nothing outside the two windows.
+    EXPECT_EQ(countPixels(shot, QRect(0, 0, 120, 120), [&](QRgb p) { return !isWhite(p); }), 0);
+    const QRect ring = character.adjusted(-3, -3, 3, 3);
+    int ringDrawn = 0;
+    for (const QRect& side : {QRect(ring.left(), ring.top(), ring.width(), 3), QRect(ring.left(), ring.bottom() - 2, ring.width(), 3),
+                              QRect(ring.left(), character.top(), 3, character.height()),
+                              QRect(ring.right() - 2, character.top(), 3, character.height())})
+      ringDrawn += countPixels(rest, side, [&](QRgb p) { return !isWhite(p); });
+    EXPECT_EQ(ringDrawn, 0);
+
+    // Around its outline the white window shows through; on it the screen
+    // has the character's own colours.
+    int outside = 0, outsideCovered = 0, inside = 0, insideWrong = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) {
+        const QRgb onScreen = rest.pixel(character.topLeft() + QPoint(x, y));
+        if (neighbourhoodAlpha(own, x, y, 0)) {
+          ++outside;
+          if (!isWhite(onScreen)) ++outsideCovered;
+        } else if (neighbourhoodAlpha(own, x, y, 255)) {
+          ++inside;
+          if (!near(onScreen, QColor(own.pixel(x, y)), 30)) ++insideWrong;
+        }
+      }
     const int area = character.width() * character.height();
-    const int drawn = countPixels(shot, character, [&](QRgb p) { return p != background; });
-    EXPECT_GT(drawn, area / 6);
-    EXPECT_LT(drawn, area * 3 / 4) << "the window is not see-through around the character";
+    EXPECT_GT(outside, area / 4) << "the character leaves room around it";
+    EXPECT_EQ(outsideCovered, 0) << "the window covers the desktop around the character";
+    EXPECT_GT(inside, area / 12);
+    EXPECT_LE(insideWrong, inside / 100);
+    EXPECT_LT(countPixels(shot, character, [&](QRgb p) { return !isWhite(p); }), area * 3 / 4)
+        << "the window is not see-through around the character";
+    // The character is there, in its own colours.
     const int coloured = countPixels(shot, character, [&](QRgb p) {
       return near(p, d.primary) || near(p, d.secondary) || near(p, d.skin);
     });
     EXPECT_GT(coloured, area / 14);
-    // The balloon: its paper, and dark text on it.
+
+    // The balloon: its paper, dark text on it, and the white window beside
+    // its rounded corners and its tail.
     const int paper = countPixels(shot, balloon, [&](QRgb p) { return near(p, QColor(255, 255, 225), 20); });
     EXPECT_GT(paper, balloon.width() * balloon.height() / 2);
     const QRect textArea = balloon.adjusted(10, 10, -10, -24);
     const int ink = countPixels(shot, textArea, [](QRgb p) { return qGray(p) < 110; });
     EXPECT_GT(ink, 150) << "no text in the balloon";
+    EXPECT_EQ(countPixels(shot, QRect(balloon.topLeft(), QSize(2, 2)), [&](QRgb p) { return !isWhite(p); }), 0);
+    EXPECT_EQ(countPixels(shot, QRect(balloon.topRight() - QPoint(1, 0), QSize(2, 2)), [&](QRgb p) { return !isWhite(p); }), 0);
+    const int tailX = character.center().x();
+    const QRect tailStrip(balloon.left(), balloon.bottom() - 10, balloon.width(), 11);
+    const int besideTail = countPixels(shot, tailStrip, [&](QRgb p) { return !isWhite(p); }) -
+                           countPixels(shot, QRect(tailX - 10, tailStrip.top(), 21, tailStrip.height()),
+                                       [&](QRgb p) { return !isWhite(p); });
+    EXPECT_EQ(besideTail, 0) << "the balloon's window covers the desktop beside its tail";
+    EXPECT_GT(countPixels(shot, QRect(tailX - 10, tailStrip.top(), 21, tailStrip.height()),
+                          [&](QRgb p) { return !isWhite(p); }), 10)
+        << "the tail points at the character";
     characterPictures.push_back(shot.copy(character));
   }
   ASSERT_EQ(characterPictures.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     for (size_t j = i + 1; j < 3; ++j) EXPECT_NE(characterPictures[i], characterPictures[j]);
+}
+
+// The child: a compositing manager is simulated by owning its selection; the
+// windows stay translucent (no shape) while it runs and are cut to their
+// outline once it is gone.
+TEST(HostCompositorXvfb, Child) {
+  if (!qEnvironmentVariableIsSet("KELMORI_COMPOSITOR_CHILD")) GTEST_SKIP() << "run by TranslucentUnderACompositor";
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  const Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(dpy));
+  const Atom cm = XInternAtom(dpy, selection.constData(), False);
+  XSetSelectionOwner(dpy, cm, owner, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_EQ(XGetSelectionOwner(dpy, cm), owner);
+
+  RealHost::Options o;
+  o.soundOutput = false;
+  RealHost host(o);
+  bool balloonUp = false;
+  QObject::connect(&host, &Host::balloonShow, [&](const QString&) { balloonUp = true; });
+  auto c = host.load("Peedy", kChars + "Peedy.acs");
+  auto* real = dynamic_cast<RealCharacter*>(c.get());
+  c->show();
+  c->speak("Under a compositing manager.");
+  ASSERT_TRUE(waitUntil([&] { return balloonUp; }));
+  EXPECT_TRUE(real->window()->testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(real->window()->mask().isEmpty());
+  EXPECT_TRUE(real->balloon()->mask().isEmpty());
+  c->stop();
+
+  // The compositing manager ends: the next pictures are cut to the outline.
+  XSetSelectionOwner(dpy, cm, None, CurrentTime);
+  XDestroyWindow(dpy, owner);
+  XSync(dpy, False);
+  QTest::qWait(1100);
+  balloonUp = false;
+  c->play("Greet");
+  c->speak("Without one.");
+  ASSERT_TRUE(waitUntil([&] { return balloonUp && !real->window()->mask().isEmpty(); }));
+  EXPECT_FALSE(real->balloon()->mask().isEmpty());
+  XCloseDisplay(dpy);
+}
+
+TEST(HostCompositorXvfb, TranslucentUnderACompositor) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().isEmpty());
+  QProcessEnvironment extra;
+  extra.insert("KELMORI_COMPOSITOR_CHILD", "1");
+  const QString failure = runChild(x.display(), "HostCompositorXvfb.Child", extra);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
 // The child: the program's host on the Xvfb display, its push-to-talk key
