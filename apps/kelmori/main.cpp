@@ -9,6 +9,8 @@
 #include "commands/ReadAloud.h"
 #include "core/Main.h"
 #include "editors/EditorForms.h"
+#include "help/Form3.h"
+#include "help/Module3.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,8 +18,9 @@ int main(int argc, char** argv) {
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.
   app.setQuitOnLastWindowClosed(false);
-  // The main window, the Control Panel and the record editors join the form
-  // registry before start-up fills it; the dispatcher receives the character's commands.
+  // The main window, the Control Panel, the record editors and the catalogue
+  // join the form registry before start-up fills it; the dispatcher
+  // receives the character's commands.
   character::provideCharacterForms();
   editors::provideEditorForms();
   commands::installDispatcher();
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
   commands::installContactCommands();
   commands::installReadAloud();
   commands::installMailAnnouncer();
+  help::installModule3();
+  help::provideCatalogueForm();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (const std::optional<int> code = core::Main(arguments)) return *code;

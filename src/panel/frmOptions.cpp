@@ -379,6 +379,7 @@ void frmOptions::buildControls() {
   }
   ActAgentctCom = new QComboBox(FrameAdvanced);
   ActAgentctCom->setObjectName(QStringLiteral("ActAgentctCom"));
+  ActAgentctCom->setEditable(true);
   adv.pair(adv.label({}, QStringLiteral("Animation Previews")), ActAgentctCom);
 
   Text30 = new QLineEdit(QStringLiteral("Text30"), this);
