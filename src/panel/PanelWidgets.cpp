@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "core/HuntERR31.h"
@@ -35,6 +36,11 @@ EntryList::EntryList(const QString& name, QWidget* parent) : QListWidget(parent)
 void EntryList::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidget::mouseDoubleClickEvent(event);
   emit DblClick();
+}
+
+void EntryList::keyPressEvent(QKeyEvent* event) {
+  emit KeyDown(event->key(), static_cast<int>(event->modifiers()));
+  QListWidget::keyPressEvent(event);
 }
 
 }  // namespace panel

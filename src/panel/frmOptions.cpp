@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ChameleonButton.h"
+#include "controls/KeyPalette.h"
 #include "controls/XpBs.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
@@ -174,7 +175,16 @@ void frmOptions::buildControls() {
     h->addWidget(Check3);
     key.pair(key.label(QStringLiteral("Label14"), QStringLiteral("Visible In popup menu?")), yn);
   }
-  List3 = key.put(new EntryList(QStringLiteral("List3"), FrameKey));
+  List3 = new EntryList(QStringLiteral("List3"), FrameKey);
+  Frame12 = new QGroupBox(QStringLiteral("Virtual Keyboard  (Function keys)"), FrameKey);
+  Frame12->setObjectName(QStringLiteral("Frame12"));
+  {
+    auto* l = new QVBoxLayout(Frame12);
+    l->setContentsMargins(2, 2, 2, 2);
+    KeyPalette = new controls::KeyPalette(Text6, controls::KeyPalette::Layout::ControlPanel, Frame12);
+    l->addWidget(KeyPalette);
+  }
+  key.pair(List3, Frame12);
 
   // ---- Retorio ----
   PageBuilder speak(QStringLiteral("FrameSpeak"), QStringLiteral("Add / Edit Retorio's"), stack);
@@ -235,9 +245,32 @@ void frmOptions::buildControls() {
   PageBuilder dict(QStringLiteral("FrameDictation"), QStringLiteral("Add / Edit Dictation Mode Key Press Events"),
                    stack);
   FrameDictation = dict.box;
+  {
+    auto* hint = dict.label({}, QStringLiteral("Dictation mode starts when you say \"Start Dictation\" and ends when you "
+                                               "say \"Stop Dictation\" or \"Control\"."));
+    hint->setWordWrap(true);
+    dict.put(hint);
+  }
   List9 = new EntryList(QStringLiteral("List9"), FrameDictation);
   List10 = new EntryList(QStringLiteral("List10"), FrameDictation);
+  {
+    QLabel* phrases = dict.label({}, QStringLiteral("Custom Voice Activation Keyword(s)"));
+    QLabel* keys = dict.label({}, QStringLiteral("Custom Key Combanation(s) To Insert"));
+    phrases->setBuddy(List9);
+    keys->setBuddy(List10);
+    dict.pair(phrases, keys);
+  }
+  for (EntryList* l : {List9, List10}) l->setToolTip(QStringLiteral("Double Click to Change"));
+  List9->setAccessibleName(QStringLiteral("Custom Voice Activation Keyword(s)"));
+  List10->setAccessibleName(QStringLiteral("Custom Key Combanation(s) To Insert"));
   dict.pair(List9, List10);
+  Command52 = new QPushButton(QStringLiteral("Delete "), FrameDictation);
+  Command52->setObjectName(QStringLiteral("Command52"));
+  Command52->setAutoDefault(false);
+  dict.put(Command52, 1);
+  Command46 = new QPushButton(QStringLiteral("Save All Custom Dictation Options"), FrameDictation);
+  Command46->setObjectName(QStringLiteral("Command46"));
+  Command46->hide();
 
   // ---- general options ----
   PageBuilder setup(QStringLiteral("FrameSetup"), QStringLiteral("General Program Options"), stack);
@@ -417,6 +450,7 @@ void frmOptions::buildControls() {
 }
 
 void frmOptions::connectHandlers() {
+  connectDictationPage();
   // Every handler runs in the event guard under its own name
   // ("frmOptions.Check1_Click").
   auto on = [this](OptionBox* box, void (frmOptions::*handler)()) {

@@ -18,16 +18,22 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 namespace controls {
 class XpBs;
 class ChameleonButton;
+class KeyPalette;
 }  // namespace controls
+namespace commands {
+struct DictationKey;
+}  // namespace commands
 namespace platform {
 class TaskPane;
 }  // namespace platform
@@ -62,9 +68,12 @@ class EntryList : public QListWidget {
 
  signals:
   void DblClick();
+  // A key pressed while the list has the focus (Qt key code, modifiers).
+  void KeyDown(int KeyCode, int Shift);
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The panel's common dialog: the file pickers share its folder.
@@ -114,8 +123,31 @@ class frmOptions : public QWidget {
   bool StartDirectSR();
   void backupall();
   void restoreall();
-  // Rewrites the dictation key file from List9 / List10.
+
+  // ---- dictation key commands (List9 phrases, List10 key strings) ----
+  // Rewrites the dictation key file from List9 / List10, selects the last
+  // row and has the character confirm. The only writer of the file.
   void Command46_Click();
+  // "Delete ": asks, then removes the selected command from both lists (the
+  // file keeps it until the next write).
+  void Command52_Click();
+  void List9_Click();
+  void List10_Click();
+  void List9_KeyDown(int KeyCode, int Shift);
+  void List10_KeyDown(int KeyCode, int Shift);
+  // For the add and change windows: a new command as the last row of both
+  // lists; the selected row of both lists replaced (false when no row is
+  // selected). Neither writes the file: call Command46_Click() after.
+  void appendDictationKey(const QString& phrase, const QString& keys);
+  bool replaceSelectedDictationKey(const QString& phrase, const QString& keys);
+  // Selects row in both lists (-1: none).
+  void selectDictationRow(int row);
+  // The commands of the two lists, row by row (a phrase without a key
+  // string gets an empty one).
+  std::vector<commands::DictationKey> dictationKeys() const;
+  // The dictation key file's path for the multi-user option as it is now;
+  // in multi-user mode Text30 is set to the per-user file's name.
+  QString dictationPath();
 
   // ---- option boxes and change handlers ----
   void Check1_Click();
@@ -280,6 +312,12 @@ class frmOptions : public QWidget {
   EntryList* List8 = nullptr;   // Mouse Scripts
   EntryList* List9 = nullptr;   // dictation phrases
   EntryList* List10 = nullptr;  // dictation key strings
+  QPushButton* Command52 = nullptr;  // "Delete " (dictation page)
+  QPushButton* Command46 = nullptr;  // hidden "Save All Custom Dictation Options"
+
+  // The key palette on the keystroke page, bound to Text6.
+  QGroupBox* Frame12 = nullptr;
+  controls::KeyPalette* KeyPalette = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -288,6 +326,10 @@ class frmOptions : public QWidget {
   void buildControls();
   void buildTaskPane();
   void connectHandlers();
+  void connectDictationPage();
+  // The load's step that fills List9 / List10 from the dictation key file.
+  void loadDictationLists();
+  void deleteSelectedDictationKey();
   friend struct PanelAccess;
 
   // The character speaks (shown first when hidden); confirmations only while

@@ -123,27 +123,7 @@ void frmOptions::Form_Load() {
     // 13.
     MailSettingsChanged = false;
     // 14. The dictation key lists.
-    QString dictation;
-    if (Check16->Value() == 1) {
-      Text30->setText(core::Module1::UserName() + QStringLiteral("dictation.dat"));
-      dictation = platform::programFolder() + QStringLiteral("/users/") + Text30->text();
-      if (!core::Module1::FileExists(dictation))
-        QFile::copy(platform::programFile(QStringLiteral("dictation.dat")), dictation);
-    } else {
-      dictation = platform::programFile(QStringLiteral("dictation.dat"));
-    }
-    List9->clear();
-    List10->clear();
-    {
-      QFile f(dictation);
-      if (!f.open(QIODevice::ReadOnly)) core::raise(53, QStringLiteral("File not found"));
-      QTextStream in(&f);
-      while (!in.atEnd()) {
-        List9->addItem(in.readLine());
-        if (in.atEnd()) core::raise(62, QStringLiteral("Input past end of file"));
-        List10->addItem(in.readLine());
-      }
-    }
+    loadDictationLists();
     // 15, 16: the recogniser is part of the program; nothing to prove.
     // 17.
     app.PanelLoaded = true;
@@ -467,21 +447,6 @@ void frmOptions::restoreall() {
   } catch (...) {
     core::passOn(QStringLiteral("frmOptions.restoreall"));
   }
-}
-
-void frmOptions::Command46_Click() {
-  core::handled(QStringLiteral("frmOptions.Command46_Click"), [&] {
-    const QString file = Check16->Value() == 1 ? platform::programFolder() + QStringLiteral("/users/") + Text30->text()
-                                               : platform::programFile(QStringLiteral("dictation.dat"));
-    QString text;
-    for (int i = 0; i < List9->count() && i < List10->count(); ++i)
-      text += List9->item(i)->text() + QStringLiteral("\r\n") + List10->item(i)->text() + QStringLiteral("\r\n");
-    QFile f(file + QStringLiteral(".tmp"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) core::raise(75, QStringLiteral("Path/File access error"));
-    f.write(text.toLocal8Bit());
-    f.close();
-    std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(file).constData());
-  });
 }
 
 }  // namespace panel

@@ -19,11 +19,29 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/Service.h"
+#include "platform/SystemInfo.h"
 
 namespace paneltest {
 
 // A settings file with every key the panel reads.
 QByteArray fullSettings();
+
+// The real system information under another login name.
+class NamedUser final : public platform::SystemInfo {
+ public:
+  explicit NamedUser(QString name) : name_(std::move(name)) {}
+  QString userName() const override { return name_; }
+  QString computerName() const override { return real_->computerName(); }
+  QString programFolder() const override { return real_->programFolder(); }
+  QString windowsDir() const override { return real_->windowsDir(); }
+  QString systemDir() const override { return real_->systemDir(); }
+  QString bootDir() const override { return real_->bootDir(); }
+  QString homeDir() const override { return real_->homeDir(); }
+
+ private:
+  QString name_;
+  std::shared_ptr<platform::SystemInfo> real_ = platform::SystemInfo::createReal();
+};
 
 class PanelFixture : public ::testing::Test {
  protected:
