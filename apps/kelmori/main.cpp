@@ -7,12 +7,14 @@
 #include "commands/MailAnnouncer.h"
 #include "commands/PowerActions.h"
 #include "commands/ReadAloud.h"
+#include "controls/Accessibility.h"
 #include "core/Main.h"
 #include "editors/EditorForms.h"
 #include "help/Form3.h"
 #include "help/Module3.h"
 
 int main(int argc, char** argv) {
+  controls::installAccessibility();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("kelmori"));
   // The program ends through its own ways out (CloseAll), not when its last

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "controls/Accessibility.h"
 #include "setup/Klinstall.h"
 
 int main(int argc, char** argv) {
+  controls::installAccessibility();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("klinstall"));
   const std::optional<int> code = setup::klinstallMain(app.arguments().mid(1).join(u' '));

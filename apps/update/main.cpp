@@ -2,9 +2,11 @@
 // newer kelmori and starts it once its signature checks out.
 #include <QApplication>
 
+#include "controls/Accessibility.h"
 #include "setup/frmMain.h"
 
 int main(int argc, char** argv) {
+  controls::installAccessibility();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("update"));
   setup::frmMain window;

@@ -11,6 +11,10 @@
 
 namespace agent {
 
+void BalloonWindow::hideEvent(QHideEvent*) {
+  if (speaker_) speaker_->setAccessibleDescription(QString());
+}
+
 namespace {
 constexpr int kPad = 10;
 constexpr int kTail = 14;
@@ -29,6 +33,8 @@ BalloonWindow::BalloonWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::
 
 void BalloonWindow::showText(const QString& text, const QRect& character) {
   text_ = text;
+  setAccessibleName(text_);
+  if (speaker_) speaker_->setAccessibleDescription(text_);
   const QFontMetrics fm(font());
   const QRect bounds = fm.boundingRect(QRect(0, 0, kMaxWidth, 10000), Qt::TextWordWrap, text_);
   const int w = std::max(bounds.width(), 40) + 2 * kPad;

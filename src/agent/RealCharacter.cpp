@@ -32,6 +32,7 @@ RealCharacter::RealCharacter(RealHost* host, QString id, const CharacterDescript
   life_.start();
   window_ = new CharacterWindow(desc_);
   balloon_ = new BalloonWindow();
+  balloon_->setSpeaker(window_);
   menu_ = new QMenu(window_);
   menu_->setObjectName(QStringLiteral("CharacterMenu"));
   // Place it near the bottom right of the screen until it is moved.

@@ -21,6 +21,7 @@
 
 #include "character/DirectSR.h"
 #include "character/IdleChatter.h"
+#include "controls/Accessibility.h"
 #include "controls/ChameleonButton.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
@@ -101,6 +102,7 @@ QLabel* linkLabel(QWidget* parent, const QString& name, const QString& caption) 
   l->setCursor(Qt::PointingHandCursor);
   l->setMouseTracking(true);
   l->setStyleSheet(QStringLiteral("color: rgb(0,0,0)"));
+  controls::makeLabelPressable(l, QAccessible::Link);
   return l;
 }
 
@@ -114,7 +116,9 @@ QLabel* captionButton(QWidget* parent, const QString& name, const QString& capti
   f.setBold(true);
   l->setFont(f);
   l->setToolTip(tip);
+  l->setAccessibleName(tip);
   l->setCursor(Qt::PointingHandCursor);
+  controls::makeLabelPressable(l, QAccessible::Button);
   return l;
 }
 
@@ -274,18 +278,25 @@ void Form1::buildControls() {
   Slider1 = speechSlider(speech, QStringLiteral("Slider1"), 1, 65535, 65535);
   Slider2 = speechSlider(speech, QStringLiteral("Slider2"), 50, 400, 180);
   Slider3 = speechSlider(speech, QStringLiteral("Slider3"), 50, 250, 156);
-  gl->addWidget(new QLabel(QStringLiteral("Volume"), speech), 0, 0);
+  // Each box is named by its label (assistive tools, and Alt+letter).
+  auto labelFor = [speech](const QString& text, QWidget* box) {
+    auto* l = new QLabel(text, speech);
+    l->setBuddy(box);
+    box->setAccessibleName(controls::captionText(text));
+    return l;
+  };
+  gl->addWidget(labelFor(QStringLiteral("Vol&ume"), Slider1), 0, 0);
   gl->addWidget(Slider1, 0, 1);
-  gl->addWidget(new QLabel(QStringLiteral("Pitch"), speech), 1, 0);
+  gl->addWidget(labelFor(QStringLiteral("&Pitch"), Slider2), 1, 0);
   gl->addWidget(Slider2, 1, 1);
-  gl->addWidget(new QLabel(QStringLiteral("Speed"), speech), 2, 0);
+  gl->addWidget(labelFor(QStringLiteral("Spee&d"), Slider3), 2, 0);
   gl->addWidget(Slider3, 2, 1);
   Combo1 = new QComboBox(speech);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setEditable(true);
   Combo1->addItems({QStringLiteral("Normal"), QStringLiteral("Monotone"), QStringLiteral("Whisper")});
   Combo1->setCurrentText(QStringLiteral("Normal"));
-  gl->addWidget(new QLabel(QStringLiteral("Voice Tone"), speech), 3, 0);
+  gl->addWidget(labelFor(QStringLiteral("Voice To&ne"), Combo1), 3, 0);
   gl->addWidget(Combo1, 3, 1);
   chameleonButton1 = button(speech, QStringLiteral("chameleonButton1"), QStringLiteral("Load Defaults"));
   chameleonButton3 = button(speech, QStringLiteral("chameleonButton3"), QStringLiteral("Test Voice"));
@@ -300,6 +311,7 @@ void Form1::buildControls() {
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Text1->setFixedHeight(60);
+  Text1->setAccessibleName(QStringLiteral("Text to say"));
   chameleonButton2 = button(right, QStringLiteral("chameleonButton2"), QStringLiteral("Say It"));
   sayRow->addWidget(Text1, 1);
   sayRow->addWidget(chameleonButton2);

@@ -397,8 +397,7 @@ bool ChameleonButton::event(QEvent* e) {
     case QEvent::Shortcut: {
       auto* se = static_cast<QShortcutEvent*>(e);
       if (shortcutId_ != 0 && se->shortcutId() == shortcutId_) {
-        lastButton_ = 1;
-        ClickNow();
+        click();
         return true;
       }
       break;
@@ -475,6 +474,11 @@ void ChameleonButton::mouseReleaseEvent(QMouseEvent* e) {
   const bool suppressed = suppressClick_;
   suppressClick_ = false;
   if (over && !suppressed) ClickNow();
+}
+
+void ChameleonButton::click() {
+  lastButton_ = 1;
+  ClickNow();
 }
 
 void ChameleonButton::ClickNow() {

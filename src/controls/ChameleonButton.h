@@ -98,6 +98,8 @@ class ChameleonButton : public QWidget {
   static QString version() { return QStringLiteral("2.0.6"); }
 
   // --- methods ---
+  // Clicks the button as its access key does (keyboard and assistive tools).
+  void click();
   void DisableRefresh() { drawingOn_ = false; }
   void Refresh();
 

@@ -67,6 +67,12 @@ void XpBs::InitProperties() {
 
 // --- members --------------------------------------------------------------
 
+void XpBs::click() {
+  if (!enabled_) return;
+  emit Click();
+  GoToURL();
+}
+
 void XpBs::setEnabled(bool e) {
   enabled_ = e;
   QWidget::setEnabled(e);
@@ -332,10 +338,7 @@ bool XpBs::event(QEvent* e) {
     case QEvent::Shortcut: {
       auto* se = static_cast<QShortcutEvent*>(e);
       if (shortcutId_ != 0 && se->shortcutId() == shortcutId_) {
-        if (enabled_) {
-          emit Click();
-          GoToURL();
-        }
+        click();
         return true;
       }
       break;

@@ -37,6 +37,8 @@ class XpBs : public QWidget {
   void InitProperties();
 
   // --- members ---
+  // Clicks the button as its access key does (keyboard and assistive tools).
+  void click();
   void Refresh();
   void GoToURL();
   bool Enabled() const { return enabled_; }

@@ -1,5 +1,6 @@
 #include "platform/TaskPane.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -288,6 +289,11 @@ void TaskPane::rebuild() {
   int pos = 0;
   for (const Bar& b : bars_) {
     auto* group = new QWidget(content_);
+    // Assistive tools see the group under its title ("accessibleRole" is the
+    // property controls/Accessibility.h gives plain containers a role by).
+    group->setObjectName(QStringLiteral("group:") + b.key);
+    group->setProperty("accessibleRole", int(QAccessible::Grouping));
+    group->setAccessibleName(b.title);
     auto* gl = new QVBoxLayout(group);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(0);

@@ -1,0 +1,255 @@
+// What assistive tools see of our own controls (see Accessibility.h).
+#include "controls/Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include "controls/ChameleonButton.h"
+#include "controls/XpBs.h"
+#include "controls/XpProgressBar.h"
+#include "platform/EventGuard.h"
+
+namespace controls {
+
+QString captionText(const QString& caption) {
+  QString out;
+  out.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (i + 1 < caption.size() && caption[i + 1] == u'&') out += u'&', ++i;
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+namespace {
+
+// Runs a press after the assistive tool's request has been answered: a click
+// may open a modal window, and the tool must not wait for it to close.
+void pressLater(QWidget* w, const char* handler, std::function<void(QWidget*)> press) {
+  QTimer::singleShot(0, w, platform::guardedSlot(QString::fromLatin1(handler), [p = QPointer<QWidget>(w), press] {
+                       if (p) press(p);
+                     }));
+}
+
+// A mouse click on the middle of a widget, as the window system delivers it.
+void clickMiddle(QWidget* widget) {
+  QPointer<QWidget> w(widget);
+  const QPointF local(w->width() / 2.0, w->height() / 2.0);
+  const QPointF global = w->mapToGlobal(local);
+  QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &down);
+  if (!w) return;  // the press closed its window
+  QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &up);
+}
+
+// The common part: the widget's own role, a press action before the
+// standard ones, and the access key.
+class PressableAccessible : public QAccessibleWidget {
+ public:
+  PressableAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (widget()->isEnabled()) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) {
+      if (widget()->isEnabled()) press();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == pressAction() && !accessKey().isNull())
+      return {QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(accessKey().toUpper().unicode())))
+                  .toString(QKeySequence::NativeText)};
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Accelerator && !accessKey().isNull())
+      return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(accessKey().toUpper().unicode())))
+          .toString(QKeySequence::NativeText);
+    return QAccessibleWidget::text(t);
+  }
+
+ protected:
+  virtual void press() = 0;
+  virtual QChar accessKey() const { return {}; }
+};
+
+class ChameleonAccessible : public PressableAccessible {
+ public:
+  explicit ChameleonAccessible(ChameleonButton* b)
+      : PressableAccessible(b, b->CheckBoxBehaviour() ? QAccessible::CheckBox : QAccessible::Button) {}
+  ChameleonButton* button() const { return static_cast<ChameleonButton*>(widget()); }
+
+  QAccessible::Role role() const override {
+    return button()->CheckBoxBehaviour() ? QAccessible::CheckBox : QAccessible::Button;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString own = widget()->accessibleName();
+      return own.isEmpty() ? captionText(button()->Caption()) : own;
+    }
+    return PressableAccessible::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = PressableAccessible::state();
+    if (button()->CheckBoxBehaviour()) {
+      s.checkable = true;
+      s.checked = button()->Value();
+    }
+    if (button()->displayAsDefault()) s.defaultButton = true;
+    return s;
+  }
+
+ protected:
+  void press() override {
+    pressLater(widget(), "ChameleonButton.accessiblePress",
+               [](QWidget* w) { static_cast<ChameleonButton*>(w)->click(); });
+  }
+  QChar accessKey() const override { return button()->accessKey(); }
+};
+
+class XpBsAccessible : public PressableAccessible {
+ public:
+  explicit XpBsAccessible(XpBs* b) : PressableAccessible(b, QAccessible::Button) {}
+  XpBs* button() const { return static_cast<XpBs*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString own = widget()->accessibleName();
+      return own.isEmpty() ? captionText(button()->Caption()) : own;
+    }
+    return PressableAccessible::text(t);
+  }
+
+ protected:
+  void press() override {
+    pressLater(widget(), "XpBs.accessiblePress", [](QWidget* w) { static_cast<XpBs*>(w)->click(); });
+  }
+  QChar accessKey() const override { return button()->accessKey(); }
+};
+
+class LabelAccessible : public PressableAccessible {
+ public:
+  LabelAccessible(QLabel* l, QAccessible::Role role) : PressableAccessible(l, role) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString own = widget()->accessibleName();
+      return own.isEmpty() ? captionText(static_cast<QLabel*>(widget())->text()) : own;
+    }
+    return PressableAccessible::text(t);
+  }
+
+ protected:
+  void press() override { pressLater(widget(), "Label.accessiblePress", clickMiddle); }
+};
+
+class ProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit ProgressAccessible(Xp_ProgressBar* b) : QAccessibleWidget(b, QAccessible::ProgressBar) {}
+  Xp_ProgressBar* bar() const { return static_cast<Xp_ProgressBar*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) {
+      const int span = bar()->Max() - bar()->Min();
+      const int pct = span > 0 ? (bar()->Value() - bar()->Min()) * 100 / span : 0;
+      return QStringLiteral("%1%").arg(pct);
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = true;
+    return s;
+  }
+  QVariant currentValue() const override { return bar()->Value(); }
+  void setCurrentValue(const QVariant&) override {}  // shows progress; nobody sets it from outside
+  QVariant maximumValue() const override { return bar()->Max(); }
+  QVariant minimumValue() const override { return bar()->Min(); }
+  QVariant minimumStepSize() const override { return 1; }
+};
+
+// A plain container that names itself as a group (a task pane's group).
+class GroupAccessible : public QAccessibleWidget {
+ public:
+  GroupAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+  auto* w = qobject_cast<QWidget*>(object);
+  if (!w) return nullptr;
+  if (className == QLatin1String("controls::ChameleonButton"))
+    if (auto* b = qobject_cast<ChameleonButton*>(w)) return new ChameleonAccessible(b);
+  if (className == QLatin1String("controls::XpBs"))
+    if (auto* b = qobject_cast<XpBs*>(w)) return new XpBsAccessible(b);
+  if (className == QLatin1String("controls::Xp_ProgressBar"))
+    if (auto* b = qobject_cast<Xp_ProgressBar*>(w)) return new ProgressAccessible(b);
+  if (className == QLatin1String("QLabel")) {
+    const QVariant role = w->property(kAccessibleRoleProperty);
+    if (role.isValid()) return new LabelAccessible(static_cast<QLabel*>(w), QAccessible::Role(role.toInt()));
+  }
+  if (className == QLatin1String("QWidget")) {
+    const QVariant role = w->property(kAccessibleRoleProperty);
+    if (role.isValid()) return new GroupAccessible(w, QAccessible::Role(role.toInt()));
+  }
+  return nullptr;
+}
+
+// Space and Enter on a pressable label click it.
+class LabelKeys : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    bool eaten = false;
+    platform::guardEvent("Label.keyPress", [&] {
+      if (e->type() != QEvent::KeyPress) return;
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return;
+      clickMiddle(static_cast<QWidget*>(o));
+      eaten = true;
+    });
+    return eaten;
+  }
+};
+
+}  // namespace
+
+void installAccessibility() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(factory);
+}
+
+void makeLabelPressable(QLabel* label, QAccessible::Role role) {
+  label->setProperty(kAccessibleRoleProperty, int(role));
+  label->setFocusPolicy(Qt::StrongFocus);
+  if (!label->findChild<LabelKeys*>(QString(), Qt::FindDirectChildrenOnly))
+    label->installEventFilter(new LabelKeys(label));
+  // Setting the label's text made (and kept) a plain label's interface:
+  // replace it.
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+  if (iface && !dynamic_cast<LabelAccessible*>(iface)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    QAccessible::queryAccessibleInterface(label);
+  }
+}
+
+}  // namespace controls
