@@ -121,7 +121,12 @@ class frmOptions : public QWidget {
   void showPage(QGroupBox* page, const QString& hint);
   void RunUI(const QString& theUI, const QString& thetitle);
   bool StartDirectSR();
-  void backupall();
+  // Copies the settings and dictation key files to a folder the user types;
+  // true when every copy was made and verified ("Backup Complete." said).
+  // Does nothing while BackupDone is set.
+  bool backupall();
+  // Copies them back from a folder the user types (every backup file checked
+  // first, the files in use kept aside), then ends the program.
   void restoreall();
 
   // ---- dictation key commands (List9 phrases, List10 key strings) ----

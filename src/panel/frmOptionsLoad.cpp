@@ -265,8 +265,8 @@ void frmOptions::vbalExplorerBarCtl5_ItemClick(const QString& key) {
         mainLink().agentselect();
       }
     } else if (key == QLatin1String("BACKUP")) {
-      backupall();
-      BackupDone = true;
+      // A backup cancelled or refused leaves the item usable.
+      if (backupall()) BackupDone = true;
     } else if (key == QLatin1String("RESTORE")) {
       restoreall();
     } else if (key == QLatin1String("EXITC")) {
@@ -388,65 +388,6 @@ void frmOptions::XpBs3_Click() {
     clearall();
     QCoreApplication::processEvents();
   });
-}
-
-// ---- backup and restore ----
-
-void frmOptions::backupall() {
-  try {
-    if (BackupDone) return;
-    auto answer = platform::service<platform::Dialogs>().input(
-        QStringLiteral("Please type a drive letter and/or path to back up to (Trialing Backslash Required): "),
-        QStringLiteral("Select Floppy Drive Location Or Backup Path"), QStringLiteral("a:\\"));
-    if (!answer) return;
-    const QString folder = platform::localPath(*answer);
-    const bool multi = Check16->Value() == 1;
-    const QString dictation = multi ? platform::programFolder() + QStringLiteral("/users/") + Text30->text()
-                                    : platform::programFile(QStringLiteral("dictation.dat"));
-    auto copy = [](const QString& from, const QString& to) {
-      QFile::remove(to);
-      if (!QFile::copy(from, to)) core::raise(75, QStringLiteral("Path/File access error"));
-      QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-    };
-    copy(settingsPath(), folder + QStringLiteral("/kelmori.b1k"));
-    copy(dictation, folder + QStringLiteral("/dictation.bak"));
-    if (auto c = mainLink().character()) {
-      if (!c->visible()) c->show();
-      c->speak(QStringLiteral("Backup Complete."));
-    }
-  } catch (...) {
-    core::passOn(QStringLiteral("frmOptions.backupall"));
-  }
-}
-
-void frmOptions::restoreall() {
-  try {
-    auto answer = platform::service<platform::Dialogs>().input(
-        QStringLiteral("Please type a drive letter and/or path to RESTORE FROM (Trialing Backslash Required): "),
-        QStringLiteral("Select Floppy Drive Location Or Restore Path"), QStringLiteral("a:\\"));
-    if (!answer) return;
-    const QString folder = platform::localPath(*answer);
-    const bool multi = Check16->Value() == 1;
-    const QString dictation = multi ? platform::programFolder() + QStringLiteral("/users/") + Text30->text()
-                                    : platform::programFile(QStringLiteral("dictation.dat"));
-    for (const QString& f : {QStringLiteral("/kelmori.b1k"), QStringLiteral("/dictation.bak")})
-      if (!QFile::exists(folder + f)) core::raise(53, QStringLiteral("File not found"));
-    auto copy = [](const QString& from, const QString& to) {
-      const QString temp = to + QStringLiteral(".restore");
-      QFile::remove(temp);
-      if (!QFile::copy(from, temp)) core::raise(75, QStringLiteral("Path/File access error"));
-      QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-      std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData());
-    };
-    copy(folder + QStringLiteral("/kelmori.b1k"), settingsPath());
-    copy(folder + QStringLiteral("/dictation.bak"), dictation);
-    platform::IniFile::clearCache();
-    platform::service<platform::Dialogs>().message(QStringLiteral("Restore Complete! Exiting Kelmora Please Re-Start"),
-                                                   QStringLiteral("Restore Complete"), platform::Buttons::Ok);
-    core::CloseAll();
-  } catch (...) {
-    core::passOn(QStringLiteral("frmOptions.restoreall"));
-  }
 }
 
 }  // namespace panel
