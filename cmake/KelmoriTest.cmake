@@ -7,6 +7,14 @@ if(NOT TARGET kelmori_test_main)
   target_link_libraries(kelmori_test_main PUBLIC Qt6::Widgets GTest::gtest)
 endif()
 
+# The AT-SPI client library for tests that drive the real program the way an
+# assistive tool does (tests/common/Atspi.h): link kelmori_atspi.
+if(NOT TARGET kelmori_atspi)
+  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+  add_library(kelmori_atspi INTERFACE)
+  target_link_libraries(kelmori_atspi INTERFACE PkgConfig::ATSPI)
+endif()
+
 function(kelmori_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})

@@ -18,6 +18,7 @@ test_pkgs=(
   xvfb xserver-xephyr x11-xkb-utils xdotool x11-utils
   sox poppler-utils dovecot-pop3d dovecot-core strace
   clang libclang-rt-14-dev
+  dbus dbus-daemon at-spi2-core libatspi2.0-dev
 )
 
 pkgs=("${run_pkgs[@]}")

@@ -186,12 +186,6 @@ class ProgressAccessible : public QAccessibleWidget, public QAccessibleValueInte
   QVariant minimumStepSize() const override { return 1; }
 };
 
-// A plain container that names itself as a group (a task pane's group).
-class GroupAccessible : public QAccessibleWidget {
- public:
-  GroupAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
-};
-
 QAccessibleInterface* factory(const QString& className, QObject* object) {
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
@@ -207,7 +201,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
   }
   if (className == QLatin1String("QWidget")) {
     const QVariant role = w->property(kAccessibleRoleProperty);
-    if (role.isValid()) return new GroupAccessible(w, QAccessible::Role(role.toInt()));
+    if (role.isValid()) return new QAccessibleWidget(w, QAccessible::Role(role.toInt()));
+    // A window made from a plain widget (most of ours) is a window, not a
+    // nameless part of one; its name is its title.
+    if (w->isWindow()) return new QAccessibleWidget(w, QAccessible::Window);
   }
   return nullptr;
 }

@@ -44,7 +44,9 @@ struct PageBuilder {
   QLineEdit* line(const QString& name, const QString& caption, const QString& labelName = {}) {
     auto* e = new QLineEdit(box);
     e->setObjectName(name);
-    grid->addWidget(label(labelName, caption), row, 0);
+    QLabel* l = label(labelName, caption);
+    l->setBuddy(e);  // the box is named by its label
+    grid->addWidget(l, row, 0);
     grid->addWidget(e, row++, 1);
     return e;
   }
@@ -54,6 +56,7 @@ struct PageBuilder {
     return w;
   }
   void pair(QWidget* a, QWidget* b) {
+    if (auto* l = qobject_cast<QLabel*>(a)) l->setBuddy(b);  // b is named by its label
     grid->addWidget(a, row, 0);
     grid->addWidget(b, row++, 1);
   }

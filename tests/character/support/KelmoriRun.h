@@ -75,6 +75,9 @@ class KelmoriRun {
     }
   }
 
+  // Variables added to (or replacing) the program's environment at start.
+  void addEnvironment(const QProcessEnvironment& extra) { extra_ = extra; }
+
   QString home() const { return home_.path(); }
   QString ini() const { return home_.path() + QStringLiteral("/kelmori.ini"); }
   QString log() const { return home_.path() + QStringLiteral("/agent.log"); }
@@ -94,6 +97,7 @@ class KelmoriRun {
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    for (const QString& k : extra_.keys()) env.insert(k, extra_.value(k));
     proc_->setProcessEnvironment(env);
     proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc_->setStandardOutputFile(QProcess::nullDevice());
@@ -148,6 +152,7 @@ class KelmoriRun {
   QTemporaryDir home_;
   QTemporaryDir runtime_;
   QTemporaryDir config_;
+  QProcessEnvironment extra_;
   std::unique_ptr<QProcess> proc_;
   QElapsedTimer timer_;
 };
