@@ -12,6 +12,7 @@
 #include "editors/EditorForms.h"
 #include "help/Form3.h"
 #include "help/Module3.h"
+#include "help/frmAbout.h"
 
 int main(int argc, char** argv) {
   controls::installAccessibility();
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   // receives the character's commands.
   character::provideCharacterForms();
   editors::provideEditorForms();
+  help::provideAboutForm();
   commands::installDispatcher();
   commands::installPowerActions();
   commands::installContactCommands();

@@ -1,6 +1,7 @@
 // Zantor's main window: its controls, the File menu (New, Open, Save, Exit)
 // and the step lists that hold the script.
 #include "cartoon/Form1.h"
+#include "cartoon/Layout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,16 +22,6 @@
 namespace cartoon {
 
 namespace {
-
-// Places and sizes are kept in twips, as the window was laid out; 15 twips
-// make a pixel.
-QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 const QString kScriptFilter = QStringLiteral("Script Files (*.ztk)");
 
@@ -60,6 +51,10 @@ void Form1::buildWindow() {
   connect(OpenMNU, &QAction::triggered, this, [this] { OpenMNU_Click(); });
   connect(SaveMNU, &QAction::triggered, this, [this] { SaveMNU_Click(); });
   connect(ExitMNU, &QAction::triggered, this, [this] { ExitMNU_Click(); });
+  about = named(menuBar()->addAction(QStringLiteral("&About")), "about");
+  tutor = named(menuBar()->addAction(QStringLiteral("&Tutor")), "tutor");
+  connect(about, &QAction::triggered, this, [this] { about_Click(); });
+  connect(tutor, &QAction::triggered, this, [this] { tutor_Click(); });
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -69,6 +64,7 @@ void Form1::buildWindow() {
   navy.setColor(QPalette::Window, QColor(0, 0, 128));
   client->setPalette(navy);
   setCentralWidget(client);
+  buildEditor(client);
 
   const int across[3] = {120, 2400, 4680};
   const char* headingNames[3] = {"Label3", "Label4", "Label5"};
@@ -88,6 +84,9 @@ void Form1::buildWindow() {
     *headings[i] = h;
     QListWidget* l = named(new QListWidget(client), listNames[i]);
     l->setGeometry(twips(across[i], 1200, 2295, 1425));
+    l->setAccessibleName(QString::fromLatin1(headingTexts[i] + 1));
+    l->installEventFilter(this);
+    connect(l, &QListWidget::currentRowChanged, this, [this, l](int) { List_Click(l); });
     *lists[i] = l;
     QPushButton* b = named(new QPushButton(QString::fromLatin1(buttonTexts[i]), client), buttonNames[i]);
     b->setGeometry(twips(across[i], 2760, 2295, 285));
@@ -102,6 +101,14 @@ void Form1::buildWindow() {
   const int frameAcross[3] = {240, 2640, 4920};
   const char* frameNames[3] = {"Frame2", "Frame3", "Frame4"};
   const char* frameTexts[3] = {"Genie Screen Position", "Merlin Screen Position", "Peedy Screen Position"};
+  const char* who[3] = {"Genie", "Merlin", "Peedy"};
+  QPushButton** showButtons[3] = {&Command5, &Command8, &Command10};
+  QPushButton** insertButtons[3] = {&Command6, &Command7, &Command9};
+  const char* showNames[3] = {"Command5", "Command8", "Command10"};
+  const char* insertNames[3] = {"Command6", "Command7", "Command9"};
+  const char* insertTexts[3] = {"Insert Move Action ", "Insert Move Action", "Insert Move Action "};
+  void (Form1::*showHandlers[3])() = {&Form1::Command5_Click, &Form1::Command8_Click, &Form1::Command10_Click};
+  void (Form1::*insertHandlers[3])() = {&Form1::Command6_Click, &Form1::Command7_Click, &Form1::Command9_Click};
   for (int i = 0; i < 3; ++i) {
     auto* f = named(new QGroupBox(QString::fromLatin1(frameTexts[i]), client), frameNames[i]);
     f->setGeometry(twips(frameAcross[i], 3120, 1935, 1455));
@@ -114,8 +121,18 @@ void Form1::buildWindow() {
       // position put in by the program stays whole.
       if (i < 2)
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,3}")), box));
+      box->setAccessibleName(QStringLiteral("%1 %2").arg(QLatin1String(who[i]), k == 0 ? u'X' : u'Y'));
       CharPosn[size_t(i * 2 + k)] = box;
     }
+    QPushButton* show = named(new QPushButton(QStringLiteral("Show %1").arg(QLatin1String(who[i])), f), showNames[i]);
+    show->setGeometry(twips(120, 720, 1695, 255));
+    QPushButton* insert = named(new QPushButton(QString::fromLatin1(insertTexts[i]), f), insertNames[i]);
+    insert->setGeometry(twips(120, 1080, 1695, 255));
+    insert->setAccessibleName(QStringLiteral("Insert Move Action for %1").arg(QLatin1String(who[i])));
+    *showButtons[i] = show;
+    *insertButtons[i] = insert;
+    connect(show, &QPushButton::clicked, this, showHandlers[i]);
+    connect(insert, &QPushButton::clicked, this, insertHandlers[i]);
   }
 }
 
@@ -149,6 +166,7 @@ void Form1::loadCharacters(const QString& charactersFolder) {
   GenieChar = host_.load(QStringLiteral("Character3"), findCharacterFile(charactersFolder, QStringLiteral("genie.acs")));
   for (const auto& c : {PeedyChar, MerlinChar, GenieChar}) c->setLanguageId(1033);
   for (const auto& c : {PeedyChar, MerlinChar, GenieChar}) c->setBalloonStyle(15);
+  paintCharacterPictures(charactersFolder);
 }
 
 // --- The script in the lists ---
@@ -227,6 +245,7 @@ void Form1::newScript() {
   for (const auto& c : {GenieChar, MerlinChar, PeedyChar})
     if (c) c->hide();
   for (QListWidget* l : {CharList, EventList, ActionList}) l->clear();
+  Command1Tag.clear();
 }
 
 void Form1::NewMNU_Click() { guard("New", [&] { newScript(); }); }

@@ -1,7 +1,11 @@
 #pragma once
-// Zantor's main window: the cartoon script in its three step lists, the File
-// menu (New, Open, Save, Exit), Play and Stop, the characters' position
-// boxes, and the playback of a script by Peedy, Merlin and Genie.
+// Zantor's main window: the script editor. The cartoon script lives in its
+// three step lists; the user picks a character (or the Director) and one of
+// its events or animations, answers the prompt of Pause, MoveToPoint and
+// SPEAK, and adds the step; reads a character's screen position (Show, or
+// dragging the character) and inserts a move step; removes a step with DEL.
+// Also the File menu (New, Open, Save, Exit), Play and Stop, the about box,
+// the tutor, and the playback of a script by Peedy, Merlin and Genie.
 //
 // Playback runs on the user-interface thread: each character step is handed
 // to the character and the window handles events until the character's
@@ -9,7 +13,10 @@
 // characters' events all run inside a playback. Every wait has a limit, and
 // the step lists are read afresh at every step.
 #include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -19,6 +26,8 @@
 #include "cartoon/ScriptFile.h"
 
 class QAction;
+class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +35,8 @@ class QMenu;
 class QPushButton;
 
 namespace cartoon {
+
+class frmAbout;
 
 // The program's title, on its message boxes.
 inline const QString kZantorTitle = QStringLiteral("Zantora");
@@ -42,6 +53,16 @@ class Form1 : public QMainWindow {
   QAction* OpenMNU = nullptr;  // "&Open a Saved Script"
   QAction* SaveMNU = nullptr;  // "&Save this Script"
   QAction* ExitMNU = nullptr;  // "&Exit"
+  QAction* about = nullptr;    // "&About"
+  QAction* tutor = nullptr;    // "&Tutor"
+  QFrame* Frame1 = nullptr;
+  QLabel* Label1 = nullptr;      // "Select Character"
+  QComboBox* Combo1 = nullptr;   // Genie, Merlin, Peedy, Director
+  QLabel* Image1 = nullptr;      // the chosen character's picture
+  QLabel* Label2 = nullptr;      // "Select Action"
+  QComboBox* Combo2 = nullptr;   // the chosen character's events and animations
+  QPushButton* Command1 = nullptr;  // "Add"
+  QLabel* Label6 = nullptr;      // the DEL hint
   QLabel* Label3 = nullptr;    // " Character"
   QLabel* Label4 = nullptr;    // " Event"
   QLabel* Label5 = nullptr;    // " Action"
@@ -53,6 +74,21 @@ class Form1 : public QMainWindow {
   QPushButton* Command4 = nullptr;  // "New"
   // Left and top of Genie (0, 1), Merlin (2, 3) and Peedy (4, 5).
   std::array<QLineEdit*, 6> CharPosn{};
+  // Show Genie, Insert (Genie), Insert (Merlin), Show Merlin, Insert (Peedy),
+  // Show Peedy.
+  QPushButton* Command5 = nullptr;
+  QPushButton* Command6 = nullptr;
+  QPushButton* Command7 = nullptr;
+  QPushButton* Command8 = nullptr;
+  QPushButton* Command9 = nullptr;
+  QPushButton* Command10 = nullptr;
+  // The entries Combo2 offers for Genie, Merlin and Peedy, and the pictures
+  // Image1 shows for each choice (never shown themselves).
+  QStringList List1, List2, List3;
+  QPixmap GeniePic, MerlinPic, PeedyPic, DirectorPic;
+  // The pending entry: the last prompt's answer ("" at start, after a
+  // cancelled or empty answer and after New).
+  QString Command1Tag;
 
   // --- The characters and the playback's flags ---
   agent::CharacterPtr PeedyChar;   // "Character"
@@ -90,6 +126,23 @@ class Form1 : public QMainWindow {
   void OpenMNU_Click();
   void SaveMNU_Click();
   void ExitMNU_Click();
+  void Combo1_Click();
+  void Combo2_Click();
+  void Command1_Click();  // Add
+  // A click in one of the step lists: the other two follow its row.
+  void List_Click(QListWidget* list);
+  // A key pressed in one of the step lists: DEL removes the step.
+  void List_KeyDown(QListWidget* list, int keyCode);
+  void Command5_Click();   // Show Genie
+  void Command8_Click();   // Show Merlin
+  void Command10_Click();  // Show Peedy
+  void Command6_Click();   // Insert Move Action (Genie)
+  void Command7_Click();   // Insert Move Action (Merlin)
+  void Command9_Click();   // Insert Move Action (Peedy)
+  void about_Click();
+  void tutor_Click();
+  // The about box while it is open, else null.
+  frmAbout* aboutBox() const;
 
   // Player mode: loads the script named by commandstringFN and plays it.
   // 0 when it was played to its end; otherwise the error was shown and the
@@ -108,10 +161,18 @@ class Form1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class Mode { Editor, Player };
   void buildWindow();
+  void buildEditor(QWidget* client);
+  void paintCharacterPictures(const QString& charactersFolder);
+  void appendStep(const QString& character, const QString& event, const QString& action);
+  void showCharacter(int panel);
+  void insertMoveAction(int panel);
+  agent::CharacterPtr panelCharacter(int panel) const;
+  void runTutor();
   void connectHost();
   void playSteps(Mode mode);
   void characterAction(const agent::CharacterPtr& c);
@@ -127,6 +188,8 @@ class Form1 : public QMainWindow {
   int currentRow_ = -1;
   bool singleByte_ = false;
   int playing_ = 0;
+  bool syncingRows_ = false;
+  QPointer<frmAbout> aboutBox_;
 };
 
 // The x and y of a "MoveToPoint" action ("100, 40"): two whole numbers

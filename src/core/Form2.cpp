@@ -6,6 +6,7 @@
 
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
+#include "platform/ProgramVersion.h"
 
 namespace core {
 namespace {
@@ -13,9 +14,7 @@ namespace {
 constexpr int px(int twips) { return twips / 15; }
 }  // namespace
 
-QString versionText() {
-  return QStringLiteral("Version %1.%2.%3").arg(KELMORI_VERSION_MAJOR).arg(KELMORI_VERSION_MINOR).arg(KELMORI_VERSION_REVISION);
-}
+QString versionText() { return platform::versionText(); }
 
 Form2::Form2()
     : Picture1(new QLabel(this)),

@@ -16,56 +16,21 @@
 #include "cartoon/Form1.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
+#include "support/ZantorFixture.h"
 
 namespace {
 
 using cartoon::Script;
 using cartoon::Step;
 
-class Playback : public ::testing::Test {
+class Playback : public zantor_support::ZantorFixture {
  protected:
-  void SetUp() override {
-    form = std::make_unique<cartoon::Form1>(host);
-    form->loadCharacters(QStringLiteral(KELMORI_SOURCE_DIR "/data/Chars"));
-    // The characters carry out their requests as they come.
-    QObject::connect(&runner, &QTimer::timeout, &host, [this] {
-      if (running) host.runQueue();
-    });
-    runner.start(5);
-    host.clearLog();
-  }
-
   void setSteps(std::initializer_list<std::array<const char*, 3>> rows) {
     Script s;
     for (const auto& r : rows)
       s.steps.push_back({QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
     form->setScript(s);
   }
-
-  // The requests logged, as "<character name> <request> [<first datum>]",
-  // property writes left out.
-  QStringList requests() const {
-    QStringList out;
-    for (const QString& line : host.log()) {
-      QStringList f = line.split(u'\t');
-      if (f.size() < 3 || f[2].startsWith(QStringLiteral("Set"))) continue;
-      QString r = f[1] + u' ' + f[2];
-      if (f.size() > 3 && !f[3].isEmpty()) r += u' ' + f[3];
-      out << r;
-    }
-    return out;
-  }
-
-  // Runs fn from the event loop after ms milliseconds (while a playback waits).
-  void later(int ms, std::function<void()> fn) { QTimer::singleShot(ms, form.get(), std::move(fn)); }
-
-  std::shared_ptr<platform::ScriptedDialogs> dialogs = std::make_shared<platform::ScriptedDialogs>();
-  platform::ScopedService<platform::Dialogs> dialogsGuard{dialogs};
-  testing_support::ProgramFolder folder;
-  agent::FakeHost host;
-  std::unique_ptr<cartoon::Form1> form;
-  QTimer runner;
-  bool running = true;
 };
 
 TEST_F(Playback, EachKindOfStepMakesItsRequests) {
