@@ -113,6 +113,10 @@ void Form1::buildWindow() {
     auto* f = named(new QGroupBox(QString::fromLatin1(frameTexts[i]), client), frameNames[i]);
     f->setGeometry(twips(frameAcross[i], 3120, 1935, 1455));
     f->setStyleSheet(QStringLiteral("QGroupBox { color: rgb(255,255,0); }"));
+    // The panels' captions and buttons fit in a smaller type.
+    QFont panelFont = f->font();
+    if (panelFont.pointSizeF() > 8) panelFont.setPointSizeF(8);
+    f->setFont(panelFont);
     for (int k = 0; k < 2; ++k) {
       auto* box = new QLineEdit(f);
       box->setObjectName(QStringLiteral("CharPosn(%1)").arg(i * 2 + k));
@@ -128,6 +132,7 @@ void Form1::buildWindow() {
     show->setGeometry(twips(120, 720, 1695, 255));
     QPushButton* insert = named(new QPushButton(QString::fromLatin1(insertTexts[i]), f), insertNames[i]);
     insert->setGeometry(twips(120, 1080, 1695, 255));
+    shrinkToFit(insert, insert->text(), insert->width() - 12);
     insert->setAccessibleName(QStringLiteral("Insert Move Action for %1").arg(QLatin1String(who[i])));
     *showButtons[i] = show;
     *insertButtons[i] = insert;

@@ -144,6 +144,7 @@ void Form1::buildEditor(QWidget* client) {
                  "Label6");
   Label6->setGeometry(twips(120, 720, 6800, 225));
   Label6->setStyleSheet(QStringLiteral("color: rgb(192,192,192); background: transparent;"));
+  shrinkToFit(Label6, Label6->text(), Label6->width());
 
   // A pick in a list (the same entry again included) is a choice.
   connect(Combo1, &QComboBox::activated, this, [this](int) { guard("Select Character", [&] { Combo1_Click(); }); });
