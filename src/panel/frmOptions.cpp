@@ -3,6 +3,7 @@
 #include "panel/frmOptions.h"
 
 #include <QCloseEvent>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -280,6 +281,12 @@ void frmOptions::buildControls() {
   FrameSetup = setup.box;
   Text18 = setup.line(QStringLiteral("Text18"), QStringLiteral("Your Name: "));
   Text17 = setup.line(QStringLiteral("Text17"), QStringLiteral("Introduction Greeting:"));
+  Command5 = new QPushButton(QStringLiteral("Test"), FrameSetup);
+  Command5->setObjectName(QStringLiteral("Command5"));
+  Command5->setToolTip(QStringLiteral("Here it.."));
+  Command5->setAccessibleName(QStringLiteral("Test the greeting"));
+  Command5->setAutoDefault(false);
+  setup.grid->addWidget(Command5, setup.row - 1, 2);
   Combo3 = new QComboBox(FrameSetup);
   Combo3->setObjectName(QStringLiteral("Combo3"));
   setup.pair(setup.label({}, QStringLiteral("Character Voice:")), Combo3);
@@ -287,15 +294,28 @@ void frmOptions::buildControls() {
     auto* pos = new QWidget(FrameSetup);
     auto* h = new QHBoxLayout(pos);
     h->setContentsMargins(0, 0, 0, 0);
+    const char* const posNames[] = {"Horizontal Position:", " Vertical Position:"};
     for (int i = 0; i < 2; ++i) {
       CharPosn[i] = new QLineEdit(pos);
       CharPosn[i]->setObjectName(QStringLiteral("CharPosn(%1)").arg(i));
+      // Locked: dragging the character fills them.
+      CharPosn[i]->setReadOnly(true);
+      CharPosn[i]->setAccessibleName(QString::fromUtf8(posNames[i]).trimmed());
       h->addWidget(CharPosn[i]);
     }
     Charsize = new QLineEdit(pos);
     Charsize->setObjectName(QStringLiteral("Charsize"));
     Charsize->setMaxLength(3);
+    Charsize->setAccessibleName(QStringLiteral("Character Size:"));
     h->addWidget(Charsize);
+    h->addWidget(new QLabel(QStringLiteral("%"), pos));
+    Picture1 = new QLabel(pos);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    Picture1->setToolTip(QStringLiteral(
+        "Tip: Hold down right mouse button and drag the character to change the position field values automatically."));
+    Picture1->setAccessibleName(QStringLiteral("Listen"));
+    h->addWidget(Picture1);
     setup.pair(setup.label({}, QStringLiteral("Position / Size:")), pos);
   }
   chameleonButton12 = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton12"));
@@ -454,6 +474,7 @@ void frmOptions::buildControls() {
 
 void frmOptions::connectHandlers() {
   connectDictationPage();
+  connectCharacterTools();
   // Every handler runs in the event guard under its own name
   // ("frmOptions.Check1_Click").
   auto on = [this](OptionBox* box, void (frmOptions::*handler)()) {

@@ -184,6 +184,13 @@ class frmOptions : public QWidget {
   void Text28_Change();
   void Text31_Change();
   void CharPosn_Change(int Index);
+  void CharPosn_GotFocus(int Index);
+  void chameleonButton12_Click();  // "Preview Settings"
+  void chameleonButton13_Click();  // "Save Size And POS"
+  void ActAgentctCom_Click();      // animation preview
+  void Command18_Click();          // "Sing A Wave File"
+  void Command5_Click();           // greeting test
+  void Picture1_Click();           // the character listens
   void Slider4_Change();
   void Combo3_Click();
 
@@ -296,6 +303,9 @@ class frmOptions : public QWidget {
   QLabel* Label43 = nullptr;
   QLabel* Label44 = nullptr;
   QSpinBox* UpDown1 = nullptr;
+  QPushButton* Command18 = nullptr;  // "Sing A Wave File"
+  QPushButton* Command5 = nullptr;   // greeting test beside Text17
+  QLabel* Picture1 = nullptr;        // tip picture: a click makes the character listen
 
   QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
   QComboBox* Combo3 = nullptr;  // the voice list
@@ -326,12 +336,14 @@ class frmOptions : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();
   void buildTaskPane();
   void connectHandlers();
   void connectDictationPage();
+  void connectCharacterTools();
   // The load's step that fills List9 / List10 from the dictation key file.
   void loadDictationLists();
   void deleteSelectedDictationKey();
@@ -360,6 +372,8 @@ class frmOptions : public QWidget {
   void runSave(bool pleaseWait);
 
   bool loadCompleted_ = false;
+  // The position box that last had the focus (0 until one had it).
+  int lastPositionBox_ = 0;
   bool saveRunning_ = false;
   bool unloading_ = false;
   // Whether each password box was typed into since the load: an untouched

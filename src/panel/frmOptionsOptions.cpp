@@ -253,45 +253,10 @@ void frmOptions::Text20_Change() {
   });
 }
 
-void frmOptions::CharPosn_Change(int Index) {
-  core::handled(QStringLiteral("frmOptions.CharPosn_Change(Index)"), [&] { return core::Args::single(Index); }, [&] {
-    chameleonButton12->setEnabled(!CharPosn[0]->text().isEmpty() && !CharPosn[1]->text().isEmpty());
-    if (Index >= 0 && Index < 2) core::CLng(CharPosn[Index]->text());  // must read as a whole number
-  });
-}
-
 void frmOptions::Slider4_Change() {
   core::handled(QStringLiteral("frmOptions.Slider4_Change"), [&] {
     writeSetup(QStringLiteral("listeninterval"), QString::number(Slider4->value()));
     mainLink().setListenInterval(core::CLng(readSetup(QStringLiteral("listeninterval"))));
-  });
-}
-
-void frmOptions::Combo3_Click() {
-  static const char* const kSamples[] = {
-      "Dont you understand the words coming out of my mouth.", "Can you feel the love in my voice.",
-      "I am too sexy for this voice.", "This voice makes me sound like an american idol.",
-      "Are we done playing with voices yet?", "Oh. You just had to wake me up!", "I see dead people.",
-      "This is one of my many wierd voices I hear.", "Im tryin to sound sexy.", "I hope this voice pleases you baby.",
-      "This Sounds good for a girl!", "This Sounds good for a guy!"};
-  core::handled(QStringLiteral("frmOptions.Combo3_Click"), [&] {
-    const auto& app = core::appState();
-    if (!app.PanelLoaded || !app.MainWindowLoaded || app.CharacterReload) return;
-    const int row = Combo3->currentIndex();
-    auto c = mainLink().character();
-    if (c) {
-      c->stopAll(QStringLiteral("Speak"));
-      c->stopAll(QStringLiteral("Play"));
-    }
-    writeSetup(QStringLiteral("voicetone"), QString::number(row));
-    const auto& table = agent::voiceTable();
-    const bool known = row >= 0 && row < int(table.size()) && row < int(std::size(kSamples));
-    if (!c) return;
-    c->setTtsModeId(table[known ? row : 0].modeId);
-    if (!known) return;
-    c->stopAll(QStringLiteral("Speak"));
-    c->stopAll(QStringLiteral("Play"));
-    c->speak(QString::fromUtf8(kSamples[row]));
   });
 }
 
