@@ -101,7 +101,8 @@ class Form1 : public QMainWindow {
   QString commandstringFN;
 
   // The longest a step waits for its character's bookmark, and for the end of
-  // a speech (plus speechWaitPerCharMs for every character of its text).
+  // a speech (plus speechWaitPerCharMs for every character of its text). A
+  // speech ends by the speaker's own events only.
   int bookmarkWaitMs = 60000;
   int speechWaitMs = 60000;
   int speechWaitPerCharMs = 150;
@@ -177,6 +178,8 @@ class Form1 : public QMainWindow {
   void playSteps(Mode mode);
   void characterAction(const agent::CharacterPtr& c);
   void waitFor(const bool& flag, int limitMs);
+  // Waits for the end of a speech of c (or a stop, or the limit).
+  void waitForSpeech(const agent::CharacterPtr& c, const agent::RequestPtr& speech, qint64 limitMs);
   void pumpUntil(const std::function<bool()>& done, qint64 limitMs);
   void showStepLists(bool on);
   void newScript();

@@ -101,6 +101,19 @@ void Form1::Pause(double seconds) {
   pumpUntil([this] { return playing_ > 0 && StopRequested; }, ms);
 }
 
+void Form1::waitForSpeech(const agent::CharacterPtr& c, const agent::RequestPtr& speech, qint64 limitMs) {
+  // The end of a speech is the speaker's own: its speech request done, or
+  // the speaker idling (nothing left in its queue). Another character's
+  // balloon closing or idling does not cut the sentence short.
+  bool idle = false;
+  const QString speaker = c->id();
+  const QMetaObject::Connection idling = connect(&host_, &agent::Host::idleStart, this, [&](const QString& id) {
+    if (id == speaker) idle = true;
+  });
+  pumpUntil([&] { return StopRequested || (speech && speech->done()) || idle; }, limitMs);
+  disconnect(idling);
+}
+
 void Form1::waitFor(const bool& flag, int limitMs) {
   // The step goes on when the awaited event has not come within the limit.
   pumpUntil([&] { return flag || StopRequested; }, limitMs);
@@ -148,9 +161,9 @@ void Form1::characterAction(const agent::CharacterPtr& c) {
   if (event == u"Speak") {
     c->stop();
     c->show();
-    c->speak(action);
+    const agent::RequestPtr speech = c->speak(action);
     SpeechDone = false;
-    waitFor(SpeechDone, speechWaitMs + speechWaitPerCharMs * int(std::min<qsizetype>(action.size(), 100000)));
+    waitForSpeech(c, speech, speechWaitMs + qint64(speechWaitPerCharMs) * std::min<qsizetype>(action.size(), 100000));
     return;
   }
   c->show();

@@ -1,8 +1,6 @@
 // The cartoon tutor: Peedy shows himself, flies to the parts of the editor
 // he explains, points at them and talks the user through making a cartoon,
 // then flies away. Stop ends it at any line.
-#include <QElapsedTimer>
-
 #include "cartoon/Form1.h"
 #include "cartoon/Tutor.h"
 
@@ -50,17 +48,6 @@ void Form1::runTutor() {
   if (!PeedyChar) throw std::runtime_error("Peedy is not loaded.");
   const agent::CharacterPtr peedy = PeedyChar;
   StopRequested = false;
-  // The end of a line is Peedy's own: his speech request done, or Peedy
-  // idling (nothing left in his queue). Other characters' balloons and idling
-  // do not cut his sentence short.
-  bool peedyIdle = false;
-  const QMetaObject::Connection idle = connect(&host_, &agent::Host::idleStart, this, [&](const QString& id) {
-    if (id == peedy->id()) peedyIdle = true;
-  });
-  struct Disconnect {
-    QMetaObject::Connection c;
-    ~Disconnect() { QObject::disconnect(c); }
-  } disconnectIdle{idle};
   for (const TutorStep& step : tutorSteps()) {
     for (const TutorAct& act : step.before) {
       switch (act.kind) {
@@ -70,11 +57,9 @@ void Form1::runTutor() {
       }
     }
     const agent::RequestPtr line = peedy->speak(step.line);
-    peedyIdle = false;
-    // Every line has a limit: a Peedy hidden or stopped by the user cannot
-    // hold the tutor for ever.
-    pumpUntil([&] { return StopRequested || (line && line->done()) || peedyIdle; },
-              speechWaitMs + qint64(speechWaitPerCharMs) * step.line.size());
+    // Every line ends with Peedy's own speech, and has a limit: a Peedy
+    // hidden or stopped by the user cannot hold the tutor for ever.
+    waitForSpeech(peedy, line, speechWaitMs + qint64(speechWaitPerCharMs) * step.line.size());
     if (StopRequested) return;
   }
   peedy->hide();

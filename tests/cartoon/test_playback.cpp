@@ -140,23 +140,29 @@ TEST_F(Playback, WaitsAndPausesEndAtTheirLimits) {
   EXPECT_TRUE(r.contains(QStringLiteral("Genie Show")));
 }
 
-TEST_F(Playback, AnySpeechEndOrIdleEndsASpeechWait) {
+TEST_F(Playback, OnlyTheSpeakersOwnEndEndsASpeechWait) {
   running = false;
   setSteps({{"Peedy", "Speak", "Long speech"}, {"Genie", "Action", "Hide"}});
-  later(200, [this] { emit host.balloonHide(QStringLiteral("Character2")); });
+  // Merlin's balloon closing and Genie idling do not cut Peedy short; Peedy
+  // idling (his queue is empty) ends his speech.
+  later(100, [this] { emit host.balloonHide(QStringLiteral("Character2")); });
+  later(150, [this] { host.raiseIdleStart(QStringLiteral("Character3")); });
+  bool movedOnEarly = true;
+  later(900, [&] {
+    movedOnEarly = requests().contains(QStringLiteral("Genie Hide"));
+    host.raiseIdleStart(QStringLiteral("Character"));
+  });
   QElapsedTimer t;
   t.start();
-  bool done = false;
-  later(0, [&] {
-    form->Command2_Click();
-    done = true;
-  });
-  ASSERT_TRUE(testing_support::pumpUntil([&] { return requests().contains(QStringLiteral("Genie Hide")); }, 30000));
+  form->Command2_Click();
+  EXPECT_FALSE(movedOnEarly);
+  EXPECT_TRUE(requests().contains(QStringLiteral("Genie Hide")));
   EXPECT_LT(t.elapsed(), 30000);
-  testing_support::pumpUntil([&] { return done; }, 30000);
+
+  // The speech request itself done ends the wait too.
   host.clearLog();
-  setSteps({{"Peedy", "Speak", "Another"}, {"Genie", "Action", "Hide"}});
-  later(200, [this] { host.raiseIdleStart(QStringLiteral("Character3")); });
+  running = true;
+  setSteps({{"Merlin", "Speak", "Another"}, {"Genie", "Action", "Hide"}});
   form->Command2_Click();
   EXPECT_TRUE(requests().contains(QStringLiteral("Genie Hide")));
 }
