@@ -13,6 +13,7 @@
 #include "help/Form3.h"
 #include "help/Module3.h"
 #include "help/frmAbout.h"
+#include "lock/Form6.h"
 
 int main(int argc, char** argv) {
   controls::installAccessibility();
@@ -21,8 +22,8 @@ int main(int argc, char** argv) {
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.
   app.setQuitOnLastWindowClosed(false);
-  // The main window, the Control Panel, the record editors and the catalogue
-  // join the form registry before start-up fills it; the dispatcher
+  // The main window, the Control Panel, the record editors, the catalogue and
+  // the lock join the form registry before start-up fills it; the dispatcher
   // receives the character's commands.
   character::provideCharacterForms();
   editors::provideEditorForms();
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   commands::installMailAnnouncer();
   help::installModule3();
   help::provideCatalogueForm();
+  lock::provideLockForm();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (const std::optional<int> code = core::Main(arguments)) return *code;

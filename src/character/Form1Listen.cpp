@@ -44,6 +44,9 @@ void Form1::Agent1_Command(const agent::UserInput& UserInput) {
   core::handled(
       QStringLiteral("Form1.Agent1_Command(UserInput)"), [&] { return core::Args{UserInput.name}; },
       [&] {
+        // Other characters of the host (the lock's own) answer for
+        // themselves; behind the lock no command of the main character runs.
+        if (!isMain(UserInput.characterId) || core::appState().VoiceLockActive) return;
         if (services().dispatch) services().dispatch(*this, UserInput);
       });
 }
@@ -160,7 +163,7 @@ void Form1::Agent1_IdleStart(const QString& CharacterID) {
 void Form1::Timer2_Timer() {
   core::handled(QStringLiteral("Form1.Timer2_Timer"), [&] {
     const core::AppState& s = core::appState();
-    if (s.Quitting || s.DictationActive || !s.ContinuousListening) return;
+    if (s.Quitting || s.DictationActive || !s.ContinuousListening || s.VoiceLockActive) return;
     if (!AgentCharacter) return;
     if (AgentCharacter->listen(false)) AgentCharacter->listen(true);
     yieldOnce();
@@ -173,7 +176,7 @@ void Form1::Timer3_Timer() {
     if (s.DictationActive) return;
     // Never cut into speech that runs (a reply, reading aloud, a mail
     // announcement), and stay quiet while the lock window holds the screen.
-    if (characterSpeaking() || s.HoldAlert) return;
+    if (characterSpeaking() || s.HoldAlert || s.VoiceLockActive) return;
     if (QWidget* lock = core::loadedForm(QStringLiteral("Form6")); lock && lock->isVisible()) return;
     if (!AgentCharacter) return;
     short index = static_cast<short>(Rnd() * 27);
@@ -183,6 +186,8 @@ void Form1::Timer3_Timer() {
 
 void Form1::Timer1_Timer() {
   core::handled(QStringLiteral("Form1.Timer1_Timer"), [&] {
+    // Mail is announced once the voice security lock is off again.
+    if (core::appState().VoiceLockActive) return;
     if (services().mailCheck) services().mailCheck(*this);
   });
 }

@@ -32,6 +32,9 @@ struct AppState {
   bool PanelLoaded = false;
   // While true a toast stays on screen.
   bool HoldAlert = false;
+  // While the voice security lock is on: the main character's commands,
+  // keep-alive, idle chatter and mail check are held.
+  bool VoiceLockActive = false;
 
   // Work text for unscrambled passwords on their way into a password box.
   QString EnigmaResult;

@@ -1,0 +1,250 @@
+// The real kelmori locked by "secure computer" on a desktop of two monitors
+// (a private Xvfb): the pointer is held in the middle, keys reach no other
+// window, Alt+Tab and a close request leave it locked; Enter and the typed
+// password unlock it, and so does the spoken password, while a wrong phrase
+// or the quit phrase does not.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "../character/support/KelmoriRun.h"
+#include "core/Moduleenc.h"
+#include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
+
+// Last: Xlib's macros would clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
+const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
+
+QString xdotool(const QString& display, const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  p.setProcessEnvironment(env);
+  p.start("xdotool", args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QPoint pointer(const QString& display) {
+  const QString out = xdotool(display, {"getmouselocation"});
+  const QRegularExpressionMatch m = QRegularExpression("x:(\\d+) y:(\\d+)").match(out);
+  return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+}
+
+// Windows of the program come and go while the test looks at them: an error
+// about one that went is no failure of the test.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A plain X window of the test's own that counts the keys it receives.
+class KeyWindow {
+ public:
+  explicit KeyWindow(const QString& display) {
+    XSetErrorHandler(ignoreXError);
+    dpy_ = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!dpy_) return;
+    win_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 20, 20, 200, 100, 0, 0, 0xffffff);
+    XSelectInput(dpy_, win_, KeyPressMask | ExposureMask);
+    XMapRaised(dpy_, win_);
+    XSync(dpy_, False);
+  }
+  ~KeyWindow() {
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  void focus() {
+    XSetInputFocus(dpy_, win_, RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+  }
+  int keysReceived() {
+    XSync(dpy_, False);
+    XEvent e;
+    while (XCheckWindowEvent(dpy_, win_, KeyPressMask, &e)) ++keys_;
+    return keys_;
+  }
+  // The full-screen window of another client (the lock), or 0.
+  Window fullScreenWindow(int width, int height) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) {
+      for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (children[i] != win_ && XGetWindowAttributes(dpy_, children[i], &a) && a.map_state == IsViewable &&
+            a.width == width && a.height == height)
+          found = children[i];
+      }
+      if (children) XFree(children);
+    }
+    return found;
+  }
+  bool viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+  }
+  // What a window manager's close button sends.
+  void askToClose(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &e);
+    XSync(dpy_, False);
+  }
+  bool ok() const { return dpy_ != nullptr; }
+
+ private:
+  Display* dpy_ = nullptr;
+  Window win_ = 0;
+  int keys_ = 0;
+};
+
+class LockE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    // Two monitors side by side on the one X screen.
+    for (const QStringList& monitor : {QStringList{"--setmonitor", "left", "1024/270x768/203+0+0", "none"},
+                                       QStringList{"--setmonitor", "right", "1024/270x768/203+1024+0", "none"}}) {
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("DISPLAY", x.display());
+      p.setProcessEnvironment(env);
+      p.start("xrandr", monitor);
+      ASSERT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << monitor.join(' ').toStdString();
+    }
+    platform::IniFile ini(run.ini());
+    ini.setHoldsSecret(true);
+    ini.apply({{"Setup", "RunSetup", "1"},
+               {"Setup", "PlayGreeting", "0"},
+               {"Setup", "listenalways", "1"},
+               {"Setup", "listeninterval", "5000"},
+               {"Setup", "personality", "0"},
+               {"Setup", "syspassenabled", "1"},
+               {"Setup", "systextpass", platform::hashPassword("Secret1")},
+               {"Setup", "sysvoicepass", core::Moduleenc::EnigmaEncrypt("purple elephant")}});
+    ASSERT_TRUE(run.start(x.display()));
+  }
+  QString log() const { return run.logLines().join(u'\n'); }
+  // The desktop's windows, for a failure's message.
+  QString windows() const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.display());
+    p.setProcessEnvironment(env);
+    p.start("xwininfo", {"-root", "-children"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  int lines() const { return static_cast<int>(run.logLines().size()); }
+  // Says "secure computer" whenever the main character listens, until the
+  // lock character is loaded.
+  void lockBySpeech(int from) {
+    for (int i = 0; i < 3; ++i) {
+      const int before = lines();
+      ASSERT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tListen\ton\ttrue"}, before) >= 0; }, 60000))
+          << log().toStdString();
+      ASSERT_TRUE(run.say("secure computer", QStringLiteral("lock-%1-%2").arg(from).arg(i)));
+      if (run.waitFor([&] { return run.find({"Character2\t", "\tShow"}, from) >= 0; }, 20000)) break;
+    }
+    ASSERT_GE(run.find({"Character2\t", "\tShow"}, from), 0) << log().toStdString();
+    // Locked once the pointer is held in the middle of both screens.
+    ASSERT_TRUE(run.waitFor([&] { return pointer(x.display()) == kCentre; }, 20000))
+        << log().toStdString() << "\npointer " << pointer(x.display()).x() << "," << pointer(x.display()).y() << "\n"
+        << windows().toStdString();
+  }
+  // Enter, then the lock character listens; the phrase is spoken into it.
+  void speakToLock(const QString& phrase, const QString& name) {
+    const int before = lines();
+    xdotool(x.display(), {"key", "Return"});
+    ASSERT_TRUE(run.waitFor([&] { return run.find({"Character2\t", "\tListen\ton\ttrue"}, before) >= 0; }, 20000))
+        << log().toStdString();
+    ASSERT_TRUE(run.say(phrase, name));
+  }
+
+  const QPoint kCentre{1024, 384};
+  testx::XvfbServer x{"2048x768x24"};
+  kelmori_run::KelmoriRun run{kProgram, kData};
+};
+
+TEST_F(LockE2E, HoldsTheDesktopUntilTheTypedPassword) {
+  KeyWindow keys(x.display());
+  ASSERT_TRUE(keys.ok());
+  ASSERT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tShow"}) >= 0; }, 60000)) << log().toStdString();
+  keys.focus();
+  xdotool(x.display(), {"key", "a"});
+  ASSERT_TRUE(run.waitFor([&] { return keys.keysReceived() > 0; }, 10000)) << "the test window gets keys at first";
+
+  lockBySpeech(0);
+  const Window lockWindow = keys.fullScreenWindow(2048, 768);
+  ASSERT_NE(lockWindow, 0u) << "no window covers both screens";
+  const int keysBefore = keys.keysReceived();
+
+  // The pointer snaps back from the corners.
+  for (const QString& corner : {QStringLiteral("0 0"), QStringLiteral("2047 767")}) {
+    xdotool(x.display(), QStringList{"mousemove"} + corner.split(' '));
+    EXPECT_TRUE(run.waitFor([&] { return pointer(x.display()) == kCentre; }, 5000)) << corner.toStdString();
+  }
+  // Alt+Tab, keys and a close request change nothing.
+  keys.focus();
+  xdotool(x.display(), {"key", "alt+Tab", "b", "c", "alt+F4"});
+  keys.askToClose(lockWindow);
+  QThread::msleep(1500);
+  EXPECT_EQ(keys.keysReceived(), keysBefore);
+  EXPECT_TRUE(keys.viewable(lockWindow));
+  EXPECT_LT(run.find({"Correct Password!"}), 0);
+
+  // Enter, the typed password: unlocked at the next tick.
+  xdotool(x.display(), {"key", "Return"});
+  xdotool(x.display(), {"type", "Secret1"});
+  ASSERT_TRUE(run.waitFor([&] { return run.find({"Character2\t", "Correct Password!"}) >= 0; }, 5000))
+      << log().toStdString();
+  const int said = run.find({"Character2\t", "Correct Password!"});
+  ASSERT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tShow"}, said) >= 0; }, 10000)) << log().toStdString();
+  ASSERT_TRUE(run.waitFor([&] { return !keys.viewable(lockWindow); }, 10000));
+  // The desktop is free again.
+  xdotool(x.display(), {"mousemove", "10", "10"});
+  QThread::msleep(300);
+  EXPECT_EQ(pointer(x.display()), QPoint(10, 10));
+  keys.focus();
+  xdotool(x.display(), {"key", "d"});
+  EXPECT_TRUE(run.waitFor([&] { return keys.keysReceived() > keysBefore; }, 10000));
+  EXPECT_EQ(run.process()->state(), QProcess::Running);
+}
+
+TEST_F(LockE2E, OnlyTheSpokenPasswordUnlocks) {
+  ASSERT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tShow"}) >= 0; }, 60000)) << log().toStdString();
+  lockBySpeech(0);
+  // A wrong phrase and the quit phrase are refused.
+  for (const QString& phrase : {QStringLiteral("green banana boat"), QStringLiteral("quit kelmora")}) {
+    SCOPED_TRACE(phrase.toStdString());
+    const int before = lines();
+    speakToLock(phrase, "wrong-" + phrase.left(5));
+    // The session ends with the utterance (or its time runs out).
+    run.waitFor([&] { return run.find({"Command"}, before) >= 0; }, 12000);
+    EXPECT_LT(run.find({"Command"}, before), 0) << log().toStdString();
+    EXPECT_LT(run.find({"Correct Password!"}), 0);
+    EXPECT_EQ(run.process()->state(), QProcess::Running);
+  }
+  bool unlocked = false;
+  for (int i = 0; i < 3 && !unlocked; ++i) {
+    speakToLock("purple elephant", QStringLiteral("right-%1").arg(i));
+    unlocked = run.waitFor([&] { return run.find({"Character2\t", "Correct Password!"}) >= 0; }, 15000);
+  }
+  ASSERT_TRUE(unlocked) << log().toStdString();
+  const int said = run.find({"Character2\t", "Correct Password!"});
+  EXPECT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tShow"}, said) >= 0; }, 10000)) << log().toStdString();
+}
+
+}  // namespace
