@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "agent/Animation.h"
 #include "character/Form1.h"
 #include "core/AppState.h"
 #include "core/HuntERR31.h"
@@ -15,16 +16,13 @@
 namespace help {
 
 const QStringList& animationNames() {
-  static const QStringList names = {
-      "Blink", "Idle1_4", "Idle1_2", "Idle1_1", "Idle1_3", "Idle3_2", "Idle3_1", "Idle2_2", "Idle2_3", "Show",
-      "Hide", "GestureRight", "Announce", "GestureLeft", "Acknowledge", "Think", "Pleased", "Hearing_4", "Hearing_1",
-      "Hearing_2", "Hearing_3", "Congratulate_2", "Decline", "Confused", "DontRecognize", "StopListening", "Alert",
-      "Sad", "Explain", "Wave", "GetAttention", "GetAttentionReturn", "Surprised", "Greet", "Uncertain", "GestureUp",
-      "GestureDown", "Processing", "Suggest", "Idle1_6", "Idle1_5", "Searching", "MoveRight", "MoveLeft", "MoveUp",
-      "MoveDown", "Read", "ReadReturn", "Writing", "Reading", "Write", "WriteReturn", "StartListening", "LookDown",
-      "LookLeft", "LookRight", "LookUp", "LookUpBlink", "LookRightBlink", "LookLeftBlink", "LookDownBlink",
-      "LookDownReturn", "LookLeftReturn", "LookRightReturn", "LookUpReturn", "ReadContinued", "WriteContinued",
-      "Idle2_1", "GetAttentionContinued", "DoMagic2", "DoMagic1", "Process", "Search", "Congratulate", "Thinking"};
+  // The character's standard animations, without the rest pose (the boxes'
+  // default text, not one of their items).
+  static const QStringList names = [] {
+    QStringList n = agent::standardAnimationNames();
+    n.removeAll(QStringLiteral("RestPose"));
+    return n;
+  }();
   return names;
 }
 

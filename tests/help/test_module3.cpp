@@ -81,6 +81,8 @@ TEST_F(Module3Test, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
     EXPECT_EQ(items(box), help::animationNames());
     EXPECT_EQ(box->count(), 75);
     EXPECT_EQ(box->itemText(0), "Blink");
+    EXPECT_EQ(box->itemText(9), "Show");
+    EXPECT_EQ(box->itemText(37), "Processing");
     EXPECT_EQ(box->itemText(74), "Thinking");
     EXPECT_EQ(box->currentText(), "RestPose");
     EXPECT_EQ(box->findText("RestPose"), -1);

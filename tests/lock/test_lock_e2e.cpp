@@ -164,10 +164,11 @@ class LockE2E : public ::testing::Test {
         << log().toStdString() << "\npointer " << pointer(x.display()).x() << "," << pointer(x.display()).y() << "\n"
         << windows().toStdString();
   }
-  // Enter, then the lock character listens; the phrase is spoken into it.
-  void speakToLock(const QString& phrase, const QString& name) {
+  // Enter (or the listening key), then the lock character listens; the
+  // phrase is spoken into it.
+  void speakToLock(const QString& phrase, const QString& name, const QString& key = QStringLiteral("Return")) {
     const int before = lines();
-    xdotool(x.display(), {"key", "Return"});
+    xdotool(x.display(), {"key", key});
     ASSERT_TRUE(run.waitFor([&] { return run.find({"Character2\t", "\tListen\ton\ttrue"}, before) >= 0; }, 20000))
         << log().toStdString();
     ASSERT_TRUE(run.say(phrase, name));
@@ -239,7 +240,8 @@ TEST_F(LockE2E, OnlyTheSpokenPasswordUnlocks) {
   }
   bool unlocked = false;
   for (int i = 0; i < 3 && !unlocked; ++i) {
-    speakToLock("purple elephant", QStringLiteral("right-%1").arg(i));
+    // Scroll Lock reaches the lock while it holds the keyboard.
+    speakToLock("purple elephant", QStringLiteral("right-%1").arg(i), QStringLiteral("Scroll_Lock"));
     unlocked = run.waitFor([&] { return run.find({"Character2\t", "Correct Password!"}) >= 0; }, 15000);
   }
   ASSERT_TRUE(unlocked) << log().toStdString();
