@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpressionValidator>
 
 #include "platform/Dialogs.h"
@@ -33,6 +34,9 @@ Form1::Form1(agent::Host& host, QWidget* parent) : QMainWindow(parent), host_(ho
   setObjectName(QStringLiteral("Form1"));
   buildWindow();
   connectHost();
+  // The editor opens in the middle of the screen.
+  adjustSize();
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 Form1::~Form1() = default;

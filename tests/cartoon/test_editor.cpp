@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include "cartoon/frmAbout.h"
@@ -261,6 +262,9 @@ TEST_F(Editor, NewAsksFirst) {
 }
 
 TEST_F(Editor, MenusAndTheAboutBox) {
+  // The editor opens in the middle of the screen.
+  const QPoint middle = form->screen()->availableGeometry().center();
+  EXPECT_LE((form->geometry().center() - middle).manhattanLength(), 4);
   QStringList menus;
   for (QAction* a : form->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&About", "&Tutor"}));
