@@ -28,5 +28,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # packages kelmori uses at run time without linking them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, pocketsphinx-en-us, qt6-qpa-plugins, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio-utils, hardinfo")
 include(CPack)

@@ -12,6 +12,7 @@ run_pkgs=(
   libsodium-dev libx11-dev libxtst-dev libxkbfile-dev
   libcurl4-openssl-dev libsecret-1-dev libpulse-dev
   xdg-utils shared-mime-info pulseaudio-utils poppler-utils
+  hardinfo
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
