@@ -1,6 +1,7 @@
 // kelmori: the voice-command desktop assistant.
 #include <QApplication>
 
+#include "automation/AutomationForms.h"
 #include "character/Form1.h"
 #include "commands/ContactCommands.h"
 #include "commands/Dispatcher.h"
@@ -22,11 +23,12 @@ int main(int argc, char** argv) {
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.
   app.setQuitOnLastWindowClosed(false);
-  // The main window, the Control Panel, the record editors, the catalogue and
-  // the lock join the form registry before start-up fills it; the dispatcher
-  // receives the character's commands.
+  // The main window, the Control Panel, the record editors, the macro
+  // windows, the catalogue and the lock join the form registry before
+  // start-up fills it; the dispatcher receives the character's commands.
   character::provideCharacterForms();
   editors::provideEditorForms();
+  automation::provideAutomationForms();
   help::provideAboutForm();
   commands::installDispatcher();
   commands::installPowerActions();

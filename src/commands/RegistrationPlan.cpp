@@ -1,6 +1,7 @@
 #include "commands/RegistrationPlan.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace commands {
 namespace {
@@ -233,6 +234,22 @@ std::optional<Section> sectionOfMarker(int progress) {
 
 RegistrationPlan buildRegistrationPlan(const CommandStore& store, const RegistrationOptions& options) {
   return PlanBuilder(store, options).build();
+}
+
+bool commandNameTaken(const CommandStore& store, Section section, int record, const QString& name) {
+  // Every built-in command counts, whatever the options.
+  const RegistrationPlan plan = buildRegistrationPlan(store, {true, true});
+  QSet<QString> taken;
+  for (const RegistrationStep& s : plan.steps)
+    if (s.kind == RegistrationStep::Kind::Add && !(s.section == section && s.record == record))
+      taken.insert(s.command.name);
+  for (const QString& n : recordCommandNames(section, name))
+    if (taken.contains(n)) return true;
+  return false;
+}
+
+QString nameTakenMessage(const QString& name) {
+  return QStringLiteral("Another command is already named \"%1\". Please give this one another name.").arg(name);
 }
 
 }  // namespace commands

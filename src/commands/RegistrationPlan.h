@@ -84,6 +84,14 @@ std::optional<Section> sectionOfMarker(int progress);
 // "CL", "EM" and "SW" followed by it.
 QStringList recordCommandNames(Section section, const QString& nameValue);
 
+// Whether `name`, given to record `record` of `section` (0: a new record),
+// would register under a name another command already has (a built-in
+// command, or any other record): registration would then delete one of the
+// two. Throws StoreError as buildRegistrationPlan does.
+bool commandNameTaken(const CommandStore& store, Section section, int record, const QString& name);
+// What the user is told when a name is taken.
+QString nameTakenMessage(const QString& name);
+
 // Throws StoreError when a count key is missing, holds no number, lies
 // outside 16 bits or is negative.
 RegistrationPlan buildRegistrationPlan(const CommandStore& store, const RegistrationOptions& options);

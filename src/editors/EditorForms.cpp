@@ -9,6 +9,7 @@
 #include "editors/Form10.h"
 #include "editors/Form11.h"
 #include "editors/Form12.h"
+#include "editors/Form20.h"
 #include "editors/Form7.h"
 #include "editors/Form9.h"
 
@@ -34,6 +35,7 @@ void provideEditorForms() {
   provide<Form10>("Form10");
   provide<Form11>("Form11");
   provide<Form12>("Form12");
+  provide<Form20>("Form20");
   character::Form1::services().deleteRecord = &deleteForRepair;
 }
 

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "automation/Form19.h"
 #include "panel/frmOptions.h"
 
 namespace editors {
@@ -164,6 +165,22 @@ std::vector<EditorKind> makeKinds() {
   macros.window = S("Form20");
   macros.caption = S("Kelmora - Modify Existing Macro");
   macros.deleteProcedure = S("deletecommand");
+  macros.openingRow = &automation::selectedMacroRow;
+  macros.refreshList = &automation::refreshMacroList;
+  macros.pane = S("vbalExplorerBarCtl20");
+  macros.groupKey = S("MACROCHANGE");
+  macros.groupTitle = S("Macro Changes");
+  macros.groupDescription = S("These tasks apply to combined voice macros.");
+  macros.items = {{Role::Apply, S("APPLYM"), S("Apply Changes"), 9},
+                  {Role::Test, S("TESTM"), S("Test Run Macro"), 16},
+                  {Role::Delete, S("DELETEM"), S("Delete Macro"), 30},
+                  {Role::Close, S("EXIT2MAINM"), S("Close This Window"), 20}};
+  macros.fields = {field("MACRONAME", "Text1", "Macro Name:", Form::AsTyped, true),
+                   field("MACROSCRIPT", "Text2", "Script Command:", Form::AsTyped, true, Box::Lines),
+                   field("MACROVC", "Text3", "Voice Command:", Form::VoicePhrase, true)};
+  macros.requiredMessage = S("Please complete all fields before clicking apply");
+  macros.speakBeforeRegistering = false;
+  macros.hasWindow = true;
   k.push_back(macros);
   return k;
 }

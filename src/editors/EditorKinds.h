@@ -6,9 +6,8 @@
 // and the name of its delete procedure. One editor base (RecordEditor) reads
 // this table; the windows add only what really differs between them.
 //
-// The keystroke, mouse script and macro editors (Form8, Form16, Form20) have
-// their rows here for the delete and the duplicate repair; their windows
-// come with their own boxes.
+// The mouse script editor (Form16) has its row here for the delete and the
+// duplicate repair; its window comes with its own boxes.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -44,7 +43,7 @@ struct FieldSpec {
 };
 
 struct TaskItemSpec {
-  enum class Role { Apply, Delete, Design, Close };
+  enum class Role { Apply, Delete, Design, Test, Close };
   Role role;
   QString key;   // compared exactly
   QString text;
@@ -58,6 +57,11 @@ struct EditorKind {
   QString deleteProcedure;  // "deletecommand": registration names it in a duplicate repair
   // The Control Panel list the editor is opened from (null: not the panel's).
   panel::EntryList* panel::frmOptions::*list = nullptr;
+  // For an editor opened from another window's list: that list's selected
+  // row (-1: none), and the refill of that list after a change or a delete
+  // (in place of the Control Panel's lists).
+  int (*openingRow)() = nullptr;
+  void (*refreshList)() = nullptr;
   QString pane;  // the task pane's name ("vbalExplorerBarCtl9")
   QString groupKey;
   QString groupTitle;

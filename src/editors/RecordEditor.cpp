@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <set>
 
 #include "commands/RegistrationPlan.h"
 #include "commands/VoicePhraseText.h"
@@ -66,6 +65,12 @@ void registerAgain() {
   panel::mainLink().AddCommands();
 }
 
+// The list the kind's editor is opened from, refilled.
+void refreshOpeningList(const EditorKind& kind) {
+  if (kind.refreshList) kind.refreshList();
+  else panel::panelForm().addthelist();
+}
+
 int fieldIndex(Section section, const QString& field) {
   return static_cast<int>(commands::layout(section).fields.indexOf(field));
 }
@@ -81,9 +86,7 @@ QString changedMeanwhileMessage() {
       "This command was changed or deleted while this window was open, so nothing was written. Close this window and "
       "open the command again from the list.");
 }
-QString nameTakenMessage(const QString& name) {
-  return QStringLiteral("Another command is already named \"%1\". Please give this one another name.").arg(name);
-}
+QString nameTakenMessage(const QString& name) { return commands::nameTakenMessage(name); }
 QString noScriptFileMessage() {
   return QStringLiteral(
       "The script location must name a cartoon script file. Choose one with the \"...\" button.");
@@ -173,16 +176,27 @@ void RecordEditor::buildTaskPane() {
   pane_->setRedraw(true);
 }
 
-QWidget* RecordEditor::addBrowseButton(const QString& name, const QString& forBox) {
+QAbstractButton* RecordEditor::addSideButton(const QString& name, const QString& forBox, const QString& text,
+                                             const QString& accessibleName) {
   QWidget* target = box(forBox);
   if (!target) return nullptr;
   int row = 0, col = 0, rs = 0, cs = 0;
   grid_->getItemPosition(grid_->indexOf(target), &row, &col, &rs, &cs);
-  auto* b = new QPushButton(QStringLiteral("..."), this);
+  auto* b = new QPushButton(text, this);
   b->setObjectName(name);
-  b->setAccessibleName(QStringLiteral("Browse"));
+  b->setAccessibleName(accessibleName);
   b->setFixedWidth(28);
-  grid_->addWidget(b, row, 1);
+  grid_->addWidget(b, row, 1, Qt::AlignTop);
+  return b;
+}
+
+QWidget* RecordEditor::addBrowseButton(const QString& name, const QString& forBox) {
+  return addSideButton(name, forBox, QStringLiteral("..."), QStringLiteral("Browse"));
+}
+
+QAbstractButton* RecordEditor::addHelpButton(const QString& name, const QString& forBox, const QString& tooltip) {
+  QAbstractButton* b = addSideButton(name, forBox, QStringLiteral("?"), QStringLiteral("Help"));
+  if (b) b->setToolTip(tooltip);
   return b;
 }
 
@@ -210,7 +224,9 @@ void RecordEditor::Form_Load() {
     if (core::CLang::Load_from_Lang_File(this)) return;
     core::Module1::CenterForm(this);
     buildTaskPane();
-    n_ = kind_.list ? (panel::panelForm().*(kind_.list))->ListIndex() + 1 : 0;
+    n_ = kind_.openingRow ? kind_.openingRow() + 1
+         : kind_.list     ? (panel::panelForm().*(kind_.list))->ListIndex() + 1
+                          : 0;
     loaded_ = commands::CommandStore(panel::settingsPath()).readRecord(kind_.section, n_);
     for (const FieldSpec& f : kind_.fields) {
       if (f.kind == FieldSpec::Box::Option) continue;
@@ -230,6 +246,7 @@ void RecordEditor::ItemClick(const QString& key) {
         case TaskItemSpec::Role::Apply: Apply(); break;
         case TaskItemSpec::Role::Delete: Delete(); break;
         case TaskItemSpec::Role::Design: Design(); break;
+        case TaskItemSpec::Role::Test: TestRun(); break;
         case TaskItemSpec::Role::Close: close(); break;
       }
       return;
@@ -265,14 +282,8 @@ QString RecordEditor::refusal() {
     const QString name = boxText(f.box);
     if (name == loaded_.value(fieldIndex(kind_.section, nameField))) break;
     commands::CommandStore store(panel::settingsPath());
-    const commands::RegistrationPlan plan =
-        storeCall([&] { return commands::buildRegistrationPlan(store, {true, true}); });
-    std::set<QString> taken;
-    for (const commands::RegistrationStep& s : plan.steps)
-      if (s.kind == commands::RegistrationStep::Kind::Add && !(s.section == kind_.section && s.record == n_))
-        taken.insert(s.command.name);
-    for (const QString& n : commands::recordCommandNames(kind_.section, name))
-      if (taken.count(n)) return nameTakenMessage(name);
+    if (storeCall([&] { return commands::commandNameTaken(store, kind_.section, n_, name); }))
+      return nameTakenMessage(name);
   }
   return {};
 }
@@ -303,7 +314,7 @@ void RecordEditor::Apply() {
     for (const FieldSpec& f : kind.fields) values.push_back({f.field, boxText(f.box)});
     commands::CommandStore store(panel::settingsPath());
     storeCall([&] { store.change(kind.section, n_, values); });
-    if (kind.refreshesList) panel::panelForm().addthelist();
+    if (kind.refreshesList) refreshOpeningList(kind);
     if (kind.speakBeforeRegistering) {
       say(kChangesSaved);
       registerAgain();
@@ -336,7 +347,7 @@ void deleteProcedure(const EditorKind& kind, int record, bool byUser) {
       commands::CommandStore store(panel::settingsPath());
       outcome = storeCall([&] { return deleteRecordKeepingMacros(store, kind.section, record); });
       if (!outcome.deleted) return;
-      panel::panelForm().addthelist();
+      refreshOpeningList(kind);
       if (byUser) registerAgain();
     }
     if (QWidget* w = core::loadedForm(kind.window)) w->close();

@@ -28,6 +28,7 @@
 
 #include "editors/EditorKinds.h"
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 
@@ -63,16 +64,21 @@ class RecordEditor : public QWidget {
   void Delete();
 
  protected:
-  // The kind's extra item ("Design New Cartoon Script").
+  // The kind's extra items ("Design New Cartoon Script", "Test Run Macro").
   virtual void Design() {}
+  virtual void TestRun() {}
   // After the boxes are filled (the cartoon editor sets its caption).
   virtual void afterLoad() {}
   // Adds a browse button "..." for a box; its click runs `browse`.
   QWidget* addBrowseButton(const QString& name, const QString& forBox);
+  // Adds a small help button "?" beside a box; the caller connects it.
+  QAbstractButton* addHelpButton(const QString& name, const QString& forBox, const QString& tooltip);
   void markChanged() { changed_ = true; }
 
  private:
   void buildControls();
+  QAbstractButton* addSideButton(const QString& name, const QString& forBox, const QString& text,
+                                 const QString& accessibleName);
   void buildTaskPane();
   void listenReset();
   // The refusals of Apply, in order; empty: Apply may write.

@@ -49,14 +49,24 @@ void playPanelScript(QWidget* window, const QStringList& lines) {
     const QString value = line.mid(eq + 1);
     if (name == QLatin1String("window")) {
       target = core::loadedForm(value.trimmed());
+      // The main window loads before the registry is filled: any top-level
+      // window of that name.
+      if (!target)
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == value.trimmed()) target = w;
       continue;
     }
     if (!target) continue;
     if (name == QLatin1String("click")) {
       if (auto* w = target->findChild<QWidget*>(value.trimmed())) press(w);
     } else if (name == QLatin1String("item")) {
-      for (auto* pane : target->findChildren<platform::TaskPane*>())
-        if (QWidget* w = pane->itemWidget(value.trimmed())) press(w);
+      // The item pressed where it is shown; a pane not on screen (the main
+      // window's, while it is hidden) reports the click as the item would.
+      for (auto* pane : target->findChildren<platform::TaskPane*>()) {
+        QWidget* w = pane->itemWidget(value.trimmed());
+        if (w && w->isVisible()) press(w);
+        else if (pane->item(value.trimmed())) pane->clickItem(value.trimmed());
+      }
     } else if (name == QLatin1String("row")) {
       const QStringList parts = value.split(QLatin1Char(':'));
       if (auto* list = target->findChild<QListWidget*>(parts.value(0).trimmed()))

@@ -1,0 +1,90 @@
+// End to end: the real kelmori on its own Xvfb. The main window's "Merge
+// Multiple Voice Commands" item opens the macro list, its "Design New Macro"
+// the designer; there program 1, Hold and Speak "hello" are clicked and the
+// macro saved (the in-program test script drives the real windows and their
+// handlers). The stored script is "#p1#h25#shello"; saying the macro's
+// phrase starts the program (launch log and the file it makes) and, after
+// the hold, the character says "hello" (character log).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include "commands/CommandStore.h"
+#include "platform/IniFile.h"
+
+#include "../character/support/KelmoriRun.h"
+
+namespace {
+
+using commands::Section;
+
+TEST(MacroDesignerEndToEnd, ADesignedMacroIsStoredAndRunsWhenSpoken) {
+  for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  kelmori_run::XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.ok());
+  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
+                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
+  const QString marker = run.home() + QStringLiteral("/macro-marker");
+  commands::CommandStore(run.ini()).append(
+      Section::Programs, {QStringLiteral("Marker"), QStringLiteral("/usr/bin/touch ") + marker,
+                          QStringLiteral("make the marker file"), QStringLiteral("False")});
+  ASSERT_EQ(commands::CommandStore(run.ini()).count(Section::Programs), 1);
+  const QString script = run.home() + QStringLiteral("/panel-script.txt");
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("window=Form1\nitem=MERGE\n"
+            "window=Form19\nitem=DESIGN\n"
+            "window=Form18\nrow=List1:0\nclick=XpBs1\nText5=hello\nclick=XpBs3\n"
+            "Text1=Greeter\nText2=run my greeting macro\nclick=XpBs5\n");
+  }
+  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
+                                      {"Setup", "listenalways", "1"},
+                                      {"Setup", "listeninterval", "8000"},
+                                      {"Setup", "personality", "0"},
+                                      {"Setup", "checkmails", "0"}});
+  qputenv("KELMORI_PANEL_SCRIPT", script.toLocal8Bit());
+  ASSERT_TRUE(run.start(xvfb.display()));
+  qunsetenv("KELMORI_PANEL_SCRIPT");
+
+  auto stored = [&](const QString& key) {
+    platform::IniFile::clearCache();
+    return platform::IniFile(run.ini()).read(QStringLiteral("Macros"), key);
+  };
+  ASSERT_TRUE(run.waitFor([&] { return stored(QStringLiteral("Amountofentrys")) == u"1"; }, 120000, 50))
+      << "the designer did not save; log:\n" << run.logLines().join(u'\n').toStdString();
+  EXPECT_EQ(stored(QStringLiteral("MACROSCRIPT(1)")), QStringLiteral("#p1#h25#shello"));
+  EXPECT_EQ(stored(QStringLiteral("MACRONAME(1)")), QStringLiteral("Greeter"));
+  EXPECT_EQ(stored(QStringLiteral("MACROVC(1)")), QStringLiteral("run my greeting macro"));
+  ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("I have saved a new macro script command")}) >= 0; },
+                          30000));
+
+  // The macro's phrase, right after listening is switched on again; the
+  // recogniser may miss a synthetic utterance now and then.
+  int utterance = 0;
+  bool started = false;
+  for (int i = 0; i < 4 && !started; ++i) {
+    const int before = run.logLines().size();
+    ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("\tListen\ton\ttrue")}, before) >= 0; }, 40000))
+        << run.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(run.say(QStringLiteral("run my greeting macro"),
+                        QStringLiteral("%1-utterance").arg(++utterance, 3, 10, QLatin1Char('0'))));
+    started = run.waitFor([&] { return QFile::exists(marker); }, 20000, 50);
+  }
+  ASSERT_TRUE(started) << "the macro did not start program 1; log:\n" << run.logLines().join(u'\n').toStdString();
+  const int ran = run.find({QStringLiteral("\tCommand\tGreeter")});
+  EXPECT_GE(ran, 0);
+  QFile launches(run.home() + QStringLiteral("/launch.log"));
+  ASSERT_TRUE(launches.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(launches.readAll()).contains(marker));
+  // After the 25-second hold the character says "hello".
+  ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("Speak"), QStringLiteral("hello")}, ran) >= 0; },
+                          90000, 100))
+      << run.logLines().join(u'\n').toStdString();
+  EXPECT_FALSE(QFile::exists(run.home() + QStringLiteral("/Errors.txt")))
+      << QString::fromUtf8(QFile(run.home() + QStringLiteral("/Errors.txt")).readAll()).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The macro windows in process: the designer (Form18) lists the stored
+// commands, builds a script step by step, refuses what cannot be saved and
+// saves a new macro in one write; the macro list (Form19) shows the macros,
+// keeps its close item when the store is damaged and opens the macro editor
+// (Form20), which changes and deletes a macro and refreshes the list, also
+// when registration repairs a duplicate.
+#include <QCoreApplication>
+#include <QTest>
+
+#include "../editors/support/EditorFixture.h"
+#include "automation/AutomationForms.h"
+#include "automation/Form18.h"
+#include "automation/Form19.h"
+#include "automation/MacroCheck.h"
+#include "commands/RegistrationPlan.h"
+#include "core/FormRegistry.h"
+#include "editors/Form20.h"
+
+namespace {
+
+using automation::Form18;
+using automation::Form19;
+using commands::Section;
+
+const QString kThanks = QStringLiteral(" I have saved a new macro script command! thanks!");
+const QString kNeedNames =
+    QStringLiteral(" I am unable to save this command you must provide a name and voice command in order for me to "
+                   "save it.");
+
+class MacroWindows : public editortest::EditorFixture {
+ protected:
+  MacroWindows() { automation::provideAutomationForms(); }
+
+  template <class W>
+  W* shown(const char* name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* w = dynamic_cast<W*>(core::loadedForm(QString::fromLatin1(name)));
+    return w && w->isVisible() ? w : nullptr;
+  }
+  Form18* designer() {
+    core::loadForm(QStringLiteral("Form18"));
+    return shown<Form18>("Form18");
+  }
+  Form19* macroList() {
+    core::loadForm(QStringLiteral("Form19"));
+    return shown<Form19>("Form19");
+  }
+  static QStringList rows(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+  bool registered(const QString& name) const {
+    return host->character("character")->commands().item(name).has_value();
+  }
+  void addMacros() {
+    commands::CommandStore store(ini());
+    store.append(Section::Macros, {"A", "[first macro]", "#p1"});
+    store.append(Section::Macros, {"B", "[second macro]", "#w1#shello"});
+    store.append(Section::Macros, {"C", "[third macro]", "#k1"});
+  }
+};
+
+TEST_F(MacroWindows, TheDesignerListsTheStoredCommandsByNameAndTheAnimations) {
+  QByteArray settings = paneltest::fullSettings();
+  settings.replace("[Mouse Scripts]\r\nAmountofentrys=0\r\n", "[Mouse Scripts]\r\n");
+  writeIni(settings);
+  Form18* d = designer();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(rows(d->List1), QStringList({"Editor", "Shell"}));
+  EXPECT_EQ(rows(d->List2), QStringList({"News"}));
+  EXPECT_EQ(rows(d->List3), QStringList({"Beam"}));
+  EXPECT_TRUE(rows(d->List4).isEmpty());
+  EXPECT_EQ(count(Section::MouseScripts), "0") << "opening the designer writes a missing count key";
+  ASSERT_EQ(d->ActAgentctCom->count(), 75);
+  EXPECT_EQ(d->ActAgentctCom->itemText(0), "Blink");
+  EXPECT_EQ(d->ActAgentctCom->itemText(74), "Thinking");
+  EXPECT_EQ(d->ActAgentctCom->currentText(), "RestPose");
+  EXPECT_EQ(d->Text4->text(), "25");
+}
+
+TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
+  Form18* d = designer();
+  ASSERT_NE(d, nullptr);
+  d->List1->setCurrentRow(0);
+  // A click on the row already selected adds the step again.
+  QTest::mouseClick(d->List1->viewport(), Qt::LeftButton, {},
+                    d->List1->visualItemRect(d->List1->item(0)).center());
+  EXPECT_EQ(d->Text3->text(), "#p1#p1");
+  d->XpBs7_Click();
+  EXPECT_EQ(d->Text3->text(), "");
+  d->List1->setCurrentRow(1);
+  d->List1->setCurrentRow(0);
+  d->XpBs1_Click();
+  d->Text5->setText("hello");
+  d->XpBs3_Click();
+  d->ActAgentctCom->setEditText("Wave");
+  d->XpBs2_Click();
+  for (auto step : {&Form18::XpBs8_Click, &Form18::XpBs11_Click, &Form18::XpBs10_Click, &Form18::XpBs12_Click})
+    (d->*step)();
+  EXPECT_EQ(d->Text3->text(), "#p2#p1#h25#shello#aWave#r#<#>#^");
+  d->Text3->setText("#p1#h25#shello");
+  d->Text1->setText("Greeter");
+  d->Text2->setText("[say][hello](now)(please)");
+  d->XpBs5_Click();
+
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(count(Section::Macros), "1");
+  EXPECT_EQ(record(Section::Macros, 1), QStringList({"Greeter", "[say] [hello](now) (please)", "#p1#h25#shello"}));
+  EXPECT_TRUE(spoken().contains(kThanks));
+  EXPECT_TRUE(registered("Greeter"));
+  EXPECT_EQ(shown<Form18>("Form18"), nullptr) << "a saved macro closes the designer";
+  auto* list = dynamic_cast<Form19*>(core::loadedForm("Form19"));
+  ASSERT_NE(list, nullptr) << "the macro list is loaded to show the new macro";
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(rows(list->List1), QStringList({"Greeter"}));
+  EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+TEST_F(MacroWindows, AStepTextHoldingTheSeparatorIsRefusedAsItIsAdded) {
+  Form18* d = designer();
+  d->Text3->setText("#p1");
+  d->Text5->setText("one#p2");
+  d->XpBs3_Click();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(messages().back().contains("\"#\"")) << messages().back().toStdString();
+  EXPECT_EQ(d->Text3->text(), "#p1");
+  d->ActAgentctCom->setEditText("Wave#k1");
+  d->XpBs2_Click();
+  EXPECT_EQ(d->Text3->text(), "#p1");
+}
+
+struct Refusal {
+  const char* name;
+  const char* script;
+  const char* macroName;
+  const char* voice;
+  QString message;  // in a message box
+  QString said;     // spoken instead
+};
+
+class DesignerRefusal : public MacroWindows, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(DesignerRefusal, NothingIsWrittenAndTheDesignerKeepsItsBoxes) {
+  const Refusal& c = GetParam();
+  Form18* d = designer();
+  d->Text3->setText(c.script);
+  d->Text1->setText(c.macroName);
+  d->Text2->setText(c.voice);
+  d->XpBs5_Click();
+  EXPECT_EQ(count(Section::Macros), "0");
+  EXPECT_EQ(key("MACRONAME(1)", "Macros"), "[NOT FOUND]");
+  if (!c.message.isEmpty()) {
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().back(), c.message);
+  } else {
+    EXPECT_TRUE(messages().empty());
+  }
+  if (!c.said.isEmpty()) EXPECT_TRUE(spoken().contains(c.said));
+  ASSERT_EQ(shown<Form18>("Form18"), d);
+  EXPECT_EQ(d->Text3->text(), c.script);
+  EXPECT_EQ(d->Text1->text(), c.macroName);
+  EXPECT_EQ(d->Text2->text(), c.voice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesignerRefusal,
+    ::testing::Values(
+        Refusal{"UnknownLetter", "#p1#P2", "M", "[m]", {}, automation::unknownFunctionText()},
+        Refusal{"NoName", "#p1", "", "[m]", {}, kNeedNames},
+        Refusal{"NoVoice", "#p1", "M", "", {}, kNeedNames},
+        Refusal{"NoSuchProgram", "#p3", "M", "[m]",
+                "The step \"#p3\" names no stored program: there are 2 programs.", {}},
+        Refusal{"NoMouseScriptStored", "#m1", "M", "[m]",
+                "The step \"#m1\" names no stored mouse script: there are 0 mouse scripts.", {}},
+        Refusal{"HoldNotAWholeNumber", "#h1.5", "M", "[m]",
+                "The step \"#h1.5\" must hold a whole number of seconds from 0 to 32767.", {}},
+        Refusal{"OnlySeparators", "###", "M", "[m]",
+                "This macro script holds no steps. Add at least one step before saving it.", {}},
+        Refusal{"NameOfAProgram", "#p1", "Editor", "[m]", commands::nameTakenMessage("Editor"), {}},
+        Refusal{"NameOfABuiltInCommand", "#p1", "advmac", "[m]", commands::nameTakenMessage("advmac"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MacroWindows, ASaveWithADamagedMacroCountWritesNothing) {
+  setKey("Amountofentrys", "lots", "Macros");
+  Form18* d = designer();
+  d->Text3->setText("#p1");
+  d->Text1->setText("M");
+  d->Text2->setText("[m]");
+  d->XpBs5_Click();
+  EXPECT_EQ(key("Amountofentrys", "Macros"), "lots");
+  EXPECT_EQ(key("MACRONAME(1)", "Macros"), "[NOT FOUND]");
+  EXPECT_TRUE(errorLog().contains("Form18.XpBs5_Click")) << errorLog().toStdString();
+  EXPECT_NE(shown<Form18>("Form18"), nullptr);
+}
+
+TEST_F(MacroWindows, TheMacroListKeepsItsCloseItemWhenTheCountIsDamaged) {
+  setKey("Amountofentrys", "lots", "Macros");
+  Form19* list = macroList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->List1->count(), 0);
+  EXPECT_TRUE(errorLog().contains("Form19.addthelistMAC")) << errorLog().toStdString();
+  for (const char* item : {"DESIGN", "CONTROL", "EXIT2MAIN"})
+    EXPECT_NE(list->vbalExplorerBarCtl11->item(item), nullptr) << item;
+  list->vbalExplorerBarCtl11->clickItem("EXIT2MAIN");
+  EXPECT_EQ(shown<Form19>("Form19"), nullptr);
+}
+
+TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList) {
+  addMacros();
+  platform::IniFile(ini()).removeKey("Macros", "MACRONAME(3)");
+  Form19* list = macroList();
+  ASSERT_EQ(rows(list->List1), QStringList({"A", "B", "[NOT FOUND]"}));
+  list->List1->setCurrentRow(1);
+  auto* e = shown<editors::Form20>("Form20");
+  ASSERT_NE(e, nullptr) << "a single click opens the macro editor";
+  EXPECT_EQ(e->N(), 2);
+  EXPECT_EQ(e->Text1->text(), "B");
+  EXPECT_EQ(e->Text2->toPlainText(), "#w1#shello");
+  EXPECT_EQ(e->Text3->text(), "[second macro]");
+  // Another row while the editor is open brings it forward unchanged.
+  list->List1->setCurrentRow(0);
+  EXPECT_EQ(shown<editors::Form20>("Form20"), e);
+  EXPECT_EQ(e->N(), 2);
+
+  type(e, "Text3", "");
+  e->pane()->clickItem("APPLYM");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages().back(), "Please complete all fields before clicking apply");
+  type(e, "Text1", "Bee");
+  type(e, "Text3", "[second][macro]");
+  e->pane()->clickItem("APPLYM");
+  EXPECT_EQ(record(Section::Macros, 2), QStringList({"Bee", "[second] [macro]", "#w1#shello"}));
+  EXPECT_TRUE(spoken().contains(editors::kChangesSaved));
+  EXPECT_TRUE(registered("Bee"));
+  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(rows(list->List1), QStringList({"A", "Bee", "[NOT FOUND]"}));
+  EXPECT_EQ(list->List1->currentRow(), -1);
+}
+
+TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
+  addMacros();
+  Form19* list = macroList();
+  list->List1->setCurrentRow(0);
+  auto* e = shown<editors::Form20>("Form20");
+  ASSERT_NE(e, nullptr);
+  e->pane()->clickItem("DELETEM");
+  EXPECT_EQ(count(Section::Macros), "2");
+  EXPECT_EQ(record(Section::Macros, 1)[0], "B");
+  EXPECT_EQ(record(Section::Macros, 2)[0], "C");
+  EXPECT_EQ(key("MACRONAME(3)", "Macros"), "[NOT FOUND]");
+  EXPECT_EQ(rows(list->List1), QStringList({"B", "C"}));
+  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+}
+
+// Registration meets a macro named like a program: the macro goes, through
+// the macro editor's delete, and the macro list (loaded hidden) shows the
+// rest.
+TEST_F(MacroWindows, ADuplicateMacroIsRemovedThroughTheMacroEditor) {
+  addMacros();
+  commands::CommandStore(ini()).append(Section::Macros, {"Editor", "[twice]", "#p1"});
+  order->AddCommands();
+  EXPECT_EQ(count(Section::Macros), "3");
+  EXPECT_EQ(key("MACRONAME(4)", "Macros"), "[NOT FOUND]");
+  EXPECT_FALSE(core::autoDeletePending());
+  auto* list = dynamic_cast<Form19*>(core::loadedForm("Form19"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(rows(list->List1), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_TRUE(registered("Editor"));
+}
+
+TEST_F(MacroWindows, BothMacroWindowsOpenTheQuickReference) {
+  addMacros();
+  designer()->XpBs9_Click();
+  EXPECT_NE(shown<QWidget>("Form21"), nullptr);
+  core::loadedForm("Form21")->close();
+  Form19* list = macroList();
+  list->List1->setCurrentRow(0);
+  auto* e = shown<editors::Form20>("Form20");
+  ASSERT_NE(e, nullptr);
+  e->Picture2->click();
+  EXPECT_NE(shown<QWidget>("Form21"), nullptr);
+}
+
+}  // namespace
