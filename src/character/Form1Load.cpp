@@ -349,6 +349,16 @@ void Form1::loadSettings(StartupValues& v) {
     panel::frmOptions& p = panel::panelForm();
     p.Combo3->clear();
     for (const agent::VoiceRow& row : agent::voiceTable()) p.Combo3->addItem(row.listText);
+    // A stored row the voice list does not have goes back to the first
+    // voice (recorded once), like every other number out of its range.
+    bool numeric = false;
+    const double stored = v.voicetone.trimmed().toDouble(&numeric);
+    if (numeric && (stored < -1 || stored >= p.Combo3->count())) {
+      core::recordSettingCorrections(QStringLiteral("Form1.Form_Load"),
+                                     {{kSetup, QStringLiteral("voicetone"), v.voicetone, QStringLiteral("0")}});
+      write(QStringLiteral("voicetone"), QStringLiteral("0"));
+      v.voicetone = QStringLiteral("0");
+    }
     const std::int16_t sel = core::CInt(v.voicetone);
     if (sel < -1 || sel >= p.Combo3->count()) invalidProperty();
     p.Combo3->setCurrentIndex(sel);
@@ -598,6 +608,12 @@ void Form1::startupFailure(std::exception_ptr error) {
   } catch (...) {
     core::reportIn(QStringLiteral("Form1.Form_Load"));
   }
+  // No start ends unseen: the user is told why before the program ends.
+  dialogs.message(QStringLiteral("Kelmora could not start: %1 (error %2).\r\nThe details are in \"%3\".")
+                      .arg(e.description)
+                      .arg(e.number)
+                      .arg(core::errorLogPath()),
+                  platform::kAppTitle, Buttons::Ok, Icon::Critical);
   core::EndProcess();
 }
 

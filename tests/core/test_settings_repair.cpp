@@ -273,6 +273,9 @@ const RealStart kRealStarts[] = {
     {"speed_high", setupValue("DSPEED", "99999999"), "Setup", "DSPEED", "250"},
     {"listen_interval", setupValue("listeninterval", "-1"), "Setup", "listeninterval", "1000"},
     {"mail_interval", setupValue("checkmin", "99999999"), "Setup", "checkmin", "99"},
+    // A voice row the voice list does not have: the first voice.
+    {"voice_high", setupValue("voicetone", "99"), "Setup", "voicetone", "0"},
+    {"voice_low", setupValue("voicetone", "-7"), "Setup", "voicetone", "0"},
     // On the 1024-pixel wide screen, the 128-pixel character at its right edge.
     {"position", setupValue("xxpos", "99999999"), "Setup", "xxpos", "896"},
     // Counts.
