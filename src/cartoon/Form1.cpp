@@ -129,7 +129,7 @@ void Form1::buildWindow() {
       // position put in by the program stays whole.
       if (i < 2)
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,3}")), box));
-      box->setAccessibleName(QStringLiteral("%1 %2").arg(QLatin1String(who[i]), k == 0 ? u'X' : u'Y'));
+      box->setAccessibleName(QString::fromLatin1(who[i]) + (k == 0 ? QStringLiteral(" X") : QStringLiteral(" Y")));
       CharPosn[size_t(i * 2 + k)] = box;
     }
     QPushButton* show = named(new QPushButton(QStringLiteral("Show %1").arg(QLatin1String(who[i])), f), showNames[i]);

@@ -197,6 +197,10 @@ TEST_F(Editor, ShowFillsThePositionBoxesAndInsertAddsAMove) {
   EXPECT_EQ(form->CharPosn[0]->text(), QStringLiteral("7"));
   EXPECT_EQ(form->CharPosn[1]->text(), QStringLiteral("0"));
 
+  // The boxes are named for assistive tools by their character and axis.
+  const char* const boxNames[] = {"Genie X", "Genie Y", "Merlin X", "Merlin Y", "Peedy X", "Peedy Y"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(form->CharPosn[i]->accessibleName(), QString::fromLatin1(boxNames[i]));
+
   form->Command9->click();  // Insert (Peedy)
   form->Command6->click();  // Insert (Genie)
   form->Command7->click();  // Merlin's boxes are empty: nothing
