@@ -297,23 +297,62 @@ void Form6::Agent1_Command(const agent::UserInput& UserInput) {
   activateWindow();
 }
 
+namespace {
+
+// The lock character goes once it has said its last sentence (unloading it
+// at once would cut the sentence off), or after a while at the latest. A
+// lock opened again meanwhile keeps its own new character.
+void retireLockCharacter(agent::Host* host, const agent::CharacterPtr& c, const agent::RequestPtr& said) {
+  if (!host || !c) return;
+  const QPointer<agent::Host> h(host);
+  const std::weak_ptr<agent::Character> mine(c);
+  auto unload = [h, mine] {
+    const agent::CharacterPtr now = h ? h->character(kLockId) : nullptr;
+    if (now && now == mine.lock()) h->unload(kLockId);
+  };
+  if (!said || said->done()) {
+    unload();
+    return;
+  }
+  auto* watch = new QObject(host);
+  QObject::connect(host, &agent::Host::requestComplete, watch,
+                   core::guardedSlot(QStringLiteral("Form6.LockCharacterDone"), [watch, said, unload](const agent::RequestPtr& r) {
+                     if (!r || r->id != said->id) return;
+                     // Not inside the host's own event: from the event loop.
+                     QTimer::singleShot(0, watch->parent(), core::guardedSlot(QStringLiteral("Form6.LockCharacterDone"), unload));
+                     watch->deleteLater();
+                   }));
+  QTimer::singleShot(15000, watch, core::guardedSlot(QStringLiteral("Form6.LockCharacterDone"), [watch, unload] {
+                       unload();
+                       watch->deleteLater();
+                     }));
+}
+
+}  // namespace
+
 void Form6::unlock() {
   QPointer<Form6> self(this);
+  // What the unlock needs after its event passes, whatever becomes of the
+  // window meanwhile.
+  agent::Host* host = Agent1;
+  agent::CharacterPtr lockCharacter = LockCharacter;
+  const bool loaded = characterLoaded_;
   core::Module1::showmouse();
   mouseHidden_ = false;
-  if (LockCharacter) LockCharacter->speak(QStringLiteral(" Correct Password!"));
+  agent::RequestPtr said;
+  if (lockCharacter) said = lockCharacter->speak(QStringLiteral(" Correct Password!"));
   Timer4->stop();
   Timer6->stop();
   Label2->setText(QStringLiteral("10"));
   Text1->setEnabled(false);
   platform::service<platform::InputGrab>().release();
   QCoreApplication::processEvents();
-  if (LockCharacter) LockCharacter->listen(false);
-  if (characterLoaded_ && Agent1 && Agent1->character(kLockId)) Agent1->unload(kLockId);
+  if (lockCharacter) lockCharacter->listen(false);
   if (self) {
-    characterLoaded_ = false;
-    LockCharacter.reset();
+    self->characterLoaded_ = false;
+    self->LockCharacter.reset();
   }
+  if (loaded) retireLockCharacter(host, lockCharacter, said);
   QCoreApplication::processEvents();
   core::appState().VoiceLockActive = false;
   if (self) self->holding_ = false;

@@ -152,7 +152,11 @@ TEST_F(LockTest, TheSpokenPasswordUnlocksAndNothingElseRunsMeanwhile) {
   host->clearLog();
   host->raiseCommand("Character2", "password");
   QTest::qWait(50);
+  // The lock character stays until it has said its sentence.
+  EXPECT_NE(host->character("Character2"), nullptr);
+  EXPECT_EQ(core::loadedForm("Form6"), nullptr);
   host->runQueue();
+  EXPECT_TRUE(testing_support::pumpUntil([this] { return host->character("Character2") == nullptr; }, 10000));
   const QString log = host->log().join('\n');
   EXPECT_THAT(log.toStdString(), HasSubstr("Correct Password!"));
   const auto said = log.indexOf("Correct Password!");

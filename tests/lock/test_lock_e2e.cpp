@@ -214,6 +214,9 @@ TEST_F(LockE2E, HoldsTheDesktopUntilTheTypedPassword) {
   const int said = run.find({"Character2\t", "Correct Password!"});
   ASSERT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tShow"}, said) >= 0; }, 10000)) << log().toStdString();
   ASSERT_TRUE(run.waitFor([&] { return !keys.viewable(lockWindow); }, 10000));
+  // The lock character goes once it has said so.
+  EXPECT_TRUE(run.waitFor([&] { return run.find({"Character2\t", "\tUnload"}, said) >= 0; }, 20000))
+      << log().toStdString();
   // The desktop is free again.
   xdotool(x.display(), {"mousemove", "10", "10"});
   QThread::msleep(300);
