@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include "automation/DictationKeyEditor.h"
 #include "automation/Form18.h"
 #include "automation/Form19.h"
 #include "automation/Form21.h"
@@ -28,6 +29,17 @@ void provideAutomationForms() {
     return w;
   });
   core::provideForm(QStringLiteral("Form21"), [] { return new Form21; });
+  core::provideForm(QStringLiteral("Form13"), [] {
+    auto* w = new Form13;
+    w->Form_Load();
+    return w;
+  });
+  core::provideForm(QStringLiteral("Form14"), [] {
+    auto* w = new Form14;
+    w->Form_Load();
+    return w;
+  });
+  core::provideForm(QStringLiteral("Form22"), [] { return new Form22; });
 }
 
 }  // namespace automation

@@ -10,6 +10,8 @@
 #include "editors/Form11.h"
 #include "editors/Form12.h"
 #include "editors/Form20.h"
+#include "editors/Form23.h"
+#include "editors/Form8.h"
 #include "editors/Form7.h"
 #include "editors/Form9.h"
 
@@ -31,11 +33,13 @@ void provide(const char* name) {
 
 void provideEditorForms() {
   provide<Form7>("Form7");
+  provide<Form8>("Form8");
   provide<Form9>("Form9");
   provide<Form10>("Form10");
   provide<Form11>("Form11");
   provide<Form12>("Form12");
   provide<Form20>("Form20");
+  core::provideForm(QStringLiteral("Form23"), [] { return new Form23; });
   character::Form1::services().deleteRecord = &deleteForRepair;
 }
 

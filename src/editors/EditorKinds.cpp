@@ -61,6 +61,18 @@ std::vector<EditorKind> makeKinds() {
   keys.caption = S("Modify Command Mode - Key Stroke");
   keys.deleteProcedure = S("deleteit");
   keys.list = &panel::frmOptions::List3;
+  keys.pane = S("vbalExplorerBarCtl8");
+  keys.groupKey = S("KEYCHANGE");
+  keys.groupTitle = S("Command Keystroke");
+  keys.groupDescription = S("These tasks apply to command mode key macro scripts.");
+  keys.items = items("APPLYKEY", "Apply Changes", "DELETEKEY", "Delete Keystroke", "EXIT2MAINKEY");
+  keys.fields = {field("KeyName", "Text1", "Key Name:", Form::AsTyped, true),
+                 field("KeySend", "Text3", "Send Keys:", Form::AsTyped, true),
+                 field("VoiceCommand", "Text2", "Voice Command:", Form::VoicePhrase, true),
+                 field("Seeonmenu", "Option1", "Listed on Agent Right Click Menu.", Form::AsTyped, false, Box::Option)};
+  keys.requiredMessage = kCompleteAll;
+  keys.speakBeforeRegistering = false;
+  keys.hasWindow = true;
   k.push_back(keys);
 
   EditorKind web;

@@ -109,6 +109,7 @@ void RecordEditor::buildControls() {
   pane_->setFixedWidth(210);
   outer->addWidget(pane_);
   auto* right = new QVBoxLayout;
+  right_ = right;
   outer->addLayout(right, 1);
   grid_ = new QGridLayout;
   right->addLayout(grid_);
@@ -188,6 +189,11 @@ QAbstractButton* RecordEditor::addSideButton(const QString& name, const QString&
   b->setFixedWidth(28);
   grid_->addWidget(b, row, 1, Qt::AlignTop);
   return b;
+}
+
+void RecordEditor::addBelowBoxes(QWidget* widget) {
+  right_->insertWidget(1, widget);
+  resize(width(), height() + widget->sizeHint().height());
 }
 
 QWidget* RecordEditor::addBrowseButton(const QString& name, const QString& forBox) {

@@ -30,6 +30,7 @@
 
 class QAbstractButton;
 class QGridLayout;
+class QVBoxLayout;
 class QLabel;
 
 namespace platform {
@@ -71,6 +72,8 @@ class RecordEditor : public QWidget {
   virtual void afterLoad() {}
   // Adds a browse button "..." for a box; its click runs `browse`.
   QWidget* addBrowseButton(const QString& name, const QString& forBox);
+  // Puts a widget (a key palette) under the boxes.
+  void addBelowBoxes(QWidget* widget);
   // Adds a small help button "?" beside a box; the caller connects it.
   QAbstractButton* addHelpButton(const QString& name, const QString& forBox, const QString& tooltip);
   void markChanged() { changed_ = true; }
@@ -94,6 +97,7 @@ class RecordEditor : public QWidget {
   QStringList loaded_;
   platform::TaskPane* pane_ = nullptr;
   QGridLayout* grid_ = nullptr;
+  QVBoxLayout* right_ = nullptr;
   QLabel* note_ = nullptr;
 };
 

@@ -268,10 +268,13 @@ void frmOptions::buildControls() {
   List9->setAccessibleName(QStringLiteral("Custom Voice Activation Keyword(s)"));
   List10->setAccessibleName(QStringLiteral("Custom Key Combanation(s) To Insert"));
   dict.pair(List9, List10);
+  Command51 = new QPushButton(QStringLiteral("Add"), FrameDictation);
+  Command51->setObjectName(QStringLiteral("Command51"));
+  Command51->setAutoDefault(false);
   Command52 = new QPushButton(QStringLiteral("Delete "), FrameDictation);
   Command52->setObjectName(QStringLiteral("Command52"));
   Command52->setAutoDefault(false);
-  dict.put(Command52, 1);
+  dict.pair(Command51, Command52);
   Command46 = new QPushButton(QStringLiteral("Save All Custom Dictation Options"), FrameDictation);
   Command46->setObjectName(QStringLiteral("Command46"));
   Command46->hide();

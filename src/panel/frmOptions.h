@@ -136,6 +136,13 @@ class frmOptions : public QWidget {
   // "Delete ": asks, then removes the selected command from both lists (the
   // file keeps it until the next write).
   void Command52_Click();
+  // "Add": the dictation key add window (Form13).
+  void Command51_Click();
+  // A double click on a command of either list selects it in both and opens
+  // the dictation key change window (Form14) on it; nothing without a
+  // selected row.
+  void List9_DblClick();
+  void List10_DblClick();
   void List9_Click();
   void List10_Click();
   void List9_KeyDown(int KeyCode, int Shift);
@@ -327,6 +334,7 @@ class frmOptions : public QWidget {
   EntryList* List8 = nullptr;   // Mouse Scripts
   EntryList* List9 = nullptr;   // dictation phrases
   EntryList* List10 = nullptr;  // dictation key strings
+  QPushButton* Command51 = nullptr;  // "Add" (dictation page)
   QPushButton* Command52 = nullptr;  // "Delete " (dictation page)
   QPushButton* Command46 = nullptr;  // hidden "Save All Custom Dictation Options"
 

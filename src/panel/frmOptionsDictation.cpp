@@ -8,6 +8,7 @@
 #include "commands/DictationKeys.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
+#include "core/FormRegistry.h"
 #include "core/HuntERR31.h"
 #include "core/Module1.h"
 #include "panel/MainLink.h"
@@ -128,6 +129,20 @@ void frmOptions::deleteSelectedDictationKey() {
   selectDictationRow(-1);
 }
 
+void frmOptions::Command51_Click() { core::loadForm(QStringLiteral("Form13")); }
+
+void frmOptions::List9_DblClick() {
+  if (List9->currentRow() < 0 || List10->currentRow() < 0) return;
+  selectDictationRow(List9->currentRow());
+  core::loadForm(QStringLiteral("Form14"));
+}
+
+void frmOptions::List10_DblClick() {
+  if (List9->currentRow() < 0 || List10->currentRow() < 0) return;
+  selectDictationRow(List10->currentRow());
+  core::loadForm(QStringLiteral("Form14"));
+}
+
 void frmOptions::List9_Click() {
   if (List9->count() > 0 && List9->currentRow() >= 0) selectDictationRow(List9->currentRow());
 }
@@ -154,6 +169,12 @@ void frmOptions::connectDictationPage() {
   connect(List10, &EntryList::KeyDown, this,
           core::guardedSlot(QStringLiteral("frmOptions.List10_KeyDown(KeyCode,Shift)"), this,
                             &frmOptions::List10_KeyDown));
+  connect(Command51, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command51_Click"), [this] { Command51_Click(); }));
+  connect(List9, &EntryList::DblClick, this,
+          core::guardedSlot(QStringLiteral("frmOptions.List9_DblClick"), [this] { List9_DblClick(); }));
+  connect(List10, &EntryList::DblClick, this,
+          core::guardedSlot(QStringLiteral("frmOptions.List10_DblClick"), [this] { List10_DblClick(); }));
   connect(Command52, &QPushButton::clicked, this,
           core::guardedSlot(QStringLiteral("frmOptions.Command52_Click"), [this] { Command52_Click(); }));
   connect(Command46, &QPushButton::clicked, this,

@@ -1,0 +1,245 @@
+// The dictation key add and change windows and their help window.
+#include "automation/DictationKeyEditor.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/CLang.h"
+#include "core/ErrorReport.h"
+#include "core/EventGuard.h"
+#include "core/FormRegistry.h"
+#include "core/Module1.h"
+#include "core/frmUnloading.h"
+#include "panel/MainLink.h"
+#include "panel/frmOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/Service.h"
+#include "platform/TaskPane.h"
+
+namespace automation {
+
+namespace {
+
+QString T(const char* text) { return QString::fromUtf8(text); }
+
+bool holdsLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+}  // namespace
+
+QString dictationLineBreakMessage() {
+  return QStringLiteral(
+      "A voice phrase or key string cannot hold a line break: each one takes one line of the dictation key file.");
+}
+
+QString dictationChangedMeanwhileMessage() {
+  return QStringLiteral(
+      "This dictation command was changed or deleted in the Control Panel while this window was open, so nothing was "
+      "written. Close this window and double-click the command again.");
+}
+
+bool dictationRowHolds(const std::vector<commands::DictationKey>& rows, int row, const commands::DictationKey& loaded) {
+  return row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(row)] == loaded;
+}
+
+DictationKeyEditor::DictationKeyEditor(const Design& design, QWidget* parent) : QWidget(parent), design_(design) {
+  setObjectName(T(design.window));
+  setWindowTitle(T(design.caption));
+  setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  auto* outer = new QHBoxLayout(this);
+  pane_ = new platform::TaskPane(this);
+  pane_->setObjectName(T(design.pane));
+  pane_->setFixedWidth(210);
+  outer->addWidget(pane_);
+  auto* right = new QVBoxLayout;
+  outer->addLayout(right, 1);
+  Label3 = new QLabel(T(design.title), this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  QFont big = Label3->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.3);
+  Label3->setFont(big);
+  right->addWidget(Label3);
+  auto* grid = new QGridLayout;
+  Label2 = new QLabel(QStringLiteral("Key Combination To Insert:"), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Text3 = new QLineEdit(this);
+  Text3->setObjectName(QStringLiteral("Text3"));
+  Text3->setAccessibleName(QStringLiteral("Key Combination To Insert:"));
+  Label2->setBuddy(Text3);
+  auto* help = new QPushButton(QStringLiteral("?"), this);
+  help->setObjectName(QStringLiteral("Picture1"));
+  help->setAccessibleName(QStringLiteral("Help"));
+  help->setFixedWidth(28);
+  if (design.helpTip) help->setToolTip(T(design.helpTip));
+  Picture1 = help;
+  Label1 = new QLabel(QStringLiteral("Voice Activation Command:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Text2 = new QLineEdit(this);
+  Text2->setObjectName(QStringLiteral("Text2"));
+  Text2->setAccessibleName(QStringLiteral("Voice Activation Command:"));
+  Label1->setBuddy(Text2);
+  grid->addWidget(Label2, 0, 0);
+  grid->addWidget(Picture1, 0, 1);
+  grid->addWidget(Text3, 1, 0, 1, 2);
+  grid->addWidget(Label1, 2, 0, 1, 2);
+  grid->addWidget(Text2, 3, 0, 1, 2);
+  right->addLayout(grid);
+  Frame1 = new QGroupBox(QStringLiteral("Keyboard Quick Reference  - "), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  auto* inner = new QVBoxLayout(Frame1);
+  Palette = new controls::KeyPalette(Text3, controls::KeyPalette::Layout::Editor, Frame1);
+  inner->addWidget(Palette);
+  right->addWidget(Frame1);
+  right->addStretch(1);
+  setTabOrder(Text3, Text2);
+  connect(Picture1, &QAbstractButton::clicked, this,
+          core::guardedSlot(T(design.window) + QStringLiteral(".Picture1_Click"), this,
+                            &DictationKeyEditor::Picture1_Click));
+  connect(pane_, &platform::TaskPane::itemClick, this, &DictationKeyEditor::ItemClick);
+}
+
+void DictationKeyEditor::buildTaskPane() {
+  pane_->setRedraw(false);
+  pane_->setItemImageList(platform::ImageList::appItemIcons());
+  pane_->setTitleImageList(platform::ImageList::appTitleIcons());
+  const QString group = T(design_.groupKey);
+  pane_->addBar(group, QStringLiteral("Dictation SendKeys"), T(design_.groupDescription), 10, true);
+  pane_->addItem(group, {T(design_.applyKey), T(design_.applyText), 9, {}});
+  pane_->addItem(group, {T(design_.closeKey), QStringLiteral("Close This Window"), 20, {}});
+  pane_->setRedraw(true);
+}
+
+void DictationKeyEditor::Picture1_Click() { core::loadForm(QStringLiteral("Form22")); }
+
+void DictationKeyEditor::ItemClick(const QString& key) {
+  core::handled(
+      T(design_.window) + u'.' + T(design_.pane) + QStringLiteral("_ItemClick(itm)"), [&] { return core::Args{key}; },
+      [&] {
+        if (key == T(design_.applyKey)) Apply();
+        else if (key == T(design_.closeKey)) close();
+      });
+}
+
+QString DictationKeyEditor::refusal(const QString& emptyMessage) const {
+  if (Text2->text().isEmpty() || Text3->text().isEmpty()) return emptyMessage;
+  if (holdsLineBreak(Text2->text()) || holdsLineBreak(Text3->text())) return dictationLineBreakMessage();
+  return {};
+}
+
+void DictationKeyEditor::warn(const QString& text) const {
+  platform::service<platform::Dialogs>().message(text, platform::kAppTitle, platform::Buttons::Ok,
+                                                  platform::Icon::Exclamation);
+}
+
+// ---------------------------------------------------------------------------
+
+Form13::Form13(QWidget* parent)
+    : DictationKeyEditor({"Form13", "Add Dictation Keyboard Script", "Welcome To The Dictation Keyboard  Wizard",
+                          "vbalExplorerBarCtl13", "DICKEY", "These tasks apply to Dictation key sending.", "APPLYDK",
+                          "Add Dictation Key", "EXIT2MAINDK", "Key Sending Explained Click Here"},
+                         parent) {
+  vbalExplorerBarCtl13 = pane();
+}
+
+void Form13::Form_Load() {
+  core::handled(QStringLiteral("Form13.Form_Load"), [&] {
+    if (core::CLang::Load_from_Lang_File(this)) return;
+    core::Module1::CenterForm(this);
+    buildTaskPane();
+  });
+}
+
+void Form13::Apply() {
+  if (const QString why = refusal(QStringLiteral("Please fill in all information before clicking apply."));
+      !why.isEmpty()) {
+    warn(why);
+    return;
+  }
+  panel::frmOptions& p = panel::panelForm();
+  p.appendDictationKey(Text2->text(), Text3->text());
+  p.Command46_Click();
+  close();
+}
+
+// ---------------------------------------------------------------------------
+
+Form14::Form14(QWidget* parent)
+    : DictationKeyEditor({"Form14", "Change Dictation Key Stroke Command", "Change Dictation Key Combination",
+                          "vbalExplorerBarCtl14", "DICKEYC", "These tasks apply to changing Dictation key sending.",
+                          "APPLYDKC", "Change Dictation Key", "EXIT2MAINDKC", nullptr},
+                         parent) {
+  vbalExplorerBarCtl14 = pane();
+}
+
+void Form14::Form_Load() {
+  core::handled(QStringLiteral("Form14.Form_Load"), [&] {
+    if (core::CLang::Load_from_Lang_File(this)) return;
+    core::Module1::CenterForm(this);
+    // The command of the selected row, phrase and key string together.
+    panel::frmOptions& p = panel::panelForm();
+    const std::vector<commands::DictationKey> rows = p.dictationKeys();
+    const int row = p.List9->currentRow();
+    if (row >= 0 && row < static_cast<int>(rows.size())) {
+      row_ = row;
+      loaded_ = rows[static_cast<size_t>(row)];
+      Text2->setText(loaded_.phrase);
+      Text3->setText(loaded_.keys);
+    }
+    buildTaskPane();
+  });
+}
+
+void Form14::Apply() {
+  if (const QString why = refusal(QStringLiteral("Please complete all fields before clicking apply")); !why.isEmpty()) {
+    warn(why);
+    return;
+  }
+  panel::frmOptions& p = panel::panelForm();
+  if (!dictationRowHolds(p.dictationKeys(), row_, loaded_)) {
+    warn(dictationChangedMeanwhileMessage());
+    return;
+  }
+  if (auto c = panel::mainLink().character(); c && c->listen(true)) c->listen(false);
+  {
+    core::PleaseWait wait;
+    p.selectDictationRow(row_);
+    p.replaceSelectedDictationKey(Text2->text(), Text3->text());
+    p.Command46_Click();
+  }
+  close();
+}
+
+// ---------------------------------------------------------------------------
+
+Form22::Form22(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form22"));
+  setWindowTitle(QStringLiteral("Key Sending Explained"));
+  setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new QFrame(this);
+  frame->setObjectName(QStringLiteral("Frame1"));
+  frame->setStyleSheet(QStringLiteral("#Frame1 { background: #404040; }"));
+  outer->addWidget(frame);
+  auto* inner = new QVBoxLayout(frame);
+  auto* label = new QLabel(
+      QStringLiteral(
+          "The dictation keyboard wizard allows you to define a custom set of keystrokes while in dictation mode by "
+          "saying your voice activation command while dictating into any application. This powerful feature is "
+          "useful for entering you signature, quotes, or even controlling an application. Clicking any keys under the "
+          "keyboard quick reference will automatically populate the key combination field with the programming term "
+          "for that function, any other keyboard key can be entered anywhere in that field by pressing that key. "
+          "Advanced: any key under the quick reference can be pressed numerous times by adding a space and a number "
+          "before the ending bracket. Example {HOME 5} presses home key 5 times."),
+      frame);
+  label->setObjectName(QStringLiteral("Label1"));
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: #e0e0e0; font-weight: bold"));
+  inner->addWidget(label);
+  resize(360, 230);
+}
+
+}  // namespace automation

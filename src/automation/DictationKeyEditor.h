@@ -1,0 +1,116 @@
+#pragma once
+// The two windows that compose a dictation key command (a voice phrase and
+// the keys the dictation window types when it hears the phrase): Form13
+// "Add Dictation Keyboard Script" adds one at the end of the Control
+// Panel's dictation lists, Form14 "Change Dictation Key Stroke Command"
+// changes the one double-clicked there. Both have the Control Panel write
+// the dictation key file; the key palette fills the key string box; the
+// help button explains the notation (Form22).
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "commands/DictationKeys.h"
+#include "controls/KeyPalette.h"
+
+namespace platform {
+class TaskPane;
+}
+
+namespace automation {
+
+class DictationKeyEditor : public QWidget {
+  Q_OBJECT
+ public:
+  QLabel* Label3 = nullptr;  // the title line
+  QLabel* Label2 = nullptr;  // "Key Combination To Insert:"
+  QLineEdit* Text3 = nullptr;  // the key string
+  QLabel* Label1 = nullptr;  // "Voice Activation Command:"
+  QLineEdit* Text2 = nullptr;  // the voice phrase
+  QAbstractButton* Picture1 = nullptr;  // help: Form22
+  QGroupBox* Frame1 = nullptr;  // "Keyboard Quick Reference  - "
+  controls::KeyPalette* Palette = nullptr;
+
+  platform::TaskPane* pane() const { return pane_; }
+  void Picture1_Click();
+
+ protected:
+  struct Design {
+    const char* window;
+    const char* caption;
+    const char* title;
+    const char* pane;
+    const char* groupKey;
+    const char* groupDescription;
+    const char* applyKey;
+    const char* applyText;
+    const char* closeKey;
+    const char* helpTip;
+  };
+  DictationKeyEditor(const Design& design, QWidget* parent);
+  // The window's load: the task pane.
+  void buildTaskPane();
+  // The apply item; the close item closes.
+  virtual void Apply() = 0;
+  // Why the boxes cannot be stored (empty: they can): an empty box gives
+  // `emptyMessage`, a line break the line-break message.
+  QString refusal(const QString& emptyMessage) const;
+  void warn(const QString& text) const;
+  const Design design_;
+
+ private:
+  void ItemClick(const QString& key);
+  platform::TaskPane* pane_ = nullptr;
+};
+
+// What the user is told when a phrase or key string holds a line break.
+QString dictationLineBreakMessage();
+// What Form14 tells when its command is no longer in the lists as loaded.
+QString dictationChangedMeanwhileMessage();
+
+// Whether row `row` of the lists still holds the command as it was loaded.
+bool dictationRowHolds(const std::vector<commands::DictationKey>& rows, int row, const commands::DictationKey& loaded);
+
+class Form13 : public DictationKeyEditor {
+  Q_OBJECT
+ public:
+  explicit Form13(QWidget* parent = nullptr);
+  void Form_Load();
+  platform::TaskPane* vbalExplorerBarCtl13 = nullptr;
+
+ protected:
+  // Adds the command as the last row of both lists and has the Control
+  // Panel write the file.
+  void Apply() override;
+};
+
+class Form14 : public DictationKeyEditor {
+  Q_OBJECT
+ public:
+  explicit Form14(QWidget* parent = nullptr);
+  // Takes the command of the Control Panel's selected row.
+  void Form_Load();
+  platform::TaskPane* vbalExplorerBarCtl14 = nullptr;
+  // The row and the command loaded (-1: none).
+  int row() const { return row_; }
+
+ protected:
+  // Writes the command it loaded, in its own row, once that row still holds
+  // it; whatever row is selected meanwhile plays no part.
+  void Apply() override;
+
+ private:
+  int row_ = -1;
+  commands::DictationKey loaded_;
+};
+
+// Form22 "Key Sending Explained": the dictation key notation help.
+class Form22 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Form22(QWidget* parent = nullptr);
+};
+
+}  // namespace automation
