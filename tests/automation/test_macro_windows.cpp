@@ -156,7 +156,9 @@ TEST_P(DesignerRefusal, NothingIsWrittenAndTheDesignerKeepsItsBoxes) {
   } else {
     EXPECT_TRUE(messages().empty());
   }
-  if (!c.said.isEmpty()) EXPECT_TRUE(spoken().contains(c.said));
+  if (!c.said.isEmpty()) {
+    EXPECT_TRUE(spoken().contains(c.said));
+  }
   ASSERT_EQ(shown<Form18>("Form18"), d);
   EXPECT_EQ(d->Text3->text(), c.script);
   EXPECT_EQ(d->Text1->text(), c.macroName);
