@@ -19,6 +19,7 @@
 namespace {
 
 using atspi_test::Node;
+using atspi_test::showing;
 
 QStringList fileLines(const QString& path) {
   QFile f(path);
@@ -27,14 +28,6 @@ QStringList fileLines(const QString& path) {
 }
 
 // A showing object of that role and name below root.
-Node showing(const Node& root, const QString& role, const QString& name, int ms = 60000) {
-  return atspi_test::waitFor(
-      [&] {
-        return root.find([&](const Node& n) { return n.role() == role && n.name() == name && n.showing(); });
-      },
-      ms);
-}
-
 TEST(a11yEndToEnd, AddAProgramInTheControlPanelAndSayItsPhrase) {
   for (const char* tool : {"espeak-ng", "sox", "Xvfb", "dbus-run-session"})
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";

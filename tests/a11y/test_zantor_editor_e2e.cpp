@@ -16,14 +16,7 @@
 namespace {
 
 using atspi_test::Node;
-
-Node showing(const Node& root, const QString& role, const QString& name, int ms = 60000) {
-  return atspi_test::waitFor(
-      [&] {
-        return root.find([&](const Node& n) { return n.role() == role && n.name() == name && n.showing(); });
-      },
-      ms);
-}
+using atspi_test::showing;
 
 TEST(ZantorEditorEndToEnd, ShowInsertAndTheAboutBox) {
   for (const char* tool : {"Xvfb", "dbus-run-session"})

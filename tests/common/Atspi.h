@@ -391,4 +391,12 @@ inline Node window(const Node& app, const QString& title, int ms) {
       ms);
 }
 
+// The first object under root of that role and name that is showing, once
+// there is one.
+inline Node showing(const Node& root, const QString& role, const QString& name, int ms = 60000) {
+  return waitFor(
+      [&] { return root.find([&](const Node& n) { return n.role() == role && n.name() == name && n.showing(); }); },
+      ms);
+}
+
 }  // namespace atspi_test
