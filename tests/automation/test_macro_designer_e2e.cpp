@@ -11,9 +11,7 @@
 #include <QStandardPaths>
 
 #include "commands/CommandStore.h"
-#include "platform/IniFile.h"
-
-#include "../character/support/KelmoriRun.h"
+#include "support/ScriptedRun.h"
 
 namespace {
 
@@ -31,23 +29,11 @@ TEST(MacroDesignerEndToEnd, ADesignedMacroIsStoredAndRunsWhenSpoken) {
       Section::Programs, {QStringLiteral("Marker"), QStringLiteral("/usr/bin/touch ") + marker,
                           QStringLiteral("make the marker file"), QStringLiteral("False")});
   ASSERT_EQ(commands::CommandStore(run.ini()).count(Section::Programs), 1);
-  const QString script = run.home() + QStringLiteral("/panel-script.txt");
-  {
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("window=Form1\nitem=MERGE\n"
-            "window=Form19\nitem=DESIGN\n"
-            "window=Form18\nrow=List1:0\nclick=XpBs1\nText5=hello\nclick=XpBs3\n"
-            "Text1=Greeter\nText2=run my greeting macro\nclick=XpBs5\n");
-  }
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "1"},
-                                      {"Setup", "listeninterval", "8000"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"}});
-  qputenv("KELMORI_PANEL_SCRIPT", script.toLocal8Bit());
-  ASSERT_TRUE(run.start(xvfb.display()));
-  qunsetenv("KELMORI_PANEL_SCRIPT");
+  ASSERT_TRUE(automation_e2e::startScripted(run, xvfb.display(),
+                                            "window=Form1\nitem=MERGE\n"
+                                            "window=Form19\nitem=DESIGN\n"
+                                            "window=Form18\nrow=List1:0\nclick=XpBs1\nText5=hello\nclick=XpBs3\n"
+                                            "Text1=Greeter\nText2=run my greeting macro\nclick=XpBs5\n"));
 
   auto stored = [&](const QString& key) {
     platform::IniFile::clearCache();
@@ -61,18 +47,9 @@ TEST(MacroDesignerEndToEnd, ADesignedMacroIsStoredAndRunsWhenSpoken) {
   ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("I have saved a new macro script command")}) >= 0; },
                           30000));
 
-  // The macro's phrase, right after listening is switched on again; the
-  // recogniser may miss a synthetic utterance now and then.
-  int utterance = 0;
-  bool started = false;
-  for (int i = 0; i < 4 && !started; ++i) {
-    const int before = run.logLines().size();
-    ASSERT_TRUE(run.waitFor([&] { return run.find({QStringLiteral("\tListen\ton\ttrue")}, before) >= 0; }, 40000))
-        << run.logLines().join(u'\n').toStdString();
-    ASSERT_TRUE(run.say(QStringLiteral("run my greeting macro"),
-                        QStringLiteral("%1-utterance").arg(++utterance, 3, 10, QLatin1Char('0'))));
-    started = run.waitFor([&] { return QFile::exists(marker); }, 20000, 50);
-  }
+  // The macro's phrase starts program 1.
+  const bool started =
+      automation_e2e::sayUntil(run, QStringLiteral("run my greeting macro"), [&](int) { return QFile::exists(marker); });
   ASSERT_TRUE(started) << "the macro did not start program 1; log:\n" << run.logLines().join(u'\n').toStdString();
   const int ran = run.find({QStringLiteral("\tCommand\tGreeter")});
   EXPECT_GE(ran, 0);
@@ -84,7 +61,7 @@ TEST(MacroDesignerEndToEnd, ADesignedMacroIsStoredAndRunsWhenSpoken) {
                           90000, 100))
       << run.logLines().join(u'\n').toStdString();
   EXPECT_FALSE(QFile::exists(run.home() + QStringLiteral("/Errors.txt")))
-      << QString::fromUtf8(QFile(run.home() + QStringLiteral("/Errors.txt")).readAll()).toStdString();
+      << automation_e2e::fileBytes(run.home() + QStringLiteral("/Errors.txt")).toStdString();
 }
 
 }  // namespace
