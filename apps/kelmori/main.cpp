@@ -17,8 +17,8 @@
 #include "lock/Form6.h"
 
 int main(int argc, char** argv) {
-  controls::installAccessibility();
   QApplication app(argc, argv);
+  controls::installAccessibility();
   app.setApplicationName(QStringLiteral("kelmori"));
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.

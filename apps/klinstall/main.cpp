@@ -8,8 +8,8 @@
 #include "setup/Klinstall.h"
 
 int main(int argc, char** argv) {
-  controls::installAccessibility();
   QApplication app(argc, argv);
+  controls::installAccessibility();
   app.setApplicationName(QStringLiteral("klinstall"));
   const std::optional<int> code = setup::klinstallMain(app.arguments().mid(1).join(u' '));
   if (code) return *code;

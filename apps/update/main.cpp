@@ -6,8 +6,8 @@
 #include "setup/frmMain.h"
 
 int main(int argc, char** argv) {
-  controls::installAccessibility();
   QApplication app(argc, argv);
+  controls::installAccessibility();
   app.setApplicationName(QStringLiteral("update"));
   setup::frmMain window;
   window.show();

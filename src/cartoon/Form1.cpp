@@ -87,6 +87,7 @@ void Form1::buildWindow() {
                          .arg(QLatin1String(headingColours[i])));
     *headings[i] = h;
     QListWidget* l = named(new QListWidget(client), listNames[i]);
+    l->setAccessibleName(QString::fromLatin1(headingTexts[i]).trimmed());  // named by its heading
     l->setGeometry(twips(across[i], 1200, 2295, 1425));
     l->setAccessibleName(QString::fromLatin1(headingTexts[i] + 1));
     l->installEventFilter(this);

@@ -9,6 +9,7 @@
 #include "agent/RealHost.h"
 #include "cartoon/FileType.h"
 #include "cartoon/Form1.h"
+#include "controls/Accessibility.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/Service.h"
@@ -59,6 +60,7 @@ int zantorMain(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  controls::installAccessibility();
   app.setApplicationName(QStringLiteral("Zantor"));
   const QString program = QCoreApplication::applicationFilePath();
   // A registration that fails is tried again at the next start.

@@ -319,6 +319,7 @@ void Form1::buildControls() {
 
   Text3 = new QLineEdit(right);
   Text3->setObjectName(QStringLiteral("Text3"));
+  Text3->setAccessibleName(QStringLiteral("Program location"));
   Text3->setVisible(false);
 
   // Speech training links.

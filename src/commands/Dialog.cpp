@@ -60,6 +60,7 @@ Dialog::Dialog()
   Image2->setText(QStringLiteral("NO"));
   Image2->setGeometry(px(5445) - px(900), px(660), px(780), px(540));
   Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setAccessibleName(QStringLiteral("Shutdown action"));
   Text1->hide();
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);

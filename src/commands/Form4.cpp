@@ -37,16 +37,22 @@ Form4::Form4()
   setFixedSize(px(4950), px(3930));
 
   auto* grid = new QGridLayout(this);
+  // Each box is named by its label.
+  auto label = [&](const QString& text, QWidget* w) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(w);
+    return l;
+  };
   auto row = [&](int r, const QString& text, QWidget* w) {
-    grid->addWidget(new QLabel(text, this), r, 0);
+    grid->addWidget(label(text, w), r, 0);
     grid->addWidget(w, r, 1, 1, 3);
   };
   row(0, QStringLiteral("*Name"), text15);
   row(1, QStringLiteral("Address 1"), DBAdd1);
   row(2, QStringLiteral("Address 2"), DBAdd2);
-  grid->addWidget(new QLabel(QStringLiteral("City"), this), 3, 0);
+  grid->addWidget(label(QStringLiteral("City"), DBCity), 3, 0);
   grid->addWidget(DBCity, 3, 1);
-  grid->addWidget(new QLabel(QStringLiteral("State"), this), 3, 2);
+  grid->addWidget(label(QStringLiteral("State"), Text22), 3, 2);
   Text22->setMaximumWidth(px(600));
   grid->addWidget(Text22, 3, 3);
   row(4, QStringLiteral("Post Code"), DBPost);

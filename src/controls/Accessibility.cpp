@@ -186,6 +186,19 @@ class ProgressAccessible : public QAccessibleWidget, public QAccessibleValueInte
   QVariant minimumStepSize() const override { return 1; }
 };
 
+// A plain widget: a window when it is one (most of our windows are plain
+// widgets, and may become windows only after their first accessibility
+// event), the role its "accessibleRole" property gives, else a client area.
+class PlainWidgetAccessible : public QAccessibleWidget {
+ public:
+  explicit PlainWidgetAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
+  QAccessible::Role role() const override {
+    const QVariant role = widget()->property(kAccessibleRoleProperty);
+    if (role.isValid()) return QAccessible::Role(role.toInt());
+    return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+  }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
@@ -199,13 +212,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     const QVariant role = w->property(kAccessibleRoleProperty);
     if (role.isValid()) return new LabelAccessible(static_cast<QLabel*>(w), QAccessible::Role(role.toInt()));
   }
-  if (className == QLatin1String("QWidget")) {
-    const QVariant role = w->property(kAccessibleRoleProperty);
-    if (role.isValid()) return new QAccessibleWidget(w, QAccessible::Role(role.toInt()));
-    // A window made from a plain widget (most of ours) is a window, not a
-    // nameless part of one; its name is its title.
-    if (w->isWindow()) return new QAccessibleWidget(w, QAccessible::Window);
-  }
+  if (className == QLatin1String("QWidget")) return new PlainWidgetAccessible(w);
   return nullptr;
 }
 
@@ -229,9 +236,9 @@ class LabelKeys : public QObject {
 }  // namespace
 
 void installAccessibility() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  // The application object installs Qt's own factory, which would answer
+  // first for plain widgets and labels: ours goes after it (and only once).
+  QAccessible::removeFactory(factory);
   QAccessible::installFactory(factory);
 }
 

@@ -6,8 +6,8 @@
 // labels that a window uses as buttons or links can be pressed and reached
 // by the keyboard.
 //
-// Every program calls installAccessibility() once at start, before its
-// first window is made.
+// Every program calls installAccessibility() once at start, right after it
+// makes its application object and before its first window.
 #include <QAccessible>
 #include <QString>
 
@@ -16,8 +16,8 @@ class QWidget;
 
 namespace controls {
 
-// Installs the accessibility interfaces of our controls (once; later calls
-// do nothing).
+// Installs the accessibility interfaces of our controls, after the
+// application object's own (calling it again changes nothing).
 void installAccessibility();
 
 // A caption as it is read out: "&" access-key marks removed ("&&" is one

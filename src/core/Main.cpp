@@ -20,6 +20,7 @@
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
+#include "core/FormWalk.h"
 #include "core/HuntERR31.h"
 #include "core/Module1.h"
 #include "core/Moduleenc.h"
@@ -298,6 +299,7 @@ bool runme() {
     });
     provideCoreForms();
     fillFormRegistry();
+    startFormWalk();
     hideForm(QStringLiteral("frmsetup"));
     return true;
   });

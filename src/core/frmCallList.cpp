@@ -15,6 +15,7 @@ frmCallList::frmCallList() : lstActive(new QListWidget(this)) {
   setObjectName(QStringLiteral("frmCallList"));
   setWindowTitle(QStringLiteral("Call Monitor"));
   lstActive->setObjectName(QStringLiteral("lstActive"));
+  lstActive->setAccessibleName(QStringLiteral("Received commands"));
   timAction.setInterval(1000);
   connect(&timAction, &QTimer::timeout, this,
           guardedSlot(QStringLiteral("frmCallList.timAction_Timer"), [this] { timAction_Timer(); }));

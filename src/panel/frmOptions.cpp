@@ -443,7 +443,17 @@ void frmOptions::buildControls() {
 
   Text30 = new QLineEdit(QStringLiteral("Text30"), this);
   Text30->setObjectName(QStringLiteral("Text30"));
+  Text30->setAccessibleName(QStringLiteral("Dictation key file"));
   Text30->hide();
+
+  // The pages' lists, named for assistive tools by what they list.
+  const std::pair<QListWidget*, const char*> listNames[] = {
+      {List1, "Drag And Drop"},        {List2, "Programs and Files"}, {List4, "Websites"},
+      {List8, "Mouse Macros"},         {List3, "Keyboard Commands"},  {List6, "Retorio's"},
+      {List5, "Database Contacts"},    {List7, "Cartoon Scripts"},
+  };
+  for (const auto& [list, name] : listNames)
+    if (list->accessibleName().isEmpty()) list->setAccessibleName(QString::fromUtf8(name));
 
   for (QGroupBox* page : {FramePrograms, FrameWeb, FrameMouse, FrameKey, FrameSpeak, FrameDatabase, FrameCartoon,
                           FrameDictation, FrameSetup, FrameAdvanced}) {

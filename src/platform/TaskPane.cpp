@@ -165,6 +165,9 @@ TaskPane::TaskPane(QWidget* parent) : QWidget(parent) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab goes from item to item (the pane scrolls to each); the pane itself
+  // is no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   outer->addWidget(scroll);
   content_ = new QWidget(scroll);
   content_->setAutoFillBackground(true);

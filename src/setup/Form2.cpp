@@ -82,6 +82,7 @@ Form2::Form2() {
   Command2->setGeometry(px(3480), px(1680), px(1695), px(375));
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setAccessibleName(QStringLiteral("Installing user"));
   Text1->setGeometry(px(120), px(1800), px(615), px(285));
   Text1->hide();
   Shape1->lower();

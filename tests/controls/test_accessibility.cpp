@@ -240,3 +240,22 @@ TEST_F(a11yControls, PressableLabelsClickLikeTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Our windows are plain widgets, often made as children and turned into
+// windows afterwards: they are windows to assistive tools all the same.
+TEST_F(a11yControls, PlainWidgetWindowsAreWindows) {
+  QWidget owner;
+  auto* window = new QWidget(&owner);
+  window->setWindowTitle(QStringLiteral("Kelmora - Control Panel"));  // an accessibility event before it is a window
+  QAccessibleInterface* early = accessible(window);
+  EXPECT_EQ(early->role(), QAccessible::Client);
+  window->setWindowFlags(Qt::Window);
+  EXPECT_EQ(accessible(window)->role(), QAccessible::Window);
+  EXPECT_EQ(accessible(window)->text(QAccessible::Name), QStringLiteral("Kelmora - Control Panel"));
+  auto* part = new QWidget(window);
+  EXPECT_EQ(accessible(part)->role(), QAccessible::Client);
+}
+
+}  // namespace

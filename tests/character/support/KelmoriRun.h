@@ -83,7 +83,7 @@ class KelmoriRun {
   QString log() const { return home_.path() + QStringLiteral("/agent.log"); }
   QString audio() const { return home_.path() + QStringLiteral("/audio-in"); }
 
-  bool start(const QString& display) {
+  bool start(const QString& display, const QStringList& arguments = {}) {
     proc_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KELMORI_HOME"), home_.path());
@@ -102,7 +102,7 @@ class KelmoriRun {
     proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc_->setStandardOutputFile(QProcess::nullDevice());
     timer_.start();
-    proc_->start(program_, {});
+    proc_->start(program_, arguments);
     return proc_->waitForStarted(10000);
   }
 
