@@ -312,6 +312,7 @@ void Form1::buildControls() {
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Text1->setFixedHeight(60);
   Text1->setAccessibleName(QStringLiteral("Text to say"));
+  Text1->setTabChangesFocus(true);  // Tab moves on to "Say It"
   chameleonButton2 = button(right, QStringLiteral("chameleonButton2"), QStringLiteral("Say It"));
   sayRow->addWidget(Text1, 1);
   sayRow->addWidget(chameleonButton2);

@@ -15,6 +15,7 @@ frmShowError::frmShowError(QWidget* parent) : QWidget(parent, Qt::Window) {
   txtError = new QPlainTextEdit(this);
   txtError->setObjectName(QStringLiteral("txtError"));
   txtError->setReadOnly(true);
+  txtError->setTabChangesFocus(true);
   txtError->setLineWrapMode(QPlainTextEdit::NoWrap);
   txtError->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

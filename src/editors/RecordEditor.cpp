@@ -126,6 +126,7 @@ void RecordEditor::buildControls() {
       case FieldSpec::Box::Lines: {
         auto* e = new QPlainTextEdit(this);
         e->setFixedHeight(70);
+        e->setTabChangesFocus(true);  // Tab moves on, as in every other box
         connect(e, &QPlainTextEdit::textChanged, this, [this] { markChanged(); });
         w = e;
         break;

@@ -197,6 +197,7 @@ void frmOptions::buildControls() {
   Text26 = new QPlainTextEdit(FrameSpeak);
   Text26->setObjectName(QStringLiteral("Text26"));
   Text26->setMaximumHeight(48);
+  Text26->setTabChangesFocus(true);  // Tab moves on, as in every other box
   speak.pair(speak.label({}, QStringLiteral("Then I Say:")), Text26);
   Combo2 = new QComboBox(FrameSpeak);
   Combo2->setObjectName(QStringLiteral("Combo2"));

@@ -3,8 +3,8 @@
 // bus. The main window's "Kelmora Control Panel" item is pressed, "Programs
 // and Files" opened, a program, its argument, a voice phrase and a name are
 // typed into the boxes found by their labels, Save is pressed and the new row
-// is read back from the list. Then the phrase is spoken and the program
-// starts.
+// is read back from the list, and the character's window carries what it
+// says about it. Then the phrase is spoken and the program starts.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -95,6 +95,18 @@ TEST(a11yEndToEnd, AddAProgramInTheControlPanelAndSayItsPhrase) {
   Node save = showing(panel, QStringLiteral("push button"), QStringLiteral("Save"));
   ASSERT_TRUE(save) << atspi_test::dump(panel).toStdString();
   ASSERT_TRUE(save.press(&error)) << error.toStdString();
+
+  // The character says so: its window, named after it, carries the
+  // balloon's text while the balloon shows.
+  Node character = atspi_test::waitFor(
+      [&]() -> Node {
+        for (const Node& w : app.children())
+          if (w.description().contains(QStringLiteral("saved a new program"))) return w;
+        return {};
+      },
+      60000);
+  ASSERT_TRUE(character) << "no window carries what the character says";
+  EXPECT_EQ(character.name(), QStringLiteral("Peedy"));
 
   // The new row, read from the page's list.
   const QString row = QStringLiteral("%1. Marker").arg(programs + 1);

@@ -3,7 +3,8 @@
 // registry (a window built later is walked too): each is opened by its name
 // through the walk seam of test builds, and every control in it (on the page
 // showing and on those hidden until the user turns to them) must have a
-// name, and every enabled control that is pressed must offer a press. The
+// name, every enabled control that is pressed must offer a press, and every
+// enabled control showing must take the keyboard focus. The
 // failure names the window, the control's role and where it sits. The other
 // programs' windows (update, Zantor, klinstall's uninstall) are walked the
 // same way.
@@ -66,8 +67,13 @@ QString fault(const Node& n, const QString& parentRole) {
   if (role == u"scroll bar" || role == u"list item" || role == u"table cell" || role == u"tree item") return {};
   if (n.name().trimmed().isEmpty()) return QStringLiteral("has no name");
   // A control offers its press while it is enabled.
-  if (kPressed.count(role) && states.contains(QStringLiteral("enabled")) && !hasPress(n.actions()))
+  const bool enabled = states.contains(QStringLiteral("enabled"));
+  if (kPressed.count(role) && enabled && !hasPress(n.actions()))
     return QStringLiteral("has no press action (") + n.actions().join(u',') + u')';
+  // Keyboard users reach every control they can use (menus have their own
+  // keys).
+  if (operated && enabled && !focusable && role != u"menu item" && n.showing())
+    return QStringLiteral("cannot be reached with the keyboard");
   return {};
 }
 

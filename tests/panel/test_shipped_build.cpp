@@ -1,7 +1,8 @@
 // The program that ./scripts/run builds carries no seam that drives its
 // windows from outside: its build is configured here exactly as the script
-// configures it, and the Control Panel's script seam must be compiled out of
-// it (while this test build, made with the seams, has it compiled in).
+// configures it, and the Control Panel's script seam and the window walk seam
+// must be compiled out of it (while this test build, made with the seams, has
+// them compiled in).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -47,7 +48,6 @@ QStringList shippedConfigureArguments(const QString& buildDir) {
 }
 
 TEST(ShippedBuild, TheControlPanelScriptSeamIsCompiledOut) {
-  const QString panelScript = QStringLiteral("src/panel/PanelScript.cpp");
   QTemporaryDir build;
   const QStringList args = shippedConfigureArguments(build.path());
   ASSERT_FALSE(args.isEmpty()) << "./scripts/run no longer configures build/app with one cmake line";
@@ -58,14 +58,17 @@ TEST(ShippedBuild, TheControlPanelScriptSeamIsCompiledOut) {
   ASSERT_TRUE(cmake.waitForFinished(300000));
   ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
 
-  const QString shipped = compileCommand(build.path(), panelScript);
-  ASSERT_FALSE(shipped.isEmpty()) << "the shipped build does not compile " << panelScript.toStdString();
-  EXPECT_FALSE(shipped.contains(QStringLiteral("KELMORI_TEST_SEAMS"))) << shipped.toStdString();
+  for (const QString seam : {QStringLiteral("src/panel/PanelScript.cpp"), QStringLiteral("src/core/FormWalk.cpp")}) {
+    SCOPED_TRACE(seam.toStdString());
+    const QString shipped = compileCommand(build.path(), seam);
+    ASSERT_FALSE(shipped.isEmpty()) << "the shipped build does not compile " << seam.toStdString();
+    EXPECT_FALSE(shipped.contains(QStringLiteral("KELMORI_TEST_SEAMS"))) << shipped.toStdString();
 
-  // The same check sees the seam where it is built: this test build.
-  if (KELMORI_TEST_SEAMS_BUILT) {
-    const QString here = compileCommand(QDir(QStringLiteral(KELMORI_TEST_BIN_DIR "/..")).absolutePath(), panelScript);
-    EXPECT_TRUE(here.contains(QStringLiteral("KELMORI_TEST_SEAMS=1"))) << here.toStdString();
+    // The same check sees the seam where it is built: this test build.
+    if (KELMORI_TEST_SEAMS_BUILT) {
+      const QString here = compileCommand(QDir(QStringLiteral(KELMORI_TEST_BIN_DIR "/..")).absolutePath(), seam);
+      EXPECT_TRUE(here.contains(QStringLiteral("KELMORI_TEST_SEAMS=1"))) << here.toStdString();
+    }
   }
 }
 
