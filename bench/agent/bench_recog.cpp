@@ -1,28 +1,56 @@
-// The command recogniser with 1,000 registered commands: grammar compile
-// time, the delay from the end of speech to the recognized signal at
-// real-time pace, the share of 200 espeak-ng phrases recognised correctly,
-// and the resident memory of the process.
+// The command recogniser as a user meets it: 1,000 registered commands said
+// by several espeak-ng voices at several speeds, in no noise, white or pink
+// noise 30 and 20 dB below the speech, with 0, 0.5 or 1.5 s of the same
+// noise before the speech (a microphone never starts on exact silence).
+// Every cell of that table is heard by kelmori's recogniser and, on the
+// same files and the same grammar, by pocketsphinx_continuous. Also:
+// sentences outside the grammar (rejected?), power and exit commands raised
+// by sentences that did not say them, the delay from the end of speech to
+// the decision at real-time pace, grammar compile time and resident memory.
 //
-//   bench_recog [--phrases N] [--latency-rounds N] [--pace X] [--verbose]
+//   bench_recog [--set measure|tune] [--per-cell N] [--cells LIST] [--no-ps]
+//               [--latency-rounds N] [--oog-voices N] [--pace X] [--verbose]
+//
+// --set tune uses other commands and other voices than --set measure: tune
+// on the first, report the second. --cells takes e.g. "none/0,white20/1500".
+// BENCH_KEEP=1 keeps the sound files (and a list of what each says);
+// BENCH_PS_ERRORS=1 shows why pocketsphinx_continuous failed.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QHash>
+#include <QSet>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <random>
 
 #include "../../tests/agent/support/speech_corpus.h"
 #include "agent/AudioWav.h"
+#include "agent/JsgfGrammar.h"
+#include "agent/Pronunciation.h"
 #include "agent/Recognizer.h"
+#include "agent/SphinxEngine.h"
+#include "agent/SphinxGrammar.h"
+
+#include <sphinxbase/fsg_model.h>
+#include "agent/VoicePhrase.h"
 
 using namespace agent;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr int kRate = 16000;
 
 long residentKb() {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -32,79 +60,337 @@ long residentKb() {
   return -1;
 }
 
-std::vector<GrammarCommand> grammarOf(const std::vector<speech_support::CorpusCommand>& corpus) {
-  std::vector<GrammarCommand> out;
-  for (const auto& c : corpus) out.push_back({c.name, c.phrase});
+// Commands that end listening, the program or the computer's session, as
+// the program registers them.
+struct Builtin {
+  const char* name;
+  const char* phrase;
+  const char* spoken[2];
+};
+const Builtin kPowerCommands[] = {
+    {"shutdown", "[shutdown] [shutdown computer] [turn off my computer...] [shutdown windows]",
+     {"shutdown computer", "turn off my computer"}},
+    {"reboot", "[reboot] [reboot computer...] [reset computer...] [reboot windows]", {"reboot computer", "reboot"}},
+    {"fshutdown", "[shutdown with force] [force shutdown][force windows shutdown]", {"force shutdown", "shutdown with force"}},
+    {"logoff", "[log off computer] [log off]", {"log off computer", "log off"}},
+    {"exit", "[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]", {"quit kelmora", "shut down kelmora"}},
+    {"stoplisten", "[stop listening...] [stop listen mode]", {"stop listen mode", "stop listening"}},
+};
+bool isPower(const QString& name) {
+  for (const Builtin& b : kPowerCommands)
+    if (name == QLatin1String(b.name)) return true;
+  return false;
+}
+
+struct Item {
+  QString name, phrase, spoken;
+};
+
+// ---- Sound ----
+
+std::vector<int16_t> speak(const QString& text, const QString& voice, int speed, const QString& dir) {
+  const QString raw = dir + QStringLiteral("/speak.wav");
+  if (QProcess::execute(QStringLiteral("espeak-ng"),
+                        {QStringLiteral("-v"), voice, QStringLiteral("-s"), QString::number(speed), QStringLiteral("-w"),
+                         raw, text}) != 0)
+    return {};
+  WavData w = AudioWav::read(raw);
+  return w.samples;
+}
+
+bool writeWav(const QString& path, const std::vector<int16_t>& s) {
+  QByteArray h = "RIFF";
+  auto u32 = [&](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    h.append(b, 4);
+  };
+  auto u16 = [&](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    h.append(b, 2);
+  };
+  const quint32 bytes = quint32(s.size() * 2);
+  u32(36 + bytes);
+  h += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(kRate);
+  u32(kRate * 2);
+  u16(2);
+  u16(16);
+  h += "data";
+  u32(bytes);
+  QByteArray data(int(bytes), Qt::Uninitialized);
+  for (size_t i = 0; i < s.size(); ++i) qToLittleEndian<qint16>(s[i], data.data() + 2 * i);
+  const QString part = path + QStringLiteral(".part");
+  QFile f(part);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(h + data);
+  f.close();
+  QFile::remove(path);
+  return QFile::rename(part, path);
+}
+
+// The level of the speech: RMS over the 10 ms frames within 40 dB of the
+// loudest one.
+double speechRms(const std::vector<int16_t>& s) {
+  std::vector<double> frames;
+  for (size_t at = 0; at + 160 <= s.size(); at += 160) {
+    double e = 0;
+    for (size_t i = at; i < at + 160; ++i) e += double(s[i]) * s[i];
+    frames.push_back(e / 160);
+  }
+  if (frames.empty()) return 1;
+  const double top = *std::max_element(frames.begin(), frames.end());
+  double sum = 0;
+  int n = 0;
+  for (double e : frames)
+    if (e > top * 1e-4) sum += e, ++n;
+  return std::sqrt(sum / std::max(1, n));
+}
+
+struct Condition {
+  QString noise;   // "none", "white", "pink"
+  int snr = 0;     // dB below the speech (none: ±1-bit dither)
+  int leadMs = 0;  // the same noise before the speech
+  QString label() const {
+    return (noise == u"none" ? noise : noise + QString::number(snr)) + u'/' + QString::number(leadMs);
+  }
+};
+
+// Lead-in + speech with the noise under it + 0.8 s of the same noise after.
+std::vector<int16_t> mix(const std::vector<int16_t>& speech, const Condition& c, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t lead = size_t(c.leadMs) * kRate / 1000, tail = kRate * 8 / 10;
+  std::vector<int16_t> out(lead + speech.size() + tail);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  std::uniform_int_distribution<int> dither(-1, 1);
+  const double level = c.noise == u"none" ? 0 : speechRms(speech) / std::pow(10.0, c.snr / 20.0);
+  double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double n;
+    if (c.noise == u"none") {
+      n = dither(rng);
+    } else {
+      const double w = gauss(rng);
+      if (c.noise == u"pink") {  // Paul Kellet's filter; about unit RMS after scaling
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        n = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.33;
+        b6 = w * 0.115926;
+      } else {
+        n = w;
+      }
+      n *= level;
+    }
+    const double s = i >= lead && i < lead + speech.size() ? speech[i - lead] : 0.0;
+    out[i] = int16_t(std::clamp(std::lround(s + n), -32768L, 32767L));
+  }
   return out;
 }
+
+// ---- kelmori's recogniser ----
 
 struct Heard {
   bool done = false;
   QString name;  // "" when not recognised
   QString text;
+  int confidence = 0;
   Clock::time_point at;
 };
 
-// Waits for the next decision of `r` (or `timeoutMs`).
-Heard waitDecision(Recognizer& r, int timeoutMs) {
+Heard waitDecision(Recognizer& r, int timeoutMs, bool restart) {
   Heard h;
   QEventLoop loop;
-  auto c1 = QObject::connect(&r, &Recognizer::recognized, &loop, [&](const QString& n, const QString& t, int) {
-    h = {true, n, t, Clock::now()};
+  QObject ctx;
+  QObject::connect(&r, &Recognizer::recognized, &ctx, [&](const QString& n, const QString& t, int c) {
+    h = {true, n, t, c, Clock::now()};
     loop.quit();
   });
-  auto c2 = QObject::connect(&r, &Recognizer::notRecognized, &loop, [&](const QString& t) {
-    h = {true, QString(), t, Clock::now()};
+  QObject::connect(&r, &Recognizer::notRecognized, &ctx, [&](const QString& t) {
+    h = {true, QString(), t, 0, Clock::now()};
     loop.quit();
   });
-  auto c3 = QObject::connect(&r, &Recognizer::listeningEnded, &loop, [&] {
-    if (!h.done) loop.quit();
+  QObject::connect(&r, &Recognizer::listeningEnded, &ctx, [&] {
+    if (h.done) return;
+    if (restart) r.startListening();  // nobody spoke for too long: listen on
+    else loop.quit();
   });
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   loop.exec();
-  QObject::disconnect(c1);
-  QObject::disconnect(c2);
-  QObject::disconnect(c3);
   return h;
 }
 
-// Where the speech in a WAV file ends, in seconds from its start.
-double speechEnd(const QString& path) {
-  const WavData w = AudioWav::read(path);
-  size_t last = 0;
-  for (size_t i = 0; i < w.samples.size(); ++i)
-    if (std::abs(int(w.samples[i])) > 300) last = i;
-  return double(last + 1) / 16000.0;
+// ---- pocketsphinx_continuous on the same files and grammar ----
+
+struct PsGrammar {
+  QString jsgf, dict;
+  std::vector<VoicePhrase> phrases;
+  std::vector<QString> names;
+  QSet<QString> fillers;
+};
+
+PsGrammar writePsGrammar(const std::vector<Item>& items, const QString& dir) {
+  PsGrammar g;
+  for (const Item& i : items) {
+    g.phrases.push_back(VoicePhrase::parse(i.phrase));
+    g.names.push_back(i.name);
+  }
+  g.jsgf = dir + QStringLiteral("/commands.fsg");
+  g.dict = dir + QStringLiteral("/commands.dict");
+  // The same grammar kelmori compiles (commands, rejection loop, filler
+  // words) and the same pronunciations: the model's dictionary, espeak-ng
+  // for the words it lacks, and the garbage phones.
+  SphinxSettings s;
+  QString error;
+  auto engine = SphinxEngine::create(s, &error);
+  if (!engine) return g;
+  QSet<QString> used;
+  for (const VoicePhrase& p : g.phrases)
+    for (const QString& w : p.words()) used.insert(w);
+  QStringList fillers, lookup;
+  for (const auto& [w, phones] : engine->lookupDictionary(JsgfGrammar::fillerWords()))
+    if (!used.contains(w) && !w.contains(u'(')) fillers << w;
+  lookup = QStringList(used.begin(), used.end()) + fillers;
+  QByteArray text;
+  for (const QString& w : JsgfGrammar::garbageWords()) text += (w + u' ' + JsgfGrammar::garbagePhones(w) + u'\n').toUtf8();
+  QStringList missing = QStringList(used.begin(), used.end());
+  QHash<QString, QStringList> alternates;
+  for (const auto& [w, phones] : engine->lookupDictionary(lookup)) {
+    text += (w + u' ' + phones + u'\n').toUtf8();
+    missing.removeAll(w);
+    if (w.contains(u'(')) alternates[w.section(u'(', 0, 0)] << w;
+  }
+  const QStringList phones = Pronunciation::phonesFor(missing);
+  for (int i = 0; i < missing.size(); ++i)
+    if (!phones[i].isEmpty()) text += (missing[i] + u' ' + phones[i] + u'\n').toUtf8();
+  FsgTuning t;
+  t.languageWeight = engine->languageWeight();
+  fsg_model_t* fsg = SphinxGrammar::build(g.phrases, engine->logmath(), t, fillers,
+                                          [&](const QString& w) { return alternates.value(w); });
+  g.fillers = QSet<QString>(fillers.begin(), fillers.end());
+  if (fsg) {
+    fsg_model_writefile(fsg, QFile::encodeName(g.jsgf).constData());
+    fsg_model_free(fsg);
+  }
+  QFile df(g.dict);
+  if (df.open(QIODevice::WriteOnly)) df.write(text);
+  return g;
 }
+
+QProcess* startPs(const PsGrammar& g, const QString& wav) {
+  auto* p = new QProcess;
+  p->setProcessChannelMode(QProcess::SeparateChannels);
+  p->start(QStringLiteral("pocketsphinx_continuous"),
+           {QStringLiteral("-hmm"), SphinxEngine::defaultModelFolder() + QStringLiteral("/en-us"), QStringLiteral("-dict"),
+            g.dict, QStringLiteral("-fsg"), g.jsgf, QStringLiteral("-infile"), wav, QStringLiteral("-logfn"),
+            QStringLiteral("/dev/null")});
+  return p;
+}
+
+// The first utterance pocketsphinx_continuous printed that matches a
+// command, matched as kelmori matches (garbage words only inside "...").
+QString psDecision(QProcess* p, const PsGrammar& g, QString* heard) {
+  p->waitForFinished(120000);
+  if (p->exitCode() != 0 && qEnvironmentVariableIsSet("BENCH_PS_ERRORS"))
+    std::printf("pocketsphinx_continuous failed: %s\n", p->readAllStandardError().right(400).constData());
+  const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  delete p;
+  for (const QString& line : lines) {
+    const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    QStringList real;
+    for (const QString& w : words)
+      if (!JsgfGrammar::isGarbageWord(w) && !g.fillers.contains(w)) real << w;
+    if (real.isEmpty()) continue;
+    *heard = real.join(u' ');
+    int best = 0, which = -1;
+    for (size_t i = 0; i < g.phrases.size(); ++i) {
+      const int s = g.phrases[i].match(words, [&](const QString& w) { return JsgfGrammar::isGarbageWord(w) || g.fillers.contains(w); });
+      if (s > best) best = s, which = int(i);
+    }
+    if (which >= 0) return g.names[size_t(which)];
+  }
+  return {};
+}
+
+struct Score {
+  int right = 0, total = 0;
+  double pct() const { return total ? 100.0 * right / total : 0.0; }
+};
+
+QStringList listArg(const QString& s) { return s.split(u',', Qt::SkipEmptyParts); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int phrases = 200, rounds = 10;
-  double pace = 4.0;
-  bool verbose = false;
+  QString set = QStringLiteral("measure");
+  int perCell = 42, rounds = 10, oogVoices = 7;
+  double pace = 10.0;
+  bool verbose = false, withPs = true;
+  QString cellsArg;
   for (int i = 1; i < argc; ++i) {
     const QByteArray a = argv[i];
-    if (a == "--phrases" && i + 1 < argc) phrases = atoi(argv[++i]);
-    else if (a == "--latency-rounds" && i + 1 < argc) rounds = atoi(argv[++i]);
-    else if (a == "--pace" && i + 1 < argc) pace = atof(argv[++i]);
+    auto next = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+    if (a == "--set") set = next();
+    else if (a == "--per-cell") perCell = next().toInt();
+    else if (a == "--cells") cellsArg = next();
+    else if (a == "--latency-rounds") rounds = next().toInt();
+    else if (a == "--oog-voices") oogVoices = next().toInt();
+    else if (a == "--pace") pace = next().toDouble();
+    else if (a == "--no-ps") withPs = false;
     else if (a == "--verbose") verbose = true;
   }
+  const bool tune = set == u"tune";
+  // Voices and variants: the measuring set and the tuning set share none.
+  const QStringList voices = tune ? listArg(QStringLiteral("en-gb-x-gbclan+m1,en-us+f5,en-gb-x-gbcwmd+m7"))
+                                  : listArg(QStringLiteral("en-us,en-gb+f3,en-gb-scotland+m2,en-029+f2,en-us-nyc+m4,"
+                                                           "en-gb-x-rp+f4,en-us+klatt2"));
+  const std::vector<int> speeds{140, 165, 190};
+
+  std::vector<Condition> cells;
+  if (cellsArg.isEmpty()) cellsArg = QStringLiteral(
+      "none/0,none/500,none/1500,white30/0,white30/500,white30/1500,white20/0,white20/500,white20/1500,"
+      "pink30/0,pink30/500,pink30/1500,pink20/0,pink20/500,pink20/1500");
+  for (const QString& c : listArg(cellsArg)) {
+    Condition k;
+    const QString noise = c.section(u'/', 0, 0);
+    k.leadMs = c.section(u'/', 1, 1).toInt();
+    k.noise = noise.left(noise.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
+    if (k.noise.isEmpty()) k.noise = noise;
+    k.snr = noise.mid(k.noise.size()).toInt();
+    cells.push_back(k);
+  }
+
   QTemporaryDir tmp;
+  if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+    tmp.setAutoRemove(false);
+    std::printf("material kept in %s\n", qPrintable(tmp.path()));
+  }
   const QString feed = tmp.filePath(QStringLiteral("feed"));
   const QString stage = tmp.filePath(QStringLiteral("stage"));
   QDir().mkpath(feed);
   QDir().mkpath(stage);
   qputenv("KELMORI_AUDIO_IN", feed.toLocal8Bit());
+  qputenv("KELMORI_AUDIO_NOISE_DB", "-60");
 
-  const auto corpus = speech_support::commandCorpus(1000);
-  const auto commands = grammarOf(corpus);
+  // The grammar: 1,000 commands, the power and exit commands among them.
+  std::vector<Item> items;
+  for (const Builtin& b : kPowerCommands) items.push_back({b.name, b.phrase, b.spoken[tune ? 1 : 0]});
+  for (const auto& c : speech_support::commandCorpus(1000 - int(items.size()))) items.push_back({c.name, c.phrase, c.spoken});
+  std::vector<GrammarCommand> commands;
+  for (const Item& i : items) commands.push_back({i.name, i.phrase});
 
-  // 1. Grammar compile time.
   RecognizerOptions opts;
   opts.audioPace = pace;
   opts.sessionTimeoutMs = 60000;
+  const long bareKb = residentKb();
   auto rec = Recognizer::createReal(opts);
   if (!rec->hasAudioInput()) {
     std::printf("no recogniser: %s\n", qPrintable(rec->errorText()));
@@ -117,66 +403,148 @@ int main(int argc, char** argv) {
     std::printf("compile failed: %s\n", qPrintable(rec->errorText()));
     return 1;
   }
-  const double firstMs = double(t.nsecsElapsed()) / 1e6;
-  t.restart();
-  rec->setCommands(commands);
-  const double againMs = double(t.nsecsElapsed()) / 1e6;
-  std::printf("grammar compile, 1000 commands: %.0f ms (first), %.0f ms (again)  [target < 500 ms]\n", firstMs,
-              againMs);
-  std::printf("resident memory: %.1f MB with the model loaded, %.1f MB with the 1000 commands\n", loadedKb / 1024.0,
-              residentKb() / 1024.0);
+  std::printf("grammar compile, %zu commands: %.0f ms\n", commands.size(), double(t.nsecsElapsed()) / 1e6);
+  std::printf("resident memory: %.1f MB before the recogniser, %.1f MB with the model, %.1f MB with the commands  "
+              "[target < 150 MB]\n",
+              bareKb / 1024.0, loadedKb / 1024.0, residentKb() / 1024.0);
   std::fflush(stdout);
+  const PsGrammar psg = withPs ? writePsGrammar(items, tmp.path()) : PsGrammar{};
 
-  // 2. Accuracy over `phrases` utterances spread over every kind of phrase,
-  //    plus sentences outside the grammar.
-  int right = 0, total = 0;
-  for (int k = 0; k < phrases; ++k) {
-    const int index = (k * 5 + k % 5) % int(corpus.size());
-    const auto& c = corpus[size_t(index)];
-    const QString staged = stage + QStringLiteral("/p%1.wav").arg(k, 4, 10, QLatin1Char('0'));
-    if (!speech_support::makeSpeechWav(c.spoken, staged)) {
-      std::printf("espeak-ng/sox failed\n");
+  // The utterances: the same ones in every cell. Measuring and tuning use
+  // different commands (even and odd places of the corpus).
+  struct Utterance {
+    const Item* item;
+    QString voice;
+    int speed;
+    std::vector<int16_t> speech;
+  };
+  std::vector<Utterance> utterances;
+  const int nCorpus = int(items.size()) - int(std::size(kPowerCommands));
+  for (int k = 0; k < perCell; ++k) {
+    const Item* item;
+    if (k % 7 == 3) item = &items[size_t(k / 7) % std::size(kPowerCommands)];
+    else item = &items[std::size(kPowerCommands) + size_t(((k * 37) % (nCorpus / 2)) * 2 + (tune ? 1 : 0))];
+    Utterance u{item, voices[k % voices.size()], speeds[size_t(k / voices.size()) % speeds.size()], {}};
+    u.speech = speak(item->spoken, u.voice, u.speed, stage);
+    if (u.speech.empty()) {
+      std::printf("espeak-ng failed for voice %s\n", qPrintable(u.voice));
       return 1;
     }
-    rec->startListening();
-    QFile::rename(staged, feed + QStringLiteral("/p%1.wav").arg(k, 4, 10, QLatin1Char('0')));
-    const Heard h = waitDecision(*rec, 30000);
-    ++total;
-    if (h.name == c.name) ++right;
-    else if (verbose)
-      std::printf("  miss: said \"%s\" (%s, %s) heard \"%s\" as %s\n", qPrintable(c.spoken), qPrintable(c.name),
-                  qPrintable(c.phrase), qPrintable(h.text), h.name.isEmpty() ? "nothing" : qPrintable(h.name));
+    utterances.push_back(std::move(u));
   }
-  int rejected = 0;
+
+  std::printf("\nright command, %d utterances per cell (%lld voices x %zu speeds), set '%s'\n", perCell,
+              qlonglong(voices.size()), speeds.size(), qPrintable(set));
+  std::printf("%-14s %10s %10s %9s %9s\n", "cell", "kelmori", "ps_cont", "k-wrong", "falsePow");
+  std::map<QString, Score> byVoice, byVoicePs;
+  Score all, allPs;
+  int falsePower = 0, powerSaid = 0, powerHeard = 0, utteranceNo = 0;
+  double speechDb = 0;
+  for (const Utterance& u : utterances) speechDb += 20.0 * std::log10(speechRms(u.speech) / 32768.0);
+  speechDb /= double(utterances.size());
+  int cellNo = 0;
+  for (const Condition& c : cells) {
+    // The room's noise goes on between the utterances too (white, at the
+    // cell's level): a fresh recogniser on a fresh feed for each cell.
+    const QString cellFeed = feed + QStringLiteral("/cell%1").arg(++cellNo);
+    QDir().mkpath(cellFeed);
+    qputenv("KELMORI_AUDIO_IN", cellFeed.toLocal8Bit());
+    qputenv("KELMORI_AUDIO_NOISE_DB", QByteArray::number(c.noise == u"none" ? -90.0 : speechDb - c.snr));
+    rec.reset();
+    rec = Recognizer::createReal(opts);
+    rec->setCommands(commands);
+    Score k, ps;
+    int wrong = 0, cellFalsePower = 0;
+    for (size_t i = 0; i < utterances.size(); ++i) {
+      const Utterance& u = utterances[i];
+      const QString name = QStringLiteral("u%1.wav").arg(++utteranceNo, 5, 10, QLatin1Char('0'));
+      const QString staged = stage + u'/' + name;
+      const std::vector<int16_t> sound = mix(u.speech, c, uint32_t(utteranceNo));
+      writeWav(staged, sound);
+      // Long enough for the feed to play the file and the decoder to catch up.
+      const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 6000;
+      QProcess* p = withPs ? startPs(psg, staged) : nullptr;
+      if (rec->state() != ListenState::Listening) rec->startListening();
+      QFile::copy(staged, cellFeed + QStringLiteral("/x.tmp"));
+      QFile::rename(cellFeed + QStringLiteral("/x.tmp"), cellFeed + u'/' + name);
+      const Heard h = waitDecision(*rec, waitMs, true);
+      const bool ok = h.name == u.item->name;
+      k.total++, k.right += ok;
+      byVoice[u.voice].total++, byVoice[u.voice].right += ok;
+      if (!ok && !h.name.isEmpty()) ++wrong;
+      if (isPower(u.item->name)) ++powerSaid, powerHeard += ok;
+      if (!ok && isPower(h.name)) ++falsePower, ++cellFalsePower;
+      if (!ok && verbose)
+        std::printf("  %s %s@%d: said \"%s\" heard \"%s\" as %s (%d)\n", qPrintable(c.label()), qPrintable(u.voice),
+                    u.speed, qPrintable(u.item->spoken), qPrintable(h.text),
+                    h.name.isEmpty() ? (h.done ? "nothing" : "no decision") : qPrintable(h.name), h.confidence);
+      if (p) {
+        QString heard;
+        const bool psOk = psDecision(p, psg, &heard) == u.item->name;
+        ps.total++, ps.right += psOk;
+        byVoicePs[u.voice].total++, byVoicePs[u.voice].right += psOk;
+      }
+      if (!qEnvironmentVariableIsSet("BENCH_KEEP")) QFile::remove(staged);
+      else {
+        QFile m(tmp.filePath(QStringLiteral("manifest.txt")));
+        if (m.open(QIODevice::Append)) m.write((name + u'\t' + u.item->name + u'\t' + u.item->spoken + u'\n').toUtf8());
+      }
+    }
+    all.total += k.total, all.right += k.right, allPs.total += ps.total, allPs.right += ps.right;
+    std::printf("%-14s %9.1f%% %9.1f%% %9d %9d\n", qPrintable(c.label()), k.pct(), ps.pct(), wrong, cellFalsePower);
+    std::fflush(stdout);
+  }
+  std::printf("%-14s %9.1f%% %9.1f%%\n", "all cells", all.pct(), allPs.pct());
+  for (const QString& v : voices)
+    std::printf("  voice %-22s %9.1f%% %9.1f%%\n", qPrintable(v), byVoice[v].pct(), byVoicePs[v].pct());
+  std::printf("power/exit commands said: %d, heard: %d; raised without being said: %d\n", powerSaid, powerHeard,
+              falsePower);
+
+  // Sentences outside the grammar, by every voice, clean and in noise.
+  qputenv("KELMORI_AUDIO_IN", feed.toLocal8Bit());
+  qputenv("KELMORI_AUDIO_NOISE_DB", QByteArray::number(speechDb - 30));
+  rec.reset();
+  rec = Recognizer::createReal(opts);
+  rec->setCommands(commands);
+  int rejected = 0, oogTotal = 0, oogPower = 0;
   const QStringList oog = speech_support::outOfGrammar();
-  for (int k = 0; k < oog.size(); ++k) {
-    const QString staged = stage + QStringLiteral("/o%1.wav").arg(k);
-    speech_support::makeSpeechWav(oog[k], staged);
-    rec->startListening();
-    QFile::rename(staged, feed + QStringLiteral("/q%1.wav").arg(k));
-    const Heard h = waitDecision(*rec, 30000);
-    if (h.done && h.name.isEmpty()) ++rejected;
-    else if (verbose)
-      std::printf("  false: said \"%s\" heard \"%s\" as %s\n", qPrintable(oog[k]), qPrintable(h.text),
-                  qPrintable(h.name));
-  }
-  std::printf("recognised correctly: %d of %d phrases = %.1f%%  [target >= 95%%]\n", right, total,
-              total ? 100.0 * right / total : 0.0);
-  std::printf("sentences outside the grammar rejected: %d of %lld\n", rejected, qlonglong(oog.size()));
+  const Condition oogCells[] = {{QStringLiteral("none"), 0, 500}, {QStringLiteral("white"), 20, 1500},
+                                {QStringLiteral("pink"), 30, 500}};
+  for (const Condition& c : oogCells)
+    for (int v = 0; v < std::min(oogVoices, int(voices.size())); ++v)
+      for (const QString& s : oog) {
+        const QString name = QStringLiteral("o%1.wav").arg(++utteranceNo, 5, 10, QLatin1Char('0'));
+        const std::vector<int16_t> sound = mix(speak(s, voices[v], 165, stage), c, uint32_t(utteranceNo));
+        writeWav(stage + u'/' + name, sound);
+        const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 6000;
+        if (rec->state() != ListenState::Listening) rec->startListening();
+        QFile::rename(stage + u'/' + name, feed + u'/' + name);
+        const Heard h = waitDecision(*rec, waitMs, true);
+        ++oogTotal;
+        if (h.name.isEmpty()) ++rejected;
+        if (isPower(h.name)) ++oogPower;
+        if (!h.name.isEmpty() && verbose)
+          std::printf("  false: %s said \"%s\" heard \"%s\" as %s (%d)\n", qPrintable(voices[v]), qPrintable(s),
+                      qPrintable(h.text), qPrintable(h.name), h.confidence);
+      }
+  std::printf("sentences outside the grammar rejected: %d of %d = %.1f%%  [target >= 90%%]; power/exit raised: %d\n",
+              rejected, oogTotal, oogTotal ? 100.0 * rejected / oogTotal : 0.0, oogPower);
   std::printf("resident memory with the recogniser loaded: %.1f MB  [target < 150 MB]\n", residentKb() / 1024.0);
   std::fflush(stdout);
   rec.reset();
 
-  // 3. Delay from the end of speech to the recognized signal, real-time pace:
-  //    a file of 1 s silence + speech, fed from the start of the session.
+  // End of speech to the decision at real-time pace: 1 s of quiet noise,
+  // the speech, then the same noise, from one file opened with the session.
   std::vector<double> delays;
   for (int k = 0; k < rounds; ++k) {
-    const auto& c = corpus[size_t((k * 37) % int(corpus.size()))];
-    const QString speech = stage + QStringLiteral("/l%1.wav").arg(k);
+    const Utterance& u = utterances[size_t(k) % utterances.size()];
     const QString file = stage + QStringLiteral("/lat%1.wav").arg(k);
-    speech_support::makeSpeechWav(c.spoken, speech);
-    QProcess::execute(QStringLiteral("sox"), {speech, file, QStringLiteral("pad"), QStringLiteral("1"), QStringLiteral("0")});
-    const double end = speechEnd(file);
+    const Condition quiet{QStringLiteral("white"), 40, 1000};
+    writeWav(file, mix(u.speech, quiet, uint32_t(k)));
+    size_t last = 0;
+    for (size_t i = 0; i < u.speech.size(); ++i)
+      if (std::abs(int(u.speech[i])) > 300) last = i;
+    const double end = 1.0 + double(last + 1) / kRate;
     qputenv("KELMORI_AUDIO_IN", file.toLocal8Bit());
     RecognizerOptions real;
     real.sessionTimeoutMs = 60000;
@@ -184,9 +552,9 @@ int main(int argc, char** argv) {
     r->setCommands(commands);
     const auto start = Clock::now();
     r->startListening();
-    const Heard h = waitDecision(*r, 20000);
-    if (!h.done || h.name != c.name) {
-      std::printf("  latency round %d: said \"%s\", not recognised (heard \"%s\")\n", k, qPrintable(c.spoken),
+    const Heard h = waitDecision(*r, 20000, false);
+    if (!h.done || h.name != u.item->name) {
+      std::printf("  latency round %d: said \"%s\", not recognised (heard \"%s\")\n", k, qPrintable(u.item->spoken),
                   qPrintable(h.text));
       continue;
     }
@@ -196,11 +564,9 @@ int main(int argc, char** argv) {
   }
   if (!delays.empty()) {
     std::sort(delays.begin(), delays.end());
-    double sum = 0;
-    for (double d : delays) sum += d;
-    std::printf("end of speech to recognized, real-time pace: median %.0f ms, mean %.0f ms, max %.0f ms over %zu  "
-                "[target <= 400 ms]\n",
-                delays[delays.size() / 2], sum / double(delays.size()), delays.back(), delays.size());
+    std::printf("end of speech to the decision, real-time pace: median %.0f ms, max %.0f ms over %zu  "
+                "[target <= 350 ms]\n",
+                delays[delays.size() / 2], delays.back(), delays.size());
   }
   return 0;
 }

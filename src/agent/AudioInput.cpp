@@ -6,8 +6,10 @@
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <chrono>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,12 +24,12 @@ using Clock = std::chrono::steady_clock;
 class FeedInput : public AudioInput {
  public:
   FeedInput(const QString& path, bool folder, const AudioOptions& o)
-      : path_(path), folder_(folder), options_(o) {
-    resume();
+      : path_(path), folder_(folder), options_(o), start_(Clock::now()) {
+    if (o.noiseDb) noiseRms_ = 32768.0 * std::pow(10.0, *o.noiseDb / 20.0);
   }
 
   bool read(int16_t* out, int count) override {
-    for (int i = 0; i < count; ++i) out[i] = next();
+    for (int i = 0; i < count; ++i) out[i] = withNoise(next());
     delivered_ += count;
     // Keep to the pace: the samples read so far are due at start + n / rate.
     const auto due = start_ + std::chrono::microseconds(
@@ -47,14 +49,22 @@ class FeedInput : public AudioInput {
     cv_.notify_all();
   }
 
-  void resume() override {
-    start_ = Clock::now();
-    delivered_ = 0;
-  }
-
   QString description() const override { return path_; }
 
  private:
+  int16_t withNoise(int16_t sample) {
+    if (noiseRms_ <= 0) return sample;
+    // Gaussian noise (the sum of four uniform draws) from a fixed seed, so
+    // that a run can be repeated.
+    double sum = 0;
+    for (int k = 0; k < 4; ++k) {
+      noiseState_ = noiseState_ * 1664525u + 1013904223u;
+      sum += double(noiseState_ >> 8) / double(1u << 24) - 0.5;
+    }
+    const double noise = sum * std::sqrt(3.0) * noiseRms_;  // four uniforms: variance 1/3
+    return int16_t(std::clamp(std::lround(sample + noise), -32768L, 32767L));
+  }
+
   int16_t next() {
     if (pos_ < current_.size()) return current_[pos_++];
     if (gap_ > 0) {
@@ -102,6 +112,8 @@ class FeedInput : public AudioInput {
   int sinceLook_ = kRate;  // look at once
   Clock::time_point start_;
   int64_t delivered_ = 0;
+  double noiseRms_ = 0;
+  uint32_t noiseState_ = 0x2545F491u;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool interrupted_ = false;
@@ -118,8 +130,6 @@ class PulseInput : public AudioInput {
     return !interrupted_.exchange(false);
   }
   void interrupt() override { interrupted_ = true; }
-  // Sound recorded while nobody listened is dropped.
-  void resume() override { pa_simple_flush(s_, nullptr); }
   QString description() const override { return QStringLiteral("microphone"); }
 
  private:
@@ -168,7 +178,26 @@ std::unique_ptr<AudioInput> AudioInputs::openMicrophone(QString* error) {
 
 std::unique_ptr<AudioInput> AudioInputs::open(const AudioOptions& options, QString* error) {
   const QString feed = qEnvironmentVariable("KELMORI_AUDIO_IN");
-  if (!feed.isEmpty()) return openFeed(feed, options, error);
+  if (!feed.isEmpty()) {
+    AudioOptions o = options;
+    const QString level = qEnvironmentVariable("KELMORI_AUDIO_NOISE_DB").trimmed();
+    if (level.isEmpty()) {
+      o.noiseDb = -60.0;
+    } else if (level.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0) {
+      o.noiseDb.reset();
+    } else {
+      bool ok = false;
+      const double db = level.toDouble(&ok);
+      if (!ok || !std::isfinite(db) || db > 0) {
+        if (error)
+          *error = QStringLiteral("KELMORI_AUDIO_NOISE_DB is \"%1\": a level in dB below full scale (e.g. -40) "
+                                  "or \"off\" was expected").arg(level);
+        return nullptr;
+      }
+      o.noiseDb = db;
+    }
+    return openFeed(feed, o, error);
+  }
   return openMicrophone(error);
 }
 

@@ -4,13 +4,17 @@
 //
 // The microphone (PulseAudio), or $KELMORI_AUDIO_IN: a WAV file, or a folder
 // whose WAV files are taken in name order, fed at the pace of real time with
-// silence between files and after the last. Files that appear in the folder
+// silence between files and after the last. Like a microphone, the feed's
+// time runs from the moment it is opened, whether it is read or not: a
+// reader that comes back late gets what was "recorded" meanwhile at once.
+// Files that appear in the folder
 // later are taken too, once each, in name order; only names ending in ".wav"
 // are looked at, so a file written under another name and then renamed is
 // read whole.
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace agent {
 
@@ -23,9 +27,6 @@ class AudioInput {
   virtual bool read(int16_t* samples, int count) = 0;
   // Ends a read() in progress on another thread (it returns false).
   virtual void interrupt() = 0;
-  // Forget the time spent not reading (a paused file feed goes on from where
-  // it was, at real-time pace from now on).
-  virtual void resume() {}
   virtual QString description() const = 0;
 };
 
@@ -34,12 +35,18 @@ struct AudioOptions {
   double pace = 1.0;
   // Silence fed between two files of a folder and after the last file.
   int gapMs = 600;
+  // Like a microphone in a quiet room: white noise at this RMS level (dB
+  // below full scale) under everything a file feed gives, between and after
+  // the files too. Unset: exact silence there.
+  std::optional<double> noiseDb;
 };
 
 class AudioInputs {
  public:
   // $KELMORI_AUDIO_IN when set (an error when it names nothing usable),
-  // otherwise the microphone. Returns nullptr with *error when there is none.
+  // with the noise level of $KELMORI_AUDIO_NOISE_DB (a number of dB, e.g.
+  // "-40"; "off" for exact silence; -60 when unset), otherwise the
+  // microphone. Returns nullptr with *error when there is none.
   static std::unique_ptr<AudioInput> open(const AudioOptions& options, QString* error);
   // Whether open() would find an input now (does not keep the device open).
   static bool available();

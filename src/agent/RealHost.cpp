@@ -157,7 +157,10 @@ void RealHost::setPushToTalk(bool held) {
     if (!r->hasAudioInput()) return;
     listenerId_ = c->id();
     updateGrammar();
-    if (grammarOk_ && r->state() != ListenState::Listening) r->startListening();
+    if (grammarOk_ && r->state() != ListenState::Listening) {
+      r->forgetHeard();
+      r->startListening();
+    }
     return;
   }
   // Released: an utterance being heard is let finish (for at most 3 s).

@@ -7,15 +7,18 @@
 #include <QSet>
 
 #include <sphinxbase/fsg_model.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "agent/AudioInput.h"
 #include "agent/JsgfGrammar.h"
 #include "agent/Pronunciation.h"
+#include "agent/SessionBuffer.h"
 #include "agent/SphinxEngine.h"
 #include "agent/SphinxGrammar.h"
 #include "agent/VoicePhrase.h"
@@ -38,6 +41,18 @@ struct Decision {
   int confidence = 0;
 };
 
+// Commands that end listening, the program or the user's session, or turn
+// the computer off: raised only on a clearly confident result (most of the
+// utterance real words of the phrase, and the same command from decoding on
+// the fly and decoding the whole utterance again).
+bool needsConfidence(const QString& name) {
+  static const QSet<QString> names{QStringLiteral("exit"),     QStringLiteral("shutdown"),
+                                   QStringLiteral("fshutdown"), QStringLiteral("reboot"),
+                                   QStringLiteral("logoff"),   QStringLiteral("stoplisten")};
+  return names.contains(name);
+}
+constexpr int kClearConfidence = 60;
+
 Decision decide(const CommandTable& table, const SphinxHypothesis& hyp) {
   Decision d;
   QStringList real;
@@ -59,8 +74,17 @@ Decision decide(const CommandTable& table, const SphinxHypothesis& hyp) {
     const double share = double(real.size()) / double(hyp.words.size());
     const double post = hyp.posterior > 0 ? hyp.posterior : 1.0;
     d.confidence = std::clamp(int(std::lround(100.0 * share * post)), 1, 100);
+    if (needsConfidence(table.names[size_t(d.command)]) && d.confidence < kClearConfidence) d.command = -1;
   }
   return d;
+}
+
+// A decision that needs no second look: every word heard belongs to the
+// phrase of the command it names, and the command is not one that needs a
+// clearly confident result.
+bool clearlyACommand(const CommandTable& table, const SphinxHypothesis& hyp) {
+  const Decision d = decide(table, hyp);
+  return d.command >= 0 && d.confidence == 100 && !needsConfidence(table.names[size_t(d.command)]);
 }
 
 class RealRecognizer : public Recognizer {
@@ -139,6 +163,9 @@ class RealRecognizer : public Recognizer {
         return false;
       }
     }
+    // The session hears the sound since the last decision: what was said
+    // while no session was open, or an utterance in progress when listening
+    // was switched off and on again in one go (the keep-alive).
     ++session_;
     listening_ = true;
     cv_.notify_all();
@@ -150,6 +177,11 @@ class RealRecognizer : public Recognizer {
     ++session_;
     listening_ = false;
     cv_.notify_all();
+  }
+
+  void forgetHeard() override {
+    std::lock_guard l(ctl_);
+    buffer_.advanceMark(buffer_.end() - kPreRoll);
   }
 
   ListenState state() const override { return listening_ ? ListenState::Listening : ListenState::Idle; }
@@ -248,69 +280,154 @@ class RealRecognizer : public Recognizer {
     return ok;
   }
 
-  bool current(uint64_t session) const { return session_ == session && listening_ && !quit_; }
-
+  // The worker: reads the input without pause once it is open, keeps the
+  // recent sound, and decodes it while a session is open.
   void run() {
-    std::unique_lock l(ctl_);
-    while (!quit_) {
-      cv_.wait(l, [&] { return quit_ || listening_; });
-      if (quit_) break;
-      const uint64_t session = session_;
-      AudioInput* audio = audio_.get();
-      l.unlock();
-      listen(session, audio);
-      l.lock();
-    }
-  }
-
-  // One listening session: until an utterance is decided, the session is
-  // closed or superseded, nobody speaks for too long, or the input fails.
-  void listen(uint64_t session, AudioInput* audio) {
-    audio->resume();
     constexpr int kBlock = AudioInput::kRate / 100;  // 10 ms
     int16_t block[kBlock];
-    bool speaking = false;
-    int64_t silentSamples = 0;
-    const int64_t timeoutSamples = int64_t(options_.sessionTimeoutMs) * AudioInput::kRate / 1000;
-    {
-      std::lock_guard e(engineMutex_);
-      engine_->startUtterance();
-    }
-    while (current(session)) {
-      if (!audio->read(block, kBlock)) {
-        if (!current(session)) break;
-        post(session, [this] { error_ = QStringLiteral("the sound input failed"); }, Kind::End);
-        break;
+    Decoding d;
+    while (true) {
+      AudioInput* audio = nullptr;
+      {
+        std::unique_lock l(ctl_);
+        cv_.wait(l, [&] { return quit_ || audio_; });
+        if (quit_) break;
+        audio = audio_.get();
       }
-      std::unique_lock e(engineMutex_);
-      if (!current(session)) break;
-      if (!engine_->inUtterance()) engine_->startUtterance();  // the grammar was replaced
-      engine_->process(block, kBlock);
-      const bool inSpeech = engine_->inSpeech();
-      if (inSpeech && !speaking) {
-        speaking = true;
-        post(session, [this] { emit hearingStarted(); }, Kind::Progress);
+      const bool ok = audio->read(block, kBlock);
+      std::unique_lock l(ctl_);
+      if (quit_) break;
+      if (!ok) {
+        // The input failed: the session ends, and the next one opens it anew.
+        if (listening_) post(session_, [this] { error_ = QStringLiteral("the sound input failed"); }, Kind::End, l);
+        audio_.reset();
+        d.stop(*this);
+        continue;
       }
-      if (speaking && !inSpeech) {
-        const SphinxHypothesis hyp = engine_->endUtterance(false);
-        const std::shared_ptr<const CommandTable> table = table_;
-        e.unlock();
-        const Decision d = decide(*table, hyp);
-        const QString name = d.command >= 0 ? table->names[size_t(d.command)] : QString();
-        post(session, [this, d, name] {
-          if (d.command >= 0) emit recognized(name, d.heard, d.confidence);
-          else emit notRecognized(d.heard);
-        }, Kind::Result);
-        return;
+      buffer_.append(block, kBlock);
+      if (!listening_) {
+        d.stop(*this);
+        continue;
       }
-      e.unlock();
-      if (!speaking && (silentSamples += kBlock) >= timeoutSamples) {
-        post(session, [] {}, Kind::End);
-        break;
-      }
+      if (d.session != session_) d.start(*this, session_, buffer_.mark());
+      decodeBuffered(d, l);
     }
     std::lock_guard e(engineMutex_);
     engine_->abortUtterance();
+  }
+
+  // The decoder's progress through one session's sound.
+  struct Decoding {
+    uint64_t session = 0;  // 0: no utterance open
+    int64_t fed = 0;       // buffer position fed up to
+    int64_t silent = 0;    // samples fed without speech
+    bool speaking = false;
+    int64_t speechAt = 0;  // where the speech detector heard speech begin
+    void start(RealRecognizer& r, uint64_t s, int64_t from) {
+      stop(r);
+      session = s;
+      fed = from;
+      silent = 0;
+      speaking = false;
+      std::lock_guard e(r.engineMutex_);
+      r.engine_->startUtterance();
+    }
+    void stop(RealRecognizer& r) {
+      if (!session) return;
+      session = 0;
+      std::lock_guard e(r.engineMutex_);
+      r.engine_->abortUtterance();
+    }
+  };
+
+  // Feeds the session's decoder the sound it has not heard yet (all of it
+  // at once when the session starts on buffered sound). Called with ctl_
+  // held in `l`.
+  void decodeBuffered(Decoding& d, std::unique_lock<std::mutex>& l) {
+    constexpr int kBlock = AudioInput::kRate / 100;
+    int16_t block[kBlock];
+    const int64_t timeout = int64_t(options_.sessionTimeoutMs) * AudioInput::kRate / 1000;
+    while (d.session == session_ && listening_ && !quit_) {
+      const int64_t n = buffer_.read(d.fed, block, kBlock);
+      if (n < kBlock) return;  // the rest comes with the next block
+      d.fed += n;
+      l.unlock();
+      std::unique_lock e(engineMutex_);
+      if (!engine_->inUtterance()) {
+        // The grammar was replaced: start over from the mark.
+        engine_->startUtterance();
+        e.unlock();
+        l.lock();
+        d.fed = buffer_.mark();
+        d.speaking = false;
+        continue;
+      }
+      engine_->process(block, size_t(n));
+      const bool inSpeech = engine_->inSpeech();
+      std::optional<SphinxHypothesis> hyp, onTheFly;
+      const std::shared_ptr<const CommandTable> table = table_;
+      if (d.speaking && !inSpeech) {
+        hyp = engine_->endUtterance(false);
+        if (!clearlyACommand(*table, *hyp)) {
+          // Doubtful as decoded on the fly: the utterance, from a little
+          // before its start, decoded again whole (see
+          // SphinxEngine::decodeWhole). Slower, so only when in doubt.
+          l.lock();
+          const int64_t from = std::max(d.speechAt - kPreRoll, buffer_.begin());
+          std::vector<int16_t> whole(size_t(d.fed - from));
+          whole.resize(size_t(buffer_.read(from, whole.data(), d.fed - from)));
+          l.unlock();
+          onTheFly = hyp;
+          hyp = engine_->decodeWhole(whole.data(), whole.size());
+        }
+      }
+      e.unlock();
+      l.lock();
+      if (!listening_) return;
+      // Switched off and on again in one go (the keep-alive): the utterance
+      // goes on in the new session.
+      if (d.session != session_) d.session = session_;
+      const uint64_t current = d.session;
+      if (inSpeech && !d.speaking) {
+        d.speaking = true;
+        d.speechAt = d.fed;
+        post(current, [this] { emit hearingStarted(); }, Kind::Progress, l);
+      }
+      if (hyp) {
+        // Decided: the next session starts after this utterance.
+        buffer_.advanceMark(d.fed);
+        Decision dec = decide(*table, *hyp);
+        // A command that ends listening, the program or the session, or
+        // turns the computer off, counts only when both decodings named it.
+        if (dec.command >= 0 && needsConfidence(table->names[size_t(dec.command)]) &&
+            (!onTheFly || decide(*table, *onTheFly).command != dec.command))
+          dec.command = -1;
+        if (std::all_of(hyp->words.begin(), hyp->words.end(), JsgfGrammar::isGarbageWord)) {
+          // Only noise (a knock, a breath, the room getting louder), not a
+          // word: nothing to decide; the session listens on.
+          d.speaking = false;
+          std::lock_guard e2(engineMutex_);
+          engine_->startUtterance();
+          continue;
+        }
+        d.session = 0;
+        const QString name = dec.command >= 0 ? table->names[size_t(dec.command)] : QString();
+        post(current, [this, dec, name] {
+          if (dec.command >= 0) emit recognized(name, dec.heard, dec.confidence);
+          else emit notRecognized(dec.heard);
+        }, Kind::Result, l);
+        return;
+      }
+      if (!d.speaking) {
+        // Nothing said yet: the sound before the pre-roll need not be heard again.
+        buffer_.advanceMark(d.fed - kPreRoll);
+        if ((d.silent += n) >= timeout) {
+          d.stop(*this);
+          post(current, [] {}, Kind::End, l);
+          return;
+        }
+      }
+    }
   }
 
   enum class Kind { Progress, Result, End };
@@ -320,10 +437,14 @@ class RealRecognizer : public Recognizer {
   // was decided inside the current session, even if the session changes
   // before it arrives. Results and ends close the session; listeningEnded
   // follows them while no new session has started.
+  // Runs `what` on the owner's thread. Progress is dropped when the session
+  // is no longer the current one when it arrives; a result counts when it
+  // was decided inside the current session, even if the session changes
+  // before it arrives. Results and ends close the session; listeningEnded
+  // follows them while no new session has started. Called with ctl_ held.
   template <class F>
-  void post(uint64_t session, F what, Kind kind) {
+  void post(uint64_t session, F what, Kind kind, std::unique_lock<std::mutex>&) {
     if (kind != Kind::Progress) {
-      std::lock_guard l(ctl_);
       if (session_ != session) return;
       listening_ = false;
     }
@@ -348,9 +469,15 @@ class RealRecognizer : public Recognizer {
   std::shared_ptr<const CommandTable> table_;
   QStringList fillerWords_;
 
+  // Sound kept for the next session: the capacity covers the keep-alive
+  // interval and a reply spoken in between; the pre-roll lets the speech detector hear the
+  // moment before speech starts.
+  static constexpr int64_t kPreRoll = AudioInput::kRate / 2;
+
   std::mutex ctl_;  // the fields below
   std::condition_variable cv_;
   std::unique_ptr<AudioInput> audio_;
+  SessionBuffer buffer_{int64_t(AudioInput::kRate) * 30};
   std::atomic<uint64_t> session_{0};
   std::atomic<bool> listening_{false};
   std::atomic<bool> quit_{false};

@@ -44,8 +44,15 @@ class Recognizer : public QObject {
   // Opens a listening session. Returns false when there is no audio input
   // (hasAudioInput() false) or the engine failed; errorText() says why.
   virtual bool startListening() = 0;
-  // Closes the session; an utterance in progress is dropped.
+  // Closes the session; an utterance in progress is dropped from it. The
+  // next session starts from the sound since the last decision (a few
+  // seconds at most), so that an utterance cut by switching listening off
+  // and on, or said while no session was open, is still heard.
   virtual void stopListening() = 0;
+  // The next session hears only what comes from now on (and the moment
+  // before): for push-to-talk, where only what is said while the key is
+  // held counts.
+  virtual void forgetHeard() {}
   virtual ListenState state() const = 0;
 
   virtual bool hasAudioInput() const = 0;

@@ -107,7 +107,32 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
   e->ps_ = ps;
   e->dictionary_ = dict;
   e->noiseFloor_ = std::max(0, settings.noiseFloor);
+  e->calibrate();
   return e;
+}
+
+// The decoder's speech detector keeps an estimate of the background noise
+// and takes whatever rises above it for speech. A fresh decoder's estimate
+// starts near zero and climbs only slowly: the first second of any room's
+// noise would pass for speech, and a command said in it would be decoded
+// together with that noise. One second of a quiet room's noise, decoded and
+// dropped, lets every session start with a sensible estimate (it falls
+// quickly to a quieter room's level).
+void SphinxEngine::calibrate() {
+  std::vector<int16_t> quiet(16000);
+  uint32_t state = 0x6C8E9CF5u;
+  const int level = std::max(noiseFloor_, 30);
+  for (int16_t& s : quiet) {
+    state = state * 1664525u + 1013904223u;
+    s = int16_t(int((state >> 8) % uint32_t(2 * level + 1)) - level);
+  }
+  const int floor = noiseFloor_;
+  noiseFloor_ = 0;  // the level above is the whole noise
+  if (ps_start_utt(ps_) >= 0) {
+    ps_process_raw(ps_, quiet.data(), quiet.size(), FALSE, FALSE);
+    ps_end_utt(ps_);
+  }
+  noiseFloor_ = floor;
 }
 
 bool SphinxEngine::hasWord(const QString& word) const {
@@ -223,34 +248,44 @@ bool SphinxEngine::startUtterance() {
   return true;
 }
 
-bool SphinxEngine::process(const int16_t* samples, size_t count) {
-  if (!inUtterance_) return false;
-  if (noiseFloor_ > 0) {
-    // Uniform noise in [-noiseFloor, noiseFloor] from a fixed-seed
-    // generator, so that the same sound always decodes the same way. Only
-    // where there is sound at all: stretches of pure digital silence stay
-    // silent, so that the speech detector still hears the start and the end
-    // of an utterance there.
-    buffer_.assign(samples, samples + count);
-    const uint32_t span = uint32_t(2 * noiseFloor_ + 1);
-    constexpr size_t kBlock = 160;  // 10 ms
-    for (size_t at = 0; at < count; at += kBlock) {
-      const size_t end = std::min(count, at + kBlock);
-      bool silent = true;
-      for (size_t i = at; i < end && silent; ++i) silent = buffer_[i] == 0;
-      if (silent) continue;
-      for (size_t i = at; i < end; ++i) {
-        noiseState_ = noiseState_ * 1664525u + 1013904223u;
-        const int noise = int((noiseState_ >> 8) % span) - noiseFloor_;
-        buffer_[i] = int16_t(std::clamp(int(buffer_[i]) + noise, -32768, 32767));
-      }
+const int16_t* SphinxEngine::withNoiseFloor(const int16_t* samples, size_t count) {
+  if (noiseFloor_ <= 0) return samples;
+  // Uniform noise in [-noiseFloor, noiseFloor] from a fixed-seed generator,
+  // so that the same sound always decodes the same way. Only where there is
+  // sound at all: stretches of pure digital silence stay silent, so that the
+  // speech detector still hears the start and the end of an utterance there.
+  buffer_.assign(samples, samples + count);
+  const uint32_t span = uint32_t(2 * noiseFloor_ + 1);
+  constexpr size_t kBlock = 160;  // 10 ms
+  for (size_t at = 0; at < count; at += kBlock) {
+    const size_t end = std::min(count, at + kBlock);
+    bool silent = true;
+    for (size_t i = at; i < end && silent; ++i) silent = buffer_[i] == 0;
+    if (silent) continue;
+    for (size_t i = at; i < end; ++i) {
+      noiseState_ = noiseState_ * 1664525u + 1013904223u;
+      const int noise = int((noiseState_ >> 8) % span) - noiseFloor_;
+      buffer_[i] = int16_t(std::clamp(int(buffer_[i]) + noise, -32768, 32767));
     }
-    samples = buffer_.data();
   }
-  return ps_process_raw(ps_, samples, count, FALSE, FALSE) >= 0;
+  return buffer_.data();
+}
+
+bool SphinxEngine::process(const int16_t* samples, size_t count, bool search) {
+  if (!inUtterance_) return false;
+  samples = withNoiseFloor(samples, count);
+  return ps_process_raw(ps_, samples, count, search ? FALSE : TRUE, FALSE) >= 0;
 }
 
 bool SphinxEngine::inSpeech() const { return inUtterance_ && ps_get_in_speech(ps_); }
+
+SphinxHypothesis SphinxEngine::decodeWhole(const int16_t* samples, size_t count) {
+  abortUtterance();
+  if (!startUtterance()) return {};
+  samples = withNoiseFloor(samples, count);
+  ps_process_raw(ps_, samples, count, FALSE, TRUE);
+  return endUtterance(false);
+}
 
 SphinxHypothesis SphinxEngine::endUtterance(bool posterior) {
   SphinxHypothesis h;

@@ -86,13 +86,21 @@ class SphinxEngine {
   double languageWeight() const;
 
   bool startUtterance();
-  // Feeds samples (16 kHz mono); returns false on a decoder error.
-  bool process(const int16_t* samples, size_t count);
+  // Feeds samples (16 kHz mono); returns false on a decoder error. With
+  // `search` false, only the speech detector hears them (nearly free): for
+  // finding where an utterance ends before decodeWhole() decodes it.
+  bool process(const int16_t* samples, size_t count, bool search = true);
   bool inSpeech() const;
   bool inUtterance() const { return inUtterance_; }
   // Ends the utterance and returns what was heard. With `posterior`, also
   // computes the path's posterior probability (costs a lattice).
   SphinxHypothesis endUtterance(bool posterior);
+  // Decodes `samples` as one whole utterance (the decoder's own speech
+  // detection still trims it) and returns what was heard. With the whole
+  // utterance at hand, its cepstral mean is the utterance's own, as the
+  // model was trained, instead of a running estimate that starts from the
+  // model's defaults and lags behind a new voice, microphone or room.
+  SphinxHypothesis decodeWhole(const int16_t* samples, size_t count);
   // Ends the utterance without a result.
   void abortUtterance();
 
@@ -101,6 +109,9 @@ class SphinxEngine {
 
  private:
   bool activateSearch(const QByteArray& name, int setResult, QString* error);
+  void calibrate();
+  // `samples` with the noise floor added (in buffer_), or `samples` itself.
+  const int16_t* withNoiseFloor(const int16_t* samples, size_t count);
   SphinxEngine() = default;
   ps_decoder_s* ps_ = nullptr;
   QString dictionary_;

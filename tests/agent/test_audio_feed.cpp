@@ -1,6 +1,7 @@
 // The recogniser's sound input from WAV files ($KELMORI_AUDIO_IN): reading
 // WAV files, a folder's files in name order (late ones too, each once), the
-// silence between them, and the pace of real time.
+// silence between them, the pace of real time, and the low noise that
+// makes the feed sound like a microphone.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "agent/AudioInput.h"
@@ -156,6 +160,76 @@ TEST(AudioFeed, UnusableInputsAreReported) {
   EXPECT_FALSE(AudioInputs::open(fast(), &error));
   qputenv("KELMORI_AUDIO_IN", dir.path().toLocal8Bit());
   EXPECT_TRUE(AudioInputs::available());
+  qunsetenv("KELMORI_AUDIO_IN");
+}
+
+// Like a microphone: the feed's time runs while nobody reads, and the
+// stretches without a file carry low noise at the level asked for.
+TEST(AudioFeed, TimeRunsWhileNobodyReads) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 1600, 100);  // 0.1 s
+  AudioOptions o;
+  o.pace = 1.0;
+  auto in = AudioInputs::openFeed(dir.filePath("a.wav"), o, nullptr);
+  ASSERT_TRUE(in);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // 0.4 s of sound were "recorded" meanwhile: they come at once, the file
+  // among them.
+  std::vector<int16_t> buf(16000 * 3 / 10);
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(in->read(buf.data(), int(buf.size())));
+  EXPECT_LT(t.elapsed(), 250);
+  EXPECT_EQ(buf[800], 100);
+}
+
+TEST(AudioFeed, NoiseFillsTheTimeBetweenAndAfterFilesAtTheLevelAsked) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 16000, 0);  // a file of exact silence
+  for (double db : {-60.0, -40.0}) {
+    SCOPED_TRACE(db);
+    AudioOptions o = fast();
+    o.noiseDb = db;
+    auto in = AudioInputs::openFeed(dir.path(), o, nullptr);
+    ASSERT_TRUE(in);
+    std::vector<int16_t> buf(16000 * 3);  // the file, the gap, then nothing
+    ASSERT_TRUE(in->read(buf.data(), int(buf.size())));
+    int zeros = 0;
+    double sum = 0;
+    for (int16_t s : buf) zeros += s == 0, sum += double(s) * s;
+    const double rmsDb = 20.0 * std::log10(std::sqrt(sum / double(buf.size())) / 32768.0);
+    EXPECT_NEAR(rmsDb, db, 1.0);
+    EXPECT_LT(zeros, int(buf.size()) / 10);
+  }
+}
+
+TEST(AudioFeed, TheNoiseLevelComesFromTheEnvironment) {
+  QTemporaryDir dir;
+  writeWav(dir.filePath("a.wav"), 160, 0);
+  qputenv("KELMORI_AUDIO_IN", dir.filePath("a.wav").toLocal8Bit());
+  struct Case {
+    const char* value;  // nullptr: unset
+    bool opens;
+    bool silent;
+  };
+  const Case cases[] = {{nullptr, true, false}, {"-30", true, false}, {"off", true, true},
+                        {"loud", false, false}, {"12", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) qputenv("KELMORI_AUDIO_NOISE_DB", c.value);
+    else qunsetenv("KELMORI_AUDIO_NOISE_DB");
+    QString error;
+    auto in = AudioInputs::open(fast(), &error);
+    ASSERT_EQ(bool(in), c.opens) << error.toStdString();
+    if (!in) {
+      EXPECT_TRUE(error.contains("KELMORI_AUDIO_NOISE_DB")) << error.toStdString();
+      continue;
+    }
+    std::vector<int16_t> buf(1600);
+    ASSERT_TRUE(in->read(buf.data(), int(buf.size())));
+    EXPECT_EQ(std::all_of(buf.begin(), buf.end(), [](int16_t s) { return s == 0; }), c.silent);
+  }
+  qunsetenv("KELMORI_AUDIO_NOISE_DB");
   qunsetenv("KELMORI_AUDIO_IN");
 }
 

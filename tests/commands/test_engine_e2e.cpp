@@ -126,6 +126,7 @@ class EngineE2E : public ::testing::Test {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+    if (!noiseDb_.isEmpty()) env.insert(QStringLiteral("KELMORI_AUDIO_NOISE_DB"), noiseDb_);
     kelmori_.setProcessEnvironment(env);
     kelmori_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     kelmori_.setStandardOutputFile(QProcess::nullDevice());
@@ -138,6 +139,16 @@ class EngineE2E : public ::testing::Test {
     return QString::fromUtf8(readAll(launchLog_)).split(u'\n', Qt::SkipEmptyParts);
   }
   int listenOns() const { return agentLines().filter(QStringLiteral("\tListen\ton\ttrue")).size(); }
+  int commandsRaised() const { return agentLines().filter(QStringLiteral("\tCommand\t")).size(); }
+
+  // Starts kelmori and waits until continuous listening is on.
+  void startListening() {
+    startKelmori();
+    ASSERT_TRUE(pumpUntil([&] { return listenOns() > 0 || kelmori_.state() != QProcess::Running; }, 90000))
+        << "kelmori did not start listening; agent log:\n"
+        << agentLines().join(u'\n').toStdString();
+    ASSERT_EQ(kelmori_.state(), QProcess::Running);
+  }
 
   // Speaks the phrase into the feed right after listening has been switched
   // on again, so that the whole utterance falls into one listening span.
@@ -163,6 +174,31 @@ class EngineE2E : public ::testing::Test {
            << agentLines().join(u'\n').toStdString();
   }
 
+  // Speaks the texts into one WAV file with the given stretches of silence
+  // before, between and after them (the feed lays its noise under all of
+  // it), and drops it into the feed at once.
+  void sayInOne(const QStringList& texts, double leadS, double gapS, int speed = 0) {
+    QStringList parts;
+    const QString lead = stage_ + QStringLiteral("/lead.wav"), gap = stage_ + QStringLiteral("/gap.wav");
+    auto silence = [](const QString& path, double seconds) {
+      return QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"),
+                                                       QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                                       QStringLiteral("16"), path, QStringLiteral("trim"),
+                                                       QStringLiteral("0"), QString::number(seconds)}) == 0;
+    };
+    ASSERT_TRUE(silence(lead, leadS));
+    ASSERT_TRUE(silence(gap, gapS));
+    parts << lead;
+    for (int i = 0; i < texts.size(); ++i) {
+      const QString one = stage_ + QStringLiteral("/part%1.wav").arg(i);
+      ASSERT_TRUE(speech_support::makeSpeechWav(texts[i], one, QStringLiteral("en-us"), speed)) << "espeak-ng failed";
+      parts << one << gap;
+    }
+    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), parts << stage_ + u'/' + name), 0) << "sox failed";
+    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+  }
+
   bool commandHeard(const QString& name) const {
     return agentLines().filter(QStringLiteral("\tCommand\t") + name).size() > 0;
   }
@@ -170,6 +206,7 @@ class EngineE2E : public ::testing::Test {
   keytest::XvfbServer xvfb_;
   QTemporaryDir dir_;
   QString home_, feed_, stage_, agentLog_, launchLog_, marker1_, marker2_, cartoon_;
+  QString noiseDb_;  // the feed's noise level ("": its default)
   QProcess kelmori_;
   std::unique_ptr<keytest::ReceiverProcess> receiver_;
   int count_ = 0;
@@ -241,6 +278,47 @@ TEST_F(EngineE2E, SpokenCommandsOfEveryKind) {
   // Nothing went to the error log.
   EXPECT_FALSE(QFile::exists(home_ + QStringLiteral("/Errors.txt")))
       << readAll(home_ + QStringLiteral("/Errors.txt")).toStdString();
+}
+
+// The microphone as it is: a room that is never silent. These run with the
+// feed's noise at -40 dB under everything and say each phrase once.
+TEST_F(EngineE2E, APhraseAfterASecondOfNoiseStartsItsProgram) {
+  noiseDb_ = QStringLiteral("-40");
+  startListening();
+  if (HasFatalFailure()) return;
+  sayInOne({QStringLiteral("make the marker")}, 1.0, 1.0);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pumpUntil([&] { return QFile::exists(marker1_); }, 30000))
+      << "agent log:\n" << agentLines().join(u'\n').toStdString();
+}
+
+// After a decision the session closes until the keep-alive opens the next:
+// a second command said meanwhile is heard by that next session.
+TEST_F(EngineE2E, TwoPhrasesOneSecondApartBothStartTheirPrograms) {
+  noiseDb_ = QStringLiteral("-40");
+  startListening();
+  if (HasFatalFailure()) return;
+  sayInOne({QStringLiteral("make the marker"), QStringLiteral("make another marker")}, 0.5, 1.0);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pumpUntil([&] { return QFile::exists(marker1_) && QFile::exists(marker2_); }, 45000))
+      << "agent log:\n" << agentLines().join(u'\n').toStdString();
+}
+
+// The keep-alive switches listening off and on every second here: a slow
+// phrase always has a tick in its middle, and is still heard whole.
+TEST_F(EngineE2E, AKeepAliveTickInsideAPhraseDoesNotCutIt) {
+  noiseDb_ = QStringLiteral("-40");
+  platform::IniFile(home_ + QStringLiteral("/kelmori.ini"))
+      .apply({{QStringLiteral("Setup"), QStringLiteral("listeninterval"), QStringLiteral("1000")}});
+  startListening();
+  if (HasFatalFailure()) return;
+  const int ticksBefore = listenOns();
+  sayInOne({QStringLiteral("make another marker")}, 0.3, 1.5, 100);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pumpUntil([&] { return QFile::exists(marker2_); }, 30000))
+      << "agent log:\n" << agentLines().join(u'\n').toStdString();
+  EXPECT_GT(listenOns(), ticksBefore + 1) << "the keep-alive did not tick during the phrase";
+  EXPECT_EQ(commandsRaised(), 1) << agentLines().join(u'\n').toStdString();
 }
 
 }  // namespace

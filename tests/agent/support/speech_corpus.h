@@ -15,11 +15,14 @@ namespace speech_support {
 
 // Speaks `text` into `path` (16 kHz mono 16-bit WAV). The file appears
 // whole: it is written under another name and renamed at the end.
-inline bool makeSpeechWav(const QString& text, const QString& path, const QString& voice = QStringLiteral("en-us")) {
+// `speed`: words per minute (0: espeak-ng's own).
+inline bool makeSpeechWav(const QString& text, const QString& path, const QString& voice = QStringLiteral("en-us"),
+                          int speed = 0) {
   const QString raw = path + QStringLiteral(".espeak");
   const QString part = path + QStringLiteral(".part");
-  if (QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("-w"), raw, text}) != 0)
-    return false;
+  QStringList args{QStringLiteral("-v"), voice, QStringLiteral("-w"), raw};
+  if (speed > 0) args << QStringLiteral("-s") << QString::number(speed);
+  if (QProcess::execute(QStringLiteral("espeak-ng"), args << text) != 0) return false;
   const int rc = QProcess::execute(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("16000"),
                                                             QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
                                                             QStringLiteral("16"), QStringLiteral("-t"), QStringLiteral("wav"), part});
