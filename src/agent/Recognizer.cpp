@@ -43,8 +43,7 @@ struct Decision {
 
 // Commands that end listening, the program or the user's session, or turn
 // the computer off: raised only on a clearly confident result (most of the
-// utterance real words of the phrase, and the same command from decoding on
-// the fly and decoding the whole utterance again).
+// utterance real words of the phrase).
 bool needsConfidence(const QString& name) {
   static const QSet<QString> names{QStringLiteral("exit"),     QStringLiteral("shutdown"),
                                    QStringLiteral("fshutdown"), QStringLiteral("reboot"),
@@ -364,7 +363,7 @@ class RealRecognizer : public Recognizer {
       }
       engine_->process(block, size_t(n));
       const bool inSpeech = engine_->inSpeech();
-      std::optional<SphinxHypothesis> hyp, onTheFly;
+      std::optional<SphinxHypothesis> hyp;
       const std::shared_ptr<const CommandTable> table = table_;
       if (d.speaking && !inSpeech) {
         hyp = engine_->endUtterance(false);
@@ -377,7 +376,6 @@ class RealRecognizer : public Recognizer {
           std::vector<int16_t> whole(size_t(d.fed - from));
           whole.resize(size_t(buffer_.read(from, whole.data(), d.fed - from)));
           l.unlock();
-          onTheFly = hyp;
           hyp = engine_->decodeWhole(whole.data(), whole.size());
         }
       }
@@ -397,11 +395,6 @@ class RealRecognizer : public Recognizer {
         // Decided: the next session starts after this utterance.
         buffer_.advanceMark(d.fed);
         Decision dec = decide(*table, *hyp);
-        // A command that ends listening, the program or the session, or
-        // turns the computer off, counts only when both decodings named it.
-        if (dec.command >= 0 && needsConfidence(table->names[size_t(dec.command)]) &&
-            (!onTheFly || decide(*table, *onTheFly).command != dec.command))
-          dec.command = -1;
         if (std::all_of(hyp->words.begin(), hyp->words.end(), JsgfGrammar::isGarbageWord)) {
           // Only noise (a knock, a breath, the room getting louder), not a
           // word: nothing to decide; the session listens on.
