@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QString set = QStringLiteral("measure");
   int perCell = 42, rounds = 10, oogVoices = 7;
-  double pace = 10.0;
+  double pace = 4.0;
   bool verbose = false, withPs = true;
   QString cellsArg;
   for (int i = 1; i < argc; ++i) {
@@ -424,7 +424,11 @@ int main(int argc, char** argv) {
     const Item* item;
     if (k % 7 == 3) item = &items[size_t(k / 7) % std::size(kPowerCommands)];
     else item = &items[std::size(kPowerCommands) + size_t(((k * 37) % (nCorpus / 2)) * 2 + (tune ? 1 : 0))];
-    Utterance u{item, voices[k % voices.size()], speeds[size_t(k / voices.size()) % speeds.size()], {}};
+    // Every seventh utterance is a power or exit command: the voice index
+    // steps on by one more each round of seven, so that these commands are
+    // said by every voice, not by one alone.
+    const size_t voice = size_t(k + k / 7) % size_t(voices.size());
+    Utterance u{item, voices[voice], speeds[size_t(k / voices.size()) % speeds.size()], {}};
     u.speech = speak(item->spoken, u.voice, u.speed, stage);
     if (u.speech.empty()) {
       std::printf("espeak-ng failed for voice %s\n", qPrintable(u.voice));
@@ -461,8 +465,10 @@ int main(int argc, char** argv) {
       const QString staged = stage + u'/' + name;
       const std::vector<int16_t> sound = mix(u.speech, c, uint32_t(utteranceNo));
       writeWav(staged, sound);
-      // Long enough for the feed to play the file and the decoder to catch up.
-      const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 6000;
+      // Long enough for the feed to play the file and the decoder to catch
+      // up even on a loaded machine: a decision that came late would be
+      // counted against the next utterance.
+      const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 20000;
       QProcess* p = withPs ? startPs(psg, staged) : nullptr;
       if (rec->state() != ListenState::Listening) rec->startListening();
       QFile::copy(staged, cellFeed + QStringLiteral("/x.tmp"));
@@ -516,7 +522,7 @@ int main(int argc, char** argv) {
         const QString name = QStringLiteral("o%1.wav").arg(++utteranceNo, 5, 10, QLatin1Char('0'));
         const std::vector<int16_t> sound = mix(speak(s, voices[v], 165, stage), c, uint32_t(utteranceNo));
         writeWav(stage + u'/' + name, sound);
-        const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 6000;
+        const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 20000;
         if (rec->state() != ListenState::Listening) rec->startListening();
         QFile::rename(stage + u'/' + name, feed + u'/' + name);
         const Heard h = waitDecision(*rec, waitMs, true);
