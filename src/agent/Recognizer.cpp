@@ -97,13 +97,14 @@ class RealRecognizer : public Recognizer {
     // Wider beams than the decoder's defaults: with many commands and the
     // rejection loop, the defaults lose the right path too often.
     s.extra = {{"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-40"}};
-    // A noise floor of about -45 dB under full scale: what a quiet room gives
-    // a microphone. Without it, speech with digitally silent stretches
-    // (espeak-ng's, a gated microphone's) swaps "camera" for "printer" and
-    // "video" for "radio" even with only those two commands to choose from.
-    // Measured with espeak-ng speech against 1,000 commands: ±150 to ±300
-    // gives the best share right; ±600 starts to cost words.
-    s.noiseFloor = 300;
+    // A noise floor 36 dB under the loudest recent sound: where a recorded
+    // voice's room noise would be. Without it, speech with digitally silent
+    // stretches (espeak-ng's, a gated microphone's) swaps "camera" for
+    // "printer" and "video" for "radio" even with only those two commands
+    // to choose from. A floor at a fixed level instead (about -45 dB under
+    // full scale) did as well on loud speech, but took three commands in
+    // four away from a voice 20 dB quieter.
+    s.noiseFloorDb = -36;
     engine_ = SphinxEngine::create(s, &error_);
     if (engine_) {
       // The filler words the model's dictionary has.

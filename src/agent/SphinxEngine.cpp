@@ -106,7 +106,7 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
   std::unique_ptr<SphinxEngine> e(new SphinxEngine);
   e->ps_ = ps;
   e->dictionary_ = dict;
-  e->noiseFloor_ = std::max(0, settings.noiseFloor);
+  if (settings.noiseFloorDb < 0) e->floorRatio_ = std::pow(10.0, settings.noiseFloorDb / 20.0);
   e->calibrate();
   return e;
 }
@@ -121,18 +121,17 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
 void SphinxEngine::calibrate() {
   std::vector<int16_t> quiet(16000);
   uint32_t state = 0x6C8E9CF5u;
-  const int level = std::max(noiseFloor_, 30);
+  constexpr int kLevel = 30;  // about -63 dB under full scale
   for (int16_t& s : quiet) {
     state = state * 1664525u + 1013904223u;
-    s = int16_t(int((state >> 8) % uint32_t(2 * level + 1)) - level);
+    s = int16_t(int((state >> 8) % uint32_t(2 * kLevel + 1)) - kLevel);
   }
-  const int floor = noiseFloor_;
-  noiseFloor_ = 0;  // the level above is the whole noise
+  // Straight to the decoder: this is the whole noise, and the room's level
+  // must not count as the loudest sound heard.
   if (ps_start_utt(ps_) >= 0) {
     ps_process_raw(ps_, quiet.data(), quiet.size(), FALSE, FALSE);
     ps_end_utt(ps_);
   }
-  noiseFloor_ = floor;
 }
 
 bool SphinxEngine::hasWord(const QString& word) const {
@@ -248,23 +247,35 @@ bool SphinxEngine::startUtterance() {
   return true;
 }
 
+int SphinxEngine::floorFor(const int16_t* block, size_t count) {
+  // The loudest level fades by half in about ten seconds, so that a quieter
+  // voice after a loud one soon gets a floor of its own.
+  constexpr double kFade = 0.99930709;  // 0.5 ^ (1 / 1000 blocks)
+  double energy = 0;
+  for (size_t i = 0; i < count; ++i) energy += double(block[i]) * block[i];
+  loudest_ = std::max(loudest_ * kFade, std::sqrt(energy / double(std::max<size_t>(1, count))));
+  // Uniform noise in [-a, a] has an RMS of a / sqrt(3).
+  return int(loudest_ * floorRatio_ * std::sqrt(3.0));
+}
+
 const int16_t* SphinxEngine::withNoiseFloor(const int16_t* samples, size_t count) {
-  if (noiseFloor_ <= 0) return samples;
-  // Uniform noise in [-noiseFloor, noiseFloor] from a fixed-seed generator,
-  // so that the same sound always decodes the same way. Only where there is
-  // sound at all: stretches of pure digital silence stay silent, so that the
-  // speech detector still hears the start and the end of an utterance there.
+  if (floorRatio_ <= 0) return samples;
+  // Uniform noise from a fixed-seed generator, so that the same sound always
+  // decodes the same way. Only where there is sound at all: stretches of
+  // pure digital silence stay silent, so that the speech detector still
+  // hears the start and the end of an utterance there.
   buffer_.assign(samples, samples + count);
-  const uint32_t span = uint32_t(2 * noiseFloor_ + 1);
   constexpr size_t kBlock = 160;  // 10 ms
   for (size_t at = 0; at < count; at += kBlock) {
     const size_t end = std::min(count, at + kBlock);
+    const int peak = floorFor(buffer_.data() + at, end - at);
     bool silent = true;
     for (size_t i = at; i < end && silent; ++i) silent = buffer_[i] == 0;
-    if (silent) continue;
+    if (silent || peak < 1) continue;
+    const uint32_t span = uint32_t(2 * peak + 1);
     for (size_t i = at; i < end; ++i) {
       noiseState_ = noiseState_ * 1664525u + 1013904223u;
-      const int noise = int((noiseState_ >> 8) % span) - noiseFloor_;
+      const int noise = int((noiseState_ >> 8) % span) - peak;
       buffer_[i] = int16_t(std::clamp(int(buffer_[i]) + noise, -32768, 32767));
     }
   }

@@ -40,13 +40,15 @@ struct SphinxSettings {
   int postSpeechFrames = 30;
   // Speech frames needed to start speech.
   int startSpeechFrames = 10;
-  // Peak of the low noise added to every sample before the decoder sees it
-  // (0: none). The acoustic model was trained on recorded speech, which
-  // always has a noise floor; digitally silent stretches (synthetic speech,
-  // gated microphones) leave the filter bank's quiet bands at log(0)-like
-  // values that pull the cepstra far from anything the model knows and
-  // make it swap clearly different words.
-  int noiseFloor = 0;
+  // Low noise added to every sample before the decoder sees it, this many
+  // dB below the loudest recent sound (0: none). The acoustic model was
+  // trained on recorded speech, which always has a noise floor some way
+  // under the voice; digitally silent stretches and bands (synthetic
+  // speech, gated microphones) leave the filter bank's quiet bands at
+  // log(0)-like values that pull the cepstra far from anything the model
+  // knows and make it swap clearly different words. The floor follows the
+  // level of the sound: a fixed one would drown a quiet microphone's speech.
+  double noiseFloorDb = 0;
   // Further decoder settings ("-beam", "1e-48"), after the ones above.
   std::vector<std::pair<QByteArray, QByteArray>> extra;
 };
@@ -112,11 +114,15 @@ class SphinxEngine {
   void calibrate();
   // `samples` with the noise floor added (in buffer_), or `samples` itself.
   const int16_t* withNoiseFloor(const int16_t* samples, size_t count);
+  // The noise floor's peak for a 10 ms block of `count` samples (updates
+  // the loudest recent level with it).
+  int floorFor(const int16_t* block, size_t count);
   SphinxEngine() = default;
   ps_decoder_s* ps_ = nullptr;
   QString dictionary_;
   bool inUtterance_ = false;
-  int noiseFloor_ = 0;
+  double floorRatio_ = 0;  // the floor's RMS over the loudest recent block's
+  double loudest_ = 0;     // RMS of the loudest recent 10 ms block, fading
   uint32_t noiseState_ = 0x9E3779B9u;
   std::vector<int16_t> buffer_;
 };

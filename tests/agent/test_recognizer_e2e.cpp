@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTimer>
 #include <cstdio>
 
@@ -60,7 +61,10 @@ class RecognizerE2E : public ::testing::Test {
     QDir().mkpath(stage_);
     qputenv("KELMORI_AUDIO_IN", feed_.toLocal8Bit());
   }
-  void TearDown() override { qunsetenv("KELMORI_AUDIO_IN"); }
+  void TearDown() override {
+    qunsetenv("KELMORI_AUDIO_IN");
+    qunsetenv("KELMORI_AUDIO_NOISE_DB");
+  }
 
   std::unique_ptr<Recognizer> make(double pace = 4.0) {
     RecognizerOptions o;
@@ -155,6 +159,35 @@ TEST_F(RecognizerE2E, TellsApartTwoCommandsWithoutLearningTheVoiceFirst) {
     auto r = make();
     ASSERT_TRUE(r->setCommands({{"said", p.said}, {"other", p.other}})) << r->errorText().toStdString();
     say(QString::fromUtf8(p.said));
+    ASSERT_TRUE(r->startListening());
+    const Decision d = waitDecision(*r);
+    EXPECT_EQ(d.command, QStringLiteral("said")) << "heard \"" << d.heard.toStdString() << '"';
+  }
+}
+
+// A microphone far from the mouth gives a quiet voice: the recogniser's own
+// noise floor follows the level of the sound and must not drown it.
+TEST_F(RecognizerE2E, AQuietVoiceIsHeardLikeALoudOne) {
+  qputenv("KELMORI_AUDIO_NOISE_DB", "-85");
+  const struct {
+    const char* said;
+    const char* other;
+    int gainDb;
+  } cases[] = {
+      {"save camera", "save printer", -30},
+      {"save camera", "save printer", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.said << " at " << c.gainDb << " dB");
+    for (const QString& f : QDir(feed_).entryList(QDir::Files)) QFile::remove(feed_ + u'/' + f);
+    auto r = make();
+    ASSERT_TRUE(r->setCommands({{"said", c.said}, {"other", c.other}})) << r->errorText().toStdString();
+    const QString loud = stage_ + QStringLiteral("/loud.wav"), quiet = stage_ + QStringLiteral("/quiet.wav");
+    ASSERT_TRUE(speech_support::makeSpeechWav(QString::fromUtf8(c.said), loud));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {loud, quiet, QStringLiteral("vol"),
+                                                         QStringLiteral("%1dB").arg(c.gainDb)}),
+              0);
+    ASSERT_TRUE(QFile::rename(quiet, feed_ + QStringLiteral("/u%1.wav").arg(++count_)));
     ASSERT_TRUE(r->startListening());
     const Decision d = waitDecision(*r);
     EXPECT_EQ(d.command, QStringLiteral("said")) << "heard \"" << d.heard.toStdString() << '"';
