@@ -7,6 +7,11 @@
 
 namespace agent {
 
+QString speechTagPrefix(const QString& volume, const QString& speed, const QString& pitch, const QString& tone) {
+  return QStringLiteral("\\vol=") + volume + QStringLiteral("\\\\spd=") + speed + QStringLiteral("\\\\pit=") + pitch +
+         QStringLiteral("\\\\chr=\"") + tone + QStringLiteral("\"\\");
+}
+
 QString toneName(Tone tone) {
   switch (tone) {
     case Tone::Monotone: return QStringLiteral("Monotone");

@@ -61,6 +61,11 @@ ParsedSpeech parseSpeech(const QString& text, const SpeechSettings& defaults = {
 // stressed words and mapped texts are never cut.
 std::vector<std::vector<SpeechPiece>> splitForSpeaking(const std::vector<SpeechPiece>& pieces, int maxChars = 400);
 
+// The tags that set volume, speed, pitch and tone for the text after them:
+// \vol=V\\spd=S\\pit=P\\chr="T"\ (one backslash before vol, two before
+// the others, none of the values checked).
+QString speechTagPrefix(const QString& volume, const QString& speed, const QString& pitch, const QString& tone);
+
 // Doubles every backslash, so that no part of text is read as a tag.
 QString escapeSpeechText(const QString& text);
 

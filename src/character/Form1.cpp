@@ -2,6 +2,8 @@
 // and the ways out.
 #include "character/Form1.h"
 
+#include "agent/SpeechText.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -430,11 +432,8 @@ void Form1::buildTaskPane() {
 // Speech options.
 
 QString Form1::speechPrefix(const QString& tone) const {
-  return QStringLiteral("\\vol=%1\\\\spd=%2\\\\pit=%3\\\\chr=\"%4\"\\")
-      .arg(Slider1->value())
-      .arg(Slider3->value())
-      .arg(Slider2->value())
-      .arg(tone);
+  return agent::speechTagPrefix(QString::number(Slider1->value()), QString::number(Slider3->value()),
+                                QString::number(Slider2->value()), tone);
 }
 
 namespace {

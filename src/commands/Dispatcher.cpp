@@ -1,4 +1,5 @@
 #include "commands/Dispatcher.h"
+#include "agent/SpeechText.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -67,8 +68,7 @@ void playMouseScript(const QString& stored) {
 void yieldOnce() { QCoreApplication::processEvents(); }
 
 QString speechTags(const QString& volume, const QString& speed, const QString& pitch, const QString& tone) {
-  return QStringLiteral("\\vol=") + volume + QStringLiteral("\\\\spd=") + speed + QStringLiteral("\\\\pit=") + pitch +
-         QStringLiteral("\\\\chr=\"") + tone + QStringLiteral("\"\\");
+  return agent::speechTagPrefix(volume, speed, pitch, tone);
 }
 
 QString refusedAddressMessage(const QString& stored) {

@@ -1,15 +1,11 @@
 // The cartoon script editor.
 #include "editors/Form12.h"
 
-#include "character/Form1.h"
-#include "character/HidingAction.h"
-#include "core/AppState.h"
 #include "core/ErrorReport.h"
 #include "core/HuntERR31.h"
-#include "panel/MainLink.h"
+#include "panel/CartoonEditorLaunch.h"
 #include "panel/frmOptions.h"
 #include "platform/Dialogs.h"
-#include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 
@@ -41,33 +37,6 @@ void Form12::Command1_Click() {
   });
 }
 
-void Form12::Design() {
-  // The cartoon program starts first: the character hides and stops
-  // listening only once it runs, and anything the steps changed is put back
-  // when one of them fails.
-  auto steps = [] {
-    const platform::LaunchResult started = platform::service<platform::Launcher>().startProgram(
-        platform::siblingProgram(QStringLiteral("Zantor.exe")), {});
-    if (!started) core::raise(53, QStringLiteral("File not found: %1").arg(started.error));
-    panel::MainLink& link = panel::mainLink();
-    if (auto c = link.character()) {
-      if (!c->visible()) c->show();
-      c->speak(QStringLiteral("While you are making a cartoon script, I will be unable to process any voice "
-                              "commands, when you are done making your cartoon simply close the zantora window then "
-                              "press the ") +
-               link.hotKey() + QStringLiteral(" key say ") + c->name() +
-               QStringLiteral(" and I will return to do your bidding."));
-      c->hide();
-    }
-    core::appState().ContinuousListening = false;
-    link.setChatterTimer(false);
-    link.setListenTimer(false);
-  };
-  if (character::Form1* w = character::mainWindow())
-    character::runHidingAction(*w, QStringLiteral("Form12.vbalExplorerBarCtl4_ItemClick(itm)"),
-                               QStringLiteral("The cartoon editor"), steps);
-  else
-    steps();
-}
+void Form12::Design() { panel::startCartoonEditor(QStringLiteral("Form12.vbalExplorerBarCtl4_ItemClick(itm)")); }
 
 }  // namespace editors

@@ -111,7 +111,10 @@ void frmOptions::buildControls() {
   Frame2->setObjectName(QStringLiteral("Frame2"));
   {
     auto* l = new QVBoxLayout(Frame2);
-    List1 = new EntryList(QStringLiteral("List1"), Frame2);
+    List1 = new DropList(QStringLiteral("List1"), Frame2);
+    List1->setAcceptDrops(true);
+    List1->setDragDropMode(QAbstractItemView::DropOnly);
+    List1->setAccessibleName(QStringLiteral("Drag And Drop"));
     List1->setMaximumHeight(40);
     l->addWidget(List1);
   }
@@ -215,6 +218,18 @@ void frmOptions::buildControls() {
   speak.pair(speak.label({}, QStringLiteral("Volume")), Slider1);
   speak.pair(speak.label({}, QStringLiteral("Pitch")), Slider2);
   speak.pair(speak.label({}, QStringLiteral("Speed")), Slider3);
+  Combo1 = new QComboBox(FrameSpeak);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
+  Combo1->setEditable(true);
+  Combo1->addItems({QStringLiteral("Normal"), QStringLiteral("Monotone"), QStringLiteral("Whisper")});
+  Combo1->setCurrentText(QStringLiteral("Normal"));
+  speak.pair(speak.label({}, QStringLiteral("Voice")), Combo1);
+  Command11 = new QPushButton(QStringLiteral("Set All Setting To Defaults"), FrameSpeak);
+  Command11->setObjectName(QStringLiteral("Command11"));
+  Command29 = new QPushButton(QStringLiteral("Play Animation/Speak Text"), FrameSpeak);
+  Command29->setObjectName(QStringLiteral("Command29"));
+  for (QPushButton* b : {Command11, Command29}) b->setAutoDefault(false);
+  speak.pair(Command11, Command29);
   List6 = speak.put(new EntryList(QStringLiteral("List6"), FrameSpeak));
 
   // ---- contacts ----
@@ -244,6 +259,15 @@ void frmOptions::buildControls() {
   chameleonButton15 = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton15"));
   chameleonButton15->setCaption(QStringLiteral("Create Cartoon Script"));
   cart.pair(chameleonButton14, chameleonButton15);
+  Label17 = cart.label(QStringLiteral("Label17"), QStringLiteral("<a href=\"upload\">Upload A Cartoon Script</a>"));
+  Label18 = cart.label(QStringLiteral("Label18"), QStringLiteral("<a href=\"download\">Download Cartoon Scripts</a>"));
+  for (QLabel* l : {Label17, Label18}) {
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    l->setFocusPolicy(Qt::TabFocus);
+  }
+  Label17->setAccessibleName(QStringLiteral("Upload A Cartoon Script"));
+  Label18->setAccessibleName(QStringLiteral("Download Cartoon Scripts"));
+  cart.pair(Label17, Label18);
   List7 = cart.put(new EntryList(QStringLiteral("List7"), FrameCartoon));
 
   // ---- dictation ----
@@ -440,7 +464,12 @@ void frmOptions::buildControls() {
   ActAgentctCom = new QComboBox(FrameAdvanced);
   ActAgentctCom->setObjectName(QStringLiteral("ActAgentctCom"));
   ActAgentctCom->setEditable(true);
+  ActAgentctCom->setAccessibleName(QStringLiteral("Animation Previews"));
   adv.pair(adv.label({}, QStringLiteral("Animation Previews")), ActAgentctCom);
+  Command18 = new QPushButton(QStringLiteral("Sing A Wave File"), FrameAdvanced);
+  Command18->setObjectName(QStringLiteral("Command18"));
+  Command18->setAutoDefault(false);
+  adv.put(Command18, 1);
 
   Text30 = new QLineEdit(QStringLiteral("Text30"), this);
   Text30->setObjectName(QStringLiteral("Text30"));
@@ -489,6 +518,7 @@ void frmOptions::buildControls() {
 void frmOptions::connectHandlers() {
   connectDictationPage();
   connectCharacterTools();
+  connectPageTools();
   // Every handler runs in the event guard under its own name
   // ("frmOptions.Check1_Click").
   auto on = [this](OptionBox* box, void (frmOptions::*handler)()) {

@@ -11,6 +11,7 @@
 // changes, also when code sets it (stateChanged / textChanged / valueChanged /
 // currentIndexChanged), never for a value set to what it already holds.
 #include <QCheckBox>
+#include <QMimeData>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -74,6 +75,23 @@ class EntryList : public QListWidget {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The programs page's drop box: takes local files and folders dropped on it
+// (their paths; the dragged files are neither moved nor copied).
+class DropList : public EntryList {
+  Q_OBJECT
+ public:
+  using EntryList::EntryList;
+  static bool acceptsDrop(const QMimeData* data);
+
+ signals:
+  void filesDropped(const QStringList& paths);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 };
 
 // The panel's common dialog: the file pickers share its folder.
@@ -198,6 +216,18 @@ class frmOptions : public QWidget {
   void Command18_Click();          // "Sing A Wave File"
   void Command5_Click();           // greeting test
   void Picture1_Click();           // the character listens
+
+  // ---- page tools ----
+  void Command11_Click();          // Retorio "Set All Setting To Defaults"
+  void Command29_Click();          // Retorio "Play Animation/Speak Text"
+  void chameleonButton14_Click();  // "Browse Scripts.."
+  void chameleonButton15_Click();  // "Create Cartoon Script"
+  void Label17_Click();            // "Upload A Cartoon Script"
+  void Label18_Click();            // "Download Cartoon Scripts"
+  void XpBs2_Click();              // "Start New Recording": the mouse recorder
+  void chameleonButton1_Click();   // programs page "Browse"
+  // Paths dropped on the programs page's drop box (only the first is taken).
+  void List1_OLEDragDrop(const QStringList& paths);
   void Slider4_Change();
   void Combo3_Click();
 
@@ -314,6 +344,11 @@ class frmOptions : public QWidget {
   QPushButton* Command5 = nullptr;   // greeting test beside Text17
   QLabel* Picture1 = nullptr;        // tip picture: a click makes the character listen
 
+  QComboBox* Combo1 = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
+  QPushButton* Command11 = nullptr;  // "Set All Setting To Defaults"
+  QPushButton* Command29 = nullptr;  // "Play Animation/Speak Text"
+  QLabel* Label17 = nullptr;  // link "Upload A Cartoon Script"
+  QLabel* Label18 = nullptr;  // link "Download Cartoon Scripts"
   QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
   QComboBox* Combo3 = nullptr;  // the voice list
   QComboBox* Combo4 = nullptr;  // Retorio "Play Animation:" (editable)
@@ -324,7 +359,7 @@ class frmOptions : public QWidget {
   QSlider* Slider3 = nullptr;  // Retorio speed 50..250
   QSlider* Slider4 = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
 
-  EntryList* List1 = nullptr;   // programs page drop box
+  DropList* List1 = nullptr;    // programs page drop box
   EntryList* List2 = nullptr;   // Programs
   EntryList* List3 = nullptr;   // SendKeys
   EntryList* List4 = nullptr;   // WebSites
@@ -352,6 +387,7 @@ class frmOptions : public QWidget {
   void connectHandlers();
   void connectDictationPage();
   void connectCharacterTools();
+  void connectPageTools();
   // The load's step that fills List9 / List10 from the dictation key file.
   void loadDictationLists();
   void deleteSelectedDictationKey();

@@ -101,7 +101,12 @@ void frmOptions::programsStep() {
   const QString location = quotedProgramPath(Text3->text());
   if (location != Text3->text()) Text3->setText(location);
   yieldEvents();
-  if (location.right(3).toLower() == QLatin1String("url")) {
+  // An Internet shortcut is refused whatever the path holds: the check is
+  // made on the path itself, never on its quoted form.
+  QString bare = location.trimmed();
+  if (bare.size() >= 2 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
+    bare = bare.mid(1, bare.size() - 2).trimmed();
+  if (bare.right(3).toLower() == QLatin1String("url")) {
     say(QStringLiteral(" I an unable to process this U R L link in the add programs voice control panel, please put "
                        "the complete U R L location in the add websites tab."));
     clearall();

@@ -200,7 +200,7 @@ TEST_F(PanelCharacter, AnimationWaveFileGreetingAndInterval) {
   host->runQueue();
   const QString wav = folder.file(QStringLiteral("song.wav"));
   dialogs->type(wav);
-  p.Command18_Click();
+  p.Command18->click();
   host->runQueue();
   EXPECT_TRUE(character()->visible());
   const QStringList said = spoken();
@@ -218,7 +218,7 @@ TEST_F(PanelCharacter, AnimationWaveFileGreetingAndInterval) {
 
   // The greeting test speaks the box as typed, saved or not.
   p.Text17->setText(QStringLiteral("Good morning"));
-  p.Command5_Click();
+  p.Command5->click();
   host->runQueue();
   EXPECT_EQ(spoken(), QStringList{QStringLiteral(" Good morning")});
 
