@@ -9,7 +9,7 @@ run_pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libespeak-ng-dev espeak-ng espeak-ng-data
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
-  libsodium-dev libx11-dev libxtst-dev libxkbfile-dev
+  libsodium-dev libx11-dev libxtst-dev libxi-dev libxkbfile-dev
   libcurl4-openssl-dev libsecret-1-dev libpulse-dev
   xdg-utils shared-mime-info pulseaudio-utils poppler-utils
   hardinfo

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "automation/AutomationForms.h"
+#include "automation/MouseRecorder.h"
 #include "character/Form1.h"
 #include "commands/ContactCommands.h"
 #include "commands/Dispatcher.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   editors::provideEditorForms();
   automation::provideAutomationForms();
   help::provideAboutForm();
+  automation::installMouseRecorder();
   commands::installDispatcher();
   commands::installPowerActions();
   commands::installContactCommands();

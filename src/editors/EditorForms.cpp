@@ -9,6 +9,7 @@
 #include "editors/Form10.h"
 #include "editors/Form11.h"
 #include "editors/Form12.h"
+#include "editors/Form16.h"
 #include "editors/Form20.h"
 #include "editors/Form23.h"
 #include "editors/Form8.h"
@@ -38,6 +39,7 @@ void provideEditorForms() {
   provide<Form10>("Form10");
   provide<Form11>("Form11");
   provide<Form12>("Form12");
+  provide<Form16>("Form16");
   provide<Form20>("Form20");
   core::provideForm(QStringLiteral("Form23"), [] { return new Form23; });
   character::Form1::services().deleteRecord = &deleteForRepair;

@@ -1,7 +1,8 @@
 #pragma once
 // The record editors in the form registry ("Form7", "Form8", "Form9",
-// "Form10", "Form11", "Form12", "Form20"; the keystroke help "Form23"), and the duplicate repair of registration
-// routed through the owning editor's delete procedure
+// "Form10", "Form11", "Form12", "Form16", "Form20"; the keystroke help
+// "Form23"), and the duplicate repair of registration routed through the
+// owning editor's delete procedure
 // (character::Form1::services().deleteRecord). The program calls this once,
 // before start-up fills the registry.
 namespace editors {

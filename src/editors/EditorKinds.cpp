@@ -170,6 +170,24 @@ std::vector<EditorKind> makeKinds() {
   mouse.caption = S("Voice Mouse Script ");
   mouse.deleteProcedure = S("deletecommand");
   mouse.list = &panel::frmOptions::List8;
+  mouse.pane = S("vbalExplorerBarCtl3");
+  mouse.groupKey = S("MOUSE");
+  mouse.groupTitle = S("Mouse Script Task");
+  mouse.groupDescription = S("These tasks apply to mouse scripts.");
+  mouse.items = {{Role::Apply, S("APPLYM"), S("Apply Mouse Script Changes"), 9},
+                 {Role::Delete, S("DELETEM"), S("Delete Mouse Script"), 30},
+                 {Role::Design, S("RUNRECORD"), S("Record New Mouse Script"), 28},
+                 {Role::Close, S("EXIT2MAIN"), S("Close This Window"), 20}};
+  // The voice phrase is stored as typed.
+  mouse.fields = {field("MNAME", "Text1", "Edit Scrpit Name:", Form::AsTyped, true),
+                  field("MOUSESCRIPT", "Text2", "Edit Script Location:", Form::ScriptFile, true),
+                  field("MOUSEVC", "Text3", "Edit Voice Command:", Form::AsTyped, true)};
+  mouse.requiredMessage = S("Please complete all fields before clicking apply");
+  mouse.scriptFileMessage =
+      S("The script location must name a mouse recording file. Choose one with the \"...\" button.");
+  mouse.note = S("This window allows you to change or delete the corresponding voice mouse script. ");
+  mouse.speakBeforeRegistering = false;
+  mouse.hasWindow = true;
   k.push_back(mouse);
 
   EditorKind macros;

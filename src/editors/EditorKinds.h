@@ -5,9 +5,6 @@
 // orders the refresh, the re-registration and the spoken " Changes Saved",
 // and the name of its delete procedure. One editor base (RecordEditor) reads
 // this table; the windows add only what really differs between them.
-//
-// The mouse script editor (Form16) has its row here for the delete and the
-// duplicate repair; its window comes with its own boxes.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -71,6 +68,9 @@ struct EditorKind {
   std::vector<FieldSpec> fields;
   // Shown when a required box is empty.
   QString requiredMessage;
+  // Shown when a script location names no file (empty: the cartoon
+  // script's message).
+  QString scriptFileMessage;
   // The bold note under the boxes.
   QString note;
   // Apply: the spoken " Changes Saved" before the re-registration (true) or

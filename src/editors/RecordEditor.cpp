@@ -278,7 +278,8 @@ QString RecordEditor::refusal() {
   for (const FieldSpec& f : kind_.fields) {
     if (f.form != FieldSpec::Form::ScriptFile) continue;
     const QString path = boxText(f.box);
-    if (path.isEmpty() || !QFileInfo(platform::localPath(path)).isFile()) return noScriptFileMessage();
+    if (path.isEmpty() || !QFileInfo(platform::localPath(path)).isFile())
+      return kind_.scriptFileMessage.isEmpty() ? noScriptFileMessage() : kind_.scriptFileMessage;
   }
   if (!recordStillShown()) return changedMeanwhileMessage();
   // A new name must be no other command's: registration would otherwise

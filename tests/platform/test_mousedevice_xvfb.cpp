@@ -88,6 +88,27 @@ TEST_F(MouseX, HeldButtonsAreReleased) {
   EXPECT_EQ(mask & Button1Mask, 0u);
 }
 
+// The recorder's samples: a click shorter than the time between two samples
+// (made on another connection, as the user's hand would) is seen at the next
+// sample and forgotten after it; a held button is seen at every sample; a
+// click before sampling began is not seen.
+TEST_F(MouseX, ShortClicksBetweenSamplesAreSeenOnce) {
+  auto hand = MouseDevice::createReal();
+  mouse_->beginSampling();
+  hand->moveTo({70, 80});
+  platform::clickButton(*hand, MouseDevice::Button::Left);
+  EXPECT_EQ(mouse_->sample(), (MouseDevice::PointerState{QPoint(70, 80), true, false}));
+  EXPECT_EQ(mouse_->sample(), (MouseDevice::PointerState{QPoint(70, 80), false, false}));
+  hand->press(MouseDevice::Button::Right);
+  EXPECT_TRUE(mouse_->sample().right);
+  EXPECT_TRUE(mouse_->sample().right);
+  hand->release(MouseDevice::Button::Right);
+  EXPECT_FALSE(mouse_->sample().right);
+  platform::clickButton(*hand, MouseDevice::Button::Left);
+  mouse_->beginSampling();
+  EXPECT_FALSE(mouse_->sample().left);
+}
+
 TEST(MouseNoDisplay, FailsWithAClearError) {
   testing_support::EnvGuard display("DISPLAY", QByteArray(":98765"));
   auto mouse = MouseDevice::createReal();

@@ -1,0 +1,37 @@
+// The mouse recorder's window and the engine's mouse hooks.
+#include "automation/MouseRecorder.h"
+
+#include <QPointer>
+
+#include "automation/Form15.h"
+#include "commands/Dispatcher.h"
+#include "core/FormRegistry.h"
+#include "core/HuntERR31.h"
+
+namespace automation {
+
+namespace {
+
+// The recorder window, loaded hidden first when it is not loaded.
+Form15& recorder() {
+  auto* w = core::formAs<Form15>(QStringLiteral("Form15"));
+  if (!w) core::raise(91, QStringLiteral("Object variable or With block variable not set: Form15"));
+  return *w;
+}
+
+}  // namespace
+
+void installMouseRecorder() {
+  core::provideForm(QStringLiteral("Form15"), [] {
+    auto* w = new Form15;
+    QPointer<Form15> guard(w);
+    w->Form_Load();
+    return static_cast<QWidget*>(guard.data());
+  });
+  commands::EngineServices& engine = commands::engineServices();
+  engine.playmouse = [](const QString& themfile) { recorder().playmouse(themfile); };
+  engine.startrec = [] { recorder().startrec(); };
+  engine.stoprec = [] { recorder().stoprec(); };
+}
+
+}  // namespace automation

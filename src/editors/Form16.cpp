@@ -1,0 +1,41 @@
+// The mouse script editor.
+#include "editors/Form16.h"
+
+#include "core/ErrorReport.h"
+#include "core/FormRegistry.h"
+#include "panel/frmOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+
+namespace editors {
+
+Form16::Form16(QWidget* parent) : RecordEditor(editorKind(commands::Section::MouseScripts), parent) {
+  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  Text2 = findChild<QLineEdit*>(QStringLiteral("Text2"));
+  Text3 = findChild<QLineEdit*>(QStringLiteral("Text3"));
+  Command1 = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
+  vbalExplorerBarCtl3 = pane();
+  connect(Command1, &QPushButton::clicked, this, &Form16::Command1_Click);
+}
+
+void Form16::afterLoad() { setWindowTitle(QStringLiteral("Voice Mouse Script - ") + Text1->text()); }
+
+void Form16::Command1_Click() {
+  core::handled(QStringLiteral("Form16.Command1_Click"), [&] {
+    markChanged();
+    panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
+    dialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
+    dialog.FileName = QStringLiteral("*.mrf");
+    const QString chosen = platform::service<platform::Dialogs>().openFile(
+        QStringLiteral("Open"), dialog.InitDir, QStringLiteral("Mouse Recording Files (*.mrf)"));
+    if (chosen.isEmpty() || chosen == QStringLiteral("*.mrf")) return;  // cancelled: the location stays
+    dialog.FileName = chosen;
+    Text2->setText(chosen);
+    update();
+  });
+}
+
+void Form16::Design() { core::loadForm(QStringLiteral("Form15")); }
+
+}  // namespace editors
