@@ -24,16 +24,7 @@ void Form12::afterLoad() { setWindowTitle(QStringLiteral("Cartoon Script - ") + 
 
 void Form12::Command1_Click() {
   core::handled(QStringLiteral("Form12.Command1_Click"), [&] {
-    markChanged();
-    panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
-    dialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
-    dialog.FileName = QStringLiteral("*.ztk");
-    const QString chosen = platform::service<platform::Dialogs>().openFile(
-        QStringLiteral("Open"), dialog.InitDir, QStringLiteral("Cartoon Scripts (*.ztk)"));
-    if (chosen.isEmpty()) return;  // cancelled: the location stays
-    dialog.FileName = chosen;
-    Text2->setText(chosen);
-    update();
+    browseScript(QStringLiteral("Text2"), QStringLiteral("*.ztk"), QStringLiteral("Cartoon Scripts (*.ztk)"));
   });
 }
 

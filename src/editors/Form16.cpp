@@ -3,10 +3,6 @@
 
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
-#include "panel/frmOptions.h"
-#include "platform/Dialogs.h"
-#include "platform/Service.h"
-#include "platform/SystemInfo.h"
 
 namespace editors {
 
@@ -23,16 +19,7 @@ void Form16::afterLoad() { setWindowTitle(QStringLiteral("Voice Mouse Script - "
 
 void Form16::Command1_Click() {
   core::handled(QStringLiteral("Form16.Command1_Click"), [&] {
-    markChanged();
-    panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
-    dialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
-    dialog.FileName = QStringLiteral("*.mrf");
-    const QString chosen = platform::service<platform::Dialogs>().openFile(
-        QStringLiteral("Open"), dialog.InitDir, QStringLiteral("Mouse Recording Files (*.mrf)"));
-    if (chosen.isEmpty() || chosen == QStringLiteral("*.mrf")) return;  // cancelled: the location stays
-    dialog.FileName = chosen;
-    Text2->setText(chosen);
-    update();
+    browseScript(QStringLiteral("Text2"), QStringLiteral("*.mrf"), QStringLiteral("Mouse Recording Files (*.mrf)"));
   });
 }
 

@@ -207,6 +207,18 @@ QAbstractButton* RecordEditor::addHelpButton(const QString& name, const QString&
   return b;
 }
 
+void RecordEditor::browseScript(const QString& forBox, const QString& pattern, const QString& filter) {
+  markChanged();
+  panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
+  dialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
+  dialog.FileName = pattern;
+  const QString chosen = platform::service<platform::Dialogs>().openFile(QStringLiteral("Open"), dialog.InitDir, filter);
+  if (chosen.isEmpty() || chosen == pattern) return;  // cancelled: the location stays
+  dialog.FileName = chosen;
+  setBoxText(forBox, chosen);
+  update();
+}
+
 QWidget* RecordEditor::box(const QString& name) const { return findChild<QWidget*>(name); }
 
 QString RecordEditor::boxText(const QString& name) const {

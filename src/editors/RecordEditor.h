@@ -76,6 +76,11 @@ class RecordEditor : public QWidget {
   void addBelowBoxes(QWidget* widget);
   // Adds a small help button "?" beside a box; the caller connects it.
   QAbstractButton* addHelpButton(const QString& name, const QString& forBox, const QString& tooltip);
+  // A browse button's click for a script location: the Control Panel's
+  // shared dialog opens in the program folder's "scripts" folder with the
+  // file name `pattern` ("*.ztk"); the chosen file's full path goes into the
+  // box, a cancel leaves it. The change flag is set either way.
+  void browseScript(const QString& forBox, const QString& pattern, const QString& filter);
   void markChanged() { changed_ = true; }
 
  private:

@@ -568,7 +568,6 @@ void frmOptions::connectHandlers() {
 
   connect(XpBs1, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &frmOptions::XpBs1_Click));
   connect(XpBs3, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &frmOptions::XpBs3_Click));
-  connect(XpBs2, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &frmOptions::XpBs2_Click));
   connect(vbalExplorerBarCtl5, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("frmOptions.vbalExplorerBarCtl5_ItemClick"), this, &frmOptions::vbalExplorerBarCtl5_ItemClick));
   connect(List2, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List2_DblClick"), this, &frmOptions::List2_DblClick));
   connect(List3, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List3_DblClick"), this, &frmOptions::List3_DblClick));

@@ -118,8 +118,6 @@ class frmOptions : public QWidget {
   void savechange();
   void XpBs1_Click();
   void XpBs3_Click();
-  // "Start New Recording": opens the mouse recorder (Form15).
-  void XpBs2_Click();
   void Command6_Click();  // "Save This Command" on the Retorio page
   // True while a save runs (both Save buttons are disabled then).
   bool saveRunning() const { return saveRunning_; }

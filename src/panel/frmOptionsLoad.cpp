@@ -368,10 +368,6 @@ void frmOptions::List8_DblClick() {
   core::handled(QStringLiteral("frmOptions.List8_DblClick"), [] { core::loadForm(QStringLiteral("Form16")); });
 }
 
-void frmOptions::XpBs2_Click() {
-  core::handled(QStringLiteral("frmOptions.XpBs2_Click"), [] { core::loadForm(QStringLiteral("Form15")); });
-}
-
 void frmOptions::clearall() {
   List1->setEnabled(true);
   List1->clear();
