@@ -608,12 +608,6 @@ void Form1::startupFailure(std::exception_ptr error) {
   } catch (...) {
     core::reportIn(QStringLiteral("Form1.Form_Load"));
   }
-  // No start ends unseen: the user is told why before the program ends.
-  dialogs.message(QStringLiteral("Kelmora could not start: %1 (error %2).\r\nThe details are in \"%3\".")
-                      .arg(e.description)
-                      .arg(e.number)
-                      .arg(core::errorLogPath()),
-                  platform::kAppTitle, Buttons::Ok, Icon::Critical);
   core::EndProcess();
 }
 

@@ -261,10 +261,6 @@ TEST_F(StartupTest, AnOutOfRangeValueIsReportedAndEndsTheProgram) {
   EXPECT_TRUE(ended);
   EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form1.Form_Load"));
   EXPECT_EQ(testing_support::readAll(ini()), before) << "no restore for an invalid property value";
-  // No start ends unseen: the last word is a window that says why.
-  ASSERT_FALSE(messages().isEmpty());
-  EXPECT_THAT(messages().back().toStdString(), HasSubstr("Kelmora could not start: Invalid property value (error 380)"));
-  EXPECT_THAT(messages().back().toStdString(), HasSubstr("Errors.txt"));
 }
 
 // ---------------------------------------------------------------------------
