@@ -71,7 +71,11 @@ Recognizer* RealHost::ensureRecognizer() {
       connect(recognizer_.get(), &Recognizer::recognized, this,
               platform::guardedSlot(QStringLiteral("agent.RealHost.onRecognized"), this, &RealHost::onRecognized));
       connect(recognizer_.get(), &Recognizer::hearingStarted, this, [this] { hearing_ = true; });
-      connect(recognizer_.get(), &Recognizer::notRecognized, this, [this] { hearing_ = false; });
+      connect(recognizer_.get(), &Recognizer::notRecognized, this, [this](const QString& heard) {
+        hearing_ = false;
+        // For whoever reads the log: what was heard and matched no command.
+        if (auto c = listener()) appendAgentLog(agentLogLine(c->id(), c->name(), QStringLiteral("NotRecognized"), {heard}));
+      });
       connect(recognizer_.get(), &Recognizer::listeningEnded, this, platform::guardedSlot(QStringLiteral("agent.RealHost.listeningEnded"), [this] {
         hearing_ = false;
         // While the push-to-talk key is held the character keeps listening.

@@ -309,7 +309,7 @@ class RealRecognizer : public Recognizer {
         d.stop(*this);
         continue;
       }
-      if (d.session != session_) d.start(*this, session_, buffer_.mark());
+      if (d.session != session_) d.start(*this, session_, buffer_.mark(), buffer_.end());
       decodeBuffered(d, l);
     }
     std::lock_guard e(engineMutex_);
@@ -320,14 +320,16 @@ class RealRecognizer : public Recognizer {
   struct Decoding {
     uint64_t session = 0;  // 0: no utterance open
     int64_t fed = 0;       // buffer position fed up to
-    int64_t silent = 0;    // samples fed without speech
+    int64_t silent = 0;    // samples heard since the session opened, without speech
+    int64_t opened = 0;    // buffer position when the session opened
     bool speaking = false;
     int64_t speechAt = 0;  // where the speech detector heard speech begin
-    void start(RealRecognizer& r, uint64_t s, int64_t from) {
+    void start(RealRecognizer& r, uint64_t s, int64_t from, int64_t now) {
       stop(r);
       session = s;
       fed = from;
       silent = 0;
+      opened = now;
       speaking = false;
       std::lock_guard e(r.engineMutex_);
       r.engine_->startUtterance();
@@ -415,7 +417,11 @@ class RealRecognizer : public Recognizer {
       if (!d.speaking) {
         // Nothing said yet: the sound before the pre-roll need not be heard again.
         buffer_.advanceMark(d.fed - kPreRoll);
-        if ((d.silent += n) >= timeout) {
+        // The time a session waits for speech runs from when it opened: the
+        // kept sound it hears first (up to the buffer's length, when the
+        // last session ended long ago) does not use it up.
+        if (d.fed > d.opened) d.silent += n;
+        if (d.silent >= timeout) {
           d.stop(*this);
           post(current, [] {}, Kind::End, l);
           return;

@@ -243,6 +243,25 @@ TEST_F(RecognizerE2E, ASessionWithoutSpeechEndsByItself) {
   EXPECT_EQ(r->state(), ListenState::Idle);
 }
 
+// A session that opens long after the last one heard its kept sound first;
+// the time it waits for speech runs from when it opened, so a phrase after
+// more kept quiet than that time is still heard.
+TEST_F(RecognizerE2E, KeptQuietLongerThanTheWaitDoesNotEndTheNextSession) {
+  qputenv("KELMORI_AUDIO_NOISE_DB", "-60");
+  RecognizerOptions o;
+  o.audioPace = 4.0;
+  o.sessionTimeoutMs = 1000;
+  auto r = Recognizer::createReal(o);
+  ASSERT_TRUE(r->setCommands({{"time", "what time is it"}, {"date", "what date is it"}}));
+  // The input opens and stays open: about 6 s of quiet are kept.
+  ASSERT_TRUE(r->startListening());
+  r->stopListening();
+  QTest::qWait(1500);
+  say(QStringLiteral("what time is it"));
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+}
+
 TEST_F(RecognizerE2E, StoppingDropsTheSession) {
   auto r = make(1.0);
   ASSERT_TRUE(r->setCommands({{"time", "what time is it"}}));
