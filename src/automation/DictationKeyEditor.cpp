@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/Explanation.h"
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
@@ -218,14 +219,8 @@ Form22::Form22(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form22"));
   setWindowTitle(QStringLiteral("Key Sending Explained"));
   setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new QFrame(this);
-  frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setStyleSheet(QStringLiteral("#Frame1 { background: #404040; }"));
-  outer->addWidget(frame);
-  auto* inner = new QVBoxLayout(frame);
-  auto* label = new QLabel(
+  controls::fillWithExplanation(
+      this, QStringLiteral("Label1"),
       QStringLiteral(
           "The dictation keyboard wizard allows you to define a custom set of keystrokes while in dictation mode by "
           "saying your voice activation command while dictating into any application. This powerful feature is "
@@ -233,12 +228,7 @@ Form22::Form22(QWidget* parent) : QWidget(parent) {
           "keyboard quick reference will automatically populate the key combination field with the programming term "
           "for that function, any other keyboard key can be entered anywhere in that field by pressing that key. "
           "Advanced: any key under the quick reference can be pressed numerous times by adding a space and a number "
-          "before the ending bracket. Example {HOME 5} presses home key 5 times."),
-      frame);
-  label->setObjectName(QStringLiteral("Label1"));
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #e0e0e0; font-weight: bold"));
-  inner->addWidget(label);
+          "before the ending bracket. Example {HOME 5} presses home key 5 times."));
   resize(360, 230);
 }
 

@@ -1,9 +1,7 @@
 // The keystroke notation help window.
 #include "editors/Form23.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "controls/Explanation.h"
 
 namespace editors {
 
@@ -11,26 +9,15 @@ Form23::Form23(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form23"));
   setWindowTitle(QStringLiteral("Command Keysending Explained"));
   setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* frame = new QFrame(this);
-  frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setStyleSheet(QStringLiteral("#Frame1 { background: #404040; }"));
-  outer->addWidget(frame);
-  auto* inner = new QVBoxLayout(frame);
-  auto* label = new QLabel(
+  controls::fillWithExplanation(
+      this, QStringLiteral("Label4"),
       QStringLiteral("The command mode keysend function allows you to define a custom set of keystrokes, which are "
                      "sent to the active application, in command mode, when you say the command's voice command. "
                      "Clicking any key under the keyboard quick reference fills the send keys field with the "
                      "programming term for that key; any other keyboard key can be entered anywhere in that field by "
                      "pressing that key. Advanced: any key under the quick reference can be pressed numerous times by "
                      "adding a space and a number before the ending bracket. Example {HOME 5} presses the home key 5 "
-                     "times."),
-      frame);
-  label->setObjectName(QStringLiteral("Label4"));
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #e0e0e0; font-weight: bold"));
-  inner->addWidget(label);
+                     "times."));
   resize(343, 177);
 }
 
