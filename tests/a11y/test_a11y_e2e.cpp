@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "Atspi.h"
+#include "KelmoriOnBus.h"
 #include "commands/CommandStore.h"
 #include "platform/IniFile.h"
 
@@ -29,25 +29,15 @@ QStringList fileLines(const QString& path) {
 
 // A showing object of that role and name below root.
 TEST(a11yEndToEnd, AddAProgramInTheControlPanelAndSayItsPhrase) {
-  for (const char* tool : {"espeak-ng", "sox", "Xvfb", "dbus-run-session"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "1"},
-                                      {"Setup", "listeninterval", "8000"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"}});
+  if (const QString why = a11y_test::missingTool({"espeak-ng", "sox"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori_run::KelmoriRun& run = kelmori.run;
+  kelmori.settings(true, {{"Setup", "listeninterval", "8000"}});
   const int programs = commands::CommandStore(run.ini()).count(commands::Section::Programs);
   const QString marker = run.home() + QStringLiteral("/made-by-voice");
-  run.addEnvironment(bus.environment(QProcessEnvironment()));
-  ASSERT_TRUE(run.start(xvfb.display()));
 
-  Node app = atspi_test::application(QStringLiteral("kelmori"), run.process()->processId(), 120000);
+  Node app = kelmori.start();
   ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
 
   // The main window's task pane.

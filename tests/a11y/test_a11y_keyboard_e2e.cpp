@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <set>
 
-#include "Atspi.h"
+#include "KelmoriOnBus.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -33,22 +33,12 @@ Node focused(const Node& root) {
 }
 
 TEST(a11yKeyboard, TabVisitsEveryControlOfTheMainWindowAndSpacePressesIt) {
-  for (const char* tool : {"Xvfb", "dbus-run-session", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "0"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"}});
-  run.addEnvironment(bus.environment(QProcessEnvironment()));
-  ASSERT_TRUE(run.start(xvfb.display()));
-  Node app = atspi_test::application(QStringLiteral("kelmori"), run.process()->processId(), 120000);
-  ASSERT_TRUE(app);
+  if (const QString why = a11y_test::missingTool({"xdotool"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori.settings(false);
+  Node app = kelmori.start();
+  ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
   Node main = atspi_test::window(app, QStringLiteral("Kelmora"), 120000);
   ASSERT_TRUE(main) << atspi_test::dump(app, 1).toStdString();
   ASSERT_TRUE(atspi_test::waitFor(
@@ -70,17 +60,17 @@ TEST(a11yKeyboard, TabVisitsEveryControlOfTheMainWindowAndSpacePressesIt) {
   ASSERT_GT(expected.size(), 10u) << atspi_test::dump(main).toStdString();
 
   // Tab from control to control until the focus comes round to the first.
-  const QString id = xdotool(xvfb.display(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+  const QString id = xdotool(kelmori.xvfb.display(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                               QStringLiteral("--name"), QStringLiteral("^Kelmora$")})
                          .split(u'\n', Qt::SkipEmptyParts)
                          .value(0);
   ASSERT_FALSE(id.isEmpty());
-  xdotool(xvfb.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+  xdotool(kelmori.xvfb.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
   std::set<QString> reached;
   QStringList order;
   for (int i = 0; i < 3 * int(expected.size()) + 10; ++i) {
     const QString before = order.isEmpty() ? QString() : order.last();
-    xdotool(xvfb.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
+    xdotool(kelmori.xvfb.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
     Node now = atspi_test::waitFor(
         [&] {
           Node f = focused(main);
@@ -105,12 +95,12 @@ TEST(a11yKeyboard, TabVisitsEveryControlOfTheMainWindowAndSpacePressesIt) {
   for (int i = 0; i < 3 * int(expected.size()) + 10 && !onItem; ++i) {
     onItem = item.hasState(ATSPI_STATE_FOCUSED);
     if (!onItem) {
-      xdotool(xvfb.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
+      xdotool(kelmori.xvfb.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
       atspi_test::waitFor([&] { return item.hasState(ATSPI_STATE_FOCUSED) ? item : Node(); }, 500);
     }
   }
   ASSERT_TRUE(onItem) << "Tab never reaches the Control Panel item";
-  xdotool(xvfb.display(), {QStringLiteral("key"), QStringLiteral("space")});
+  xdotool(kelmori.xvfb.display(), {QStringLiteral("key"), QStringLiteral("space")});
   EXPECT_TRUE(atspi_test::window(app, QStringLiteral("Kelmora - Control Panel"), 60000))
       << "Space on the focused item did not open the Control Panel";
 }

@@ -17,7 +17,7 @@
 #include <iostream>
 #include <set>
 
-#include "Atspi.h"
+#include "KelmoriOnBus.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -109,32 +109,18 @@ void writeWhole(const QString& path, const QString& text) {
   }
 }
 
-bool needTools() {
-  for (const char* tool : {"Xvfb", "dbus-run-session"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
-  return true;
-}
-
 TEST(a11yWalk, EveryWindowOfKelmoriNamesItsControls) {
   if (!KELMORI_TEST_SEAMS_BUILT) GTEST_SKIP() << "configure with -DKELMORI_TEST_SEAMS=ON (./scripts/test does)";
-  if (!needTools()) GTEST_SKIP() << "Xvfb or dbus-run-session is missing";
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "0"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"}});
+  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori_run::KelmoriRun& run = kelmori.run;
+  kelmori.settings(false);
   const QString walkFolder = run.home() + QStringLiteral("/walk");
   QDir().mkpath(walkFolder);
-  QProcessEnvironment extra = bus.environment(QProcessEnvironment());
+  QProcessEnvironment extra;
   extra.insert(QStringLiteral("KELMORI_FORM_WALK"), walkFolder);
-  run.addEnvironment(extra);
-  ASSERT_TRUE(run.start(xvfb.display()));
-  Node app = atspi_test::application(QStringLiteral("kelmori"), run.process()->processId(), 120000);
+  Node app = kelmori.start(extra);
   ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
 
   const QString formsFile = walkFolder + QStringLiteral("/forms.txt");
@@ -201,16 +187,11 @@ class a11yWalkPrograms : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(a11yWalkPrograms, TheWindowNamesItsControls) {
   const ProgramCase& c = GetParam();
-  if (!needTools()) GTEST_SKIP() << "Xvfb or dbus-run-session is missing";
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/") + QString::fromLatin1(c.program),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  run.addEnvironment(bus.environment(QProcessEnvironment()));
-  ASSERT_TRUE(run.start(xvfb.display(), c.argument ? QStringList{QString::fromLatin1(c.argument)} : QStringList{}));
-  Node app = atspi_test::application(QString::fromLatin1(c.program), run.process()->processId(), 120000);
+  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus program(QString::fromLatin1(c.program));
+  ASSERT_EQ(program.notReady(), QString());
+  kelmori_run::KelmoriRun& run = program.run;
+  Node app = program.start({}, c.argument ? QStringList{QString::fromLatin1(c.argument)} : QStringList{});
   ASSERT_TRUE(app) << c.program << " did not appear on the accessibility bus";
   const QString title = QString::fromUtf8(c.title);
   Node window = atspi_test::window(app, title, 60000);

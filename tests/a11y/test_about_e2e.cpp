@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "Atspi.h"
+#include "KelmoriOnBus.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -18,25 +18,16 @@ using atspi_test::Node;
 using atspi_test::showing;
 
 TEST(AboutEndToEnd, TheAboutItemOpensTheBoxAndItStartsSystemInformation) {
-  for (const char* tool : {"Xvfb", "dbus-run-session"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   const QString sysinfo = QStandardPaths::findExecutable(QStringLiteral("true"));
   ASSERT_FALSE(sysinfo.isEmpty());
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "0"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"}});
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori_run::KelmoriRun& run = kelmori.run;
+  kelmori.settings(false);
   platform::IniFile(run.home() + QStringLiteral("/config.ini")).write(QStringLiteral("Main"), QStringLiteral("SystemInfo"), sysinfo);
-  run.addEnvironment(bus.environment(QProcessEnvironment()));
-  ASSERT_TRUE(run.start(xvfb.display()));
 
-  Node app = atspi_test::application(QStringLiteral("kelmori"), run.process()->processId(), 120000);
+  Node app = kelmori.start();
   ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
   Node aboutItem = showing(app, QStringLiteral("push button"), QStringLiteral("About Kelmora"), 120000);
   ASSERT_TRUE(aboutItem) << atspi_test::dump(app).toStdString();

@@ -6,7 +6,7 @@
 
 #include <QStandardPaths>
 
-#include "Atspi.h"
+#include "KelmoriOnBus.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -17,27 +17,15 @@ using atspi_test::Node;
 using atspi_test::showing;
 
 TEST(CatalogueEndToEnd, TheViewItemListsEveryPhraseAndAFailedPrintIsTold) {
-  for (const char* tool : {"Xvfb", "dbus-run-session"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "0"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"},
-                                      {"Macros", "Amountofentrys", "1"},
-                                      {"Macros", "MACROVC(1)", "tidy my desk"}});
+  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori.settings(false, {{"Macros", "Amountofentrys", "1"}, {"Macros", "MACROVC(1)", "tidy my desk"}});
   // No print server to reach: printing cannot happen, whatever the machine has.
   QProcessEnvironment extra;
   extra.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:9"));
-  run.addEnvironment(bus.environment(extra));
-  ASSERT_TRUE(run.start(xvfb.display()));
 
-  Node app = atspi_test::application(QStringLiteral("kelmori"), run.process()->processId(), 120000);
+  Node app = kelmori.start(extra);
   ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
   Node view = showing(app, QStringLiteral("push button"), QStringLiteral("View / Print All Voice Commands"), 120000);
   ASSERT_TRUE(view) << atspi_test::dump(app).toStdString();

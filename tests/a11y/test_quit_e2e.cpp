@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "Atspi.h"
+#include "KelmoriOnBus.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -19,22 +19,13 @@ namespace {
 using atspi_test::Node;
 
 TEST(a11yQuit, TheCloseButtonWithAnUnwritableSettingsFileEndsNormallyAndRecordsWhy) {
-  for (const char* tool : {"Xvfb", "dbus-run-session"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
-  atspi_test::Bus& bus = atspi_test::Bus::instance();
-  ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-  kelmori_run::XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok());
-  kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
-                              QStringLiteral(KELMORI_SOURCE_DIR "/data"));
-  platform::IniFile(run.ini()).apply({{"Setup", "RunSetup", "1"},
-                                      {"Setup", "listenalways", "0"},
-                                      {"Setup", "personality", "0"},
-                                      {"Setup", "checkmails", "0"}});
-  run.addEnvironment(bus.environment(QProcessEnvironment()));
-  ASSERT_TRUE(run.start(xvfb.display()));
+  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori_run::KelmoriRun& run = kelmori.run;
+  kelmori.settings(false);
 
-  Node app = atspi_test::application(QStringLiteral("kelmori"), run.process()->processId(), 120000);
+  Node app = kelmori.start();
   ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
   Node quit = atspi_test::waitFor(
       [&] {
