@@ -10,7 +10,7 @@ run_pkgs=(
   libespeak-ng-dev espeak-ng espeak-ng-data
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libsodium-dev libx11-dev libxtst-dev libxi-dev libxkbfile-dev
-  libcurl4-openssl-dev libsecret-1-dev libpulse-dev
+  libcurl4-openssl-dev libsecret-1-dev libpulse-dev libsqlite3-dev
   xdg-utils shared-mime-info pulseaudio-utils poppler-utils
   hardinfo
 )

@@ -18,6 +18,7 @@
 #include "core/HuntERR31.h"
 #include "panel/MainLink.h"
 #include "panel/PanelScript.h"
+#include "panel/frm_Menu3.h"
 #include "platform/TaskPane.h"
 
 namespace panel {
@@ -157,6 +158,16 @@ void frmOptions::buildControls() {
   Text11->setText(QStringLiteral("http://"));
   Text10 = web.line(QStringLiteral("Text10"), QStringLiteral("Voice Command:"));
   List4 = web.put(new EntryList(QStringLiteral("List4"), FrameWeb));
+  {
+    QLabel* heading = web.label({}, QStringLiteral("Imported Internet Explorer Bookmarks"));
+    TreeView1 = new QTreeWidget(FrameWeb);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setAccessibleName(QStringLiteral("Imported Internet Explorer Bookmarks"));
+    heading->setBuddy(TreeView1);
+    web.put(heading);
+    web.put(TreeView1);
+  }
 
   // ---- mouse ----
   PageBuilder mouse(QStringLiteral("FrameMouse"), QStringLiteral("Add / Edit Mouse Macros"), stack);
@@ -519,6 +530,7 @@ void frmOptions::connectHandlers() {
   connectDictationPage();
   connectCharacterTools();
   connectPageTools();
+  connectFavourites();
   // Every handler runs in the event guard under its own name
   // ("frmOptions.Check1_Click").
   auto on = [this](OptionBox* box, void (frmOptions::*handler)()) {
@@ -624,6 +636,7 @@ void registerPanelForm() {
     }
     return w;
   });
+  registerMenuForm();
   startPanelScript();
 }
 

@@ -22,9 +22,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace controls {
@@ -228,6 +231,18 @@ class frmOptions : public QWidget {
   void chameleonButton1_Click();   // programs page "Browse"
   // Paths dropped on the programs page's drop box (only the first is taken).
   void List1_OLEDragDrop(const QStringList& paths);
+
+  // ---- bookmarks tree on the web-sites page ----
+  // Empties the tree and fills it with the user's browser bookmarks under a
+  // root of the given text, expanded.
+  void buildFavouritesTree(const QString& rootText);
+  // A bookmark clicked: it becomes the current one and the popup menu opens.
+  void TreeView1_NodeClick(QTreeWidgetItem* Node);
+  // The letter t builds the tree again.
+  void TreeView1_KeyPress(int KeyAscii);
+  // The menu's "Add Site To Zedod Ovudedudo": the current bookmark's address
+  // and title into Text11 and Text13.
+  void mnuOpenSites();
   void Slider4_Change();
   void Combo3_Click();
 
@@ -347,6 +362,7 @@ class frmOptions : public QWidget {
   QComboBox* Combo1 = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
   QPushButton* Command11 = nullptr;  // "Set All Setting To Defaults"
   QPushButton* Command29 = nullptr;  // "Play Animation/Speak Text"
+  QTreeWidget* TreeView1 = nullptr;  // "Imported Internet Explorer Bookmarks"
   QLabel* Label17 = nullptr;  // link "Upload A Cartoon Script"
   QLabel* Label18 = nullptr;  // link "Download Cartoon Scripts"
   QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
@@ -388,6 +404,7 @@ class frmOptions : public QWidget {
   void connectDictationPage();
   void connectCharacterTools();
   void connectPageTools();
+  void connectFavourites();
   // The load's step that fills List9 / List10 from the dictation key file.
   void loadDictationLists();
   void deleteSelectedDictationKey();
@@ -418,6 +435,9 @@ class frmOptions : public QWidget {
   bool loadCompleted_ = false;
   // The position box that last had the focus (0 until one had it).
   int lastPositionBox_ = 0;
+  // The bookmark clicked last, its title and address (the menu command reads
+  // them; a rebuild of the tree does not change them).
+  std::optional<std::pair<QString, QString>> currentFavourite_;
   bool saveRunning_ = false;
   bool unloading_ = false;
   // Whether each password box was typed into since the load: an untouched

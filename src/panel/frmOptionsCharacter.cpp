@@ -2,6 +2,7 @@
 // list, the size and position preview and their save, the animation preview,
 // "Sing A Wave File", the greeting test and the listening tip picture.
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -211,6 +212,12 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < 2; ++i)
     if (watched == CharPosn[static_cast<size_t>(i)] && event->type() == QEvent::FocusIn)
       core::guardEvent(QStringLiteral("frmOptions.CharPosn_GotFocus(Index)"), [&] { CharPosn_GotFocus(i); });
+  if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() == 1)
+      core::guardEvent(QStringLiteral("frmOptions.TreeView1_KeyPress(KeyAscii)"),
+                       [&] { TreeView1_KeyPress(text.at(0).unicode()); });
+  }
   if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease)
     core::guardEvent(QStringLiteral("frmOptions.Picture1_Click"), [&] { Picture1_Click(); });
   return QWidget::eventFilter(watched, event);

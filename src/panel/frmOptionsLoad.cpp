@@ -67,8 +67,9 @@ void frmOptions::Form_Load() {
     // 3.
     BackupDone = false;
     app.PanelLoaded = false;
-    // 4. (the favourites tree comes with the web page's tools)
+    // 4. The bookmarks tree.
     update();
+    buildFavouritesTree(QStringLiteral("Favorites"));
     // 5.
     buildTaskPane();
     // 6.

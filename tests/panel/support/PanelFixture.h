@@ -26,20 +26,22 @@ namespace paneltest {
 // A settings file with every key the panel reads.
 QByteArray fullSettings();
 
-// The real system information under another login name.
+// The real system information under another login name (and, when one is
+// given, another home folder).
 class NamedUser final : public platform::SystemInfo {
  public:
-  explicit NamedUser(QString name) : name_(std::move(name)) {}
+  explicit NamedUser(QString name, QString home = {}) : name_(std::move(name)), home_(std::move(home)) {}
   QString userName() const override { return name_; }
   QString computerName() const override { return real_->computerName(); }
   QString programFolder() const override { return real_->programFolder(); }
   QString windowsDir() const override { return real_->windowsDir(); }
   QString systemDir() const override { return real_->systemDir(); }
   QString bootDir() const override { return real_->bootDir(); }
-  QString homeDir() const override { return real_->homeDir(); }
+  QString homeDir() const override { return home_.isEmpty() ? real_->homeDir() : home_; }
 
  private:
   QString name_;
+  QString home_;
   std::shared_ptr<platform::SystemInfo> real_ = platform::SystemInfo::createReal();
 };
 

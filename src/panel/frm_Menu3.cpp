@@ -1,0 +1,37 @@
+// The web-sites page's popup menu and the hidden form that holds it.
+#include "panel/frm_Menu3.h"
+
+#include "core/CLang.h"
+#include "core/ErrorReport.h"
+#include "core/EventGuard.h"
+#include "core/FormRegistry.h"
+#include "panel/frmOptions.h"
+
+namespace panel {
+
+frm_Menu3::frm_Menu3(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frm_Menu3"));
+  setWindowTitle(QStringLiteral("Menus"));
+  mnuPopupURL = new QMenu(QStringLiteral("Popupurl"), this);
+  mnuPopupURL->setObjectName(QStringLiteral("mnuPopupURL"));
+  mnuOpenSite = mnuPopupURL->addAction(QStringLiteral("Add Site To Zedod Ovudedudo"));
+  mnuOpenSite->setObjectName(QStringLiteral("mnuOpenSite"));
+  connect(mnuOpenSite, &QAction::triggered, this,
+          core::guardedSlot(QStringLiteral("frm_Menu3.mnuOpenSite_Click"), [this] { mnuOpenSite_Click(); }));
+}
+
+void frm_Menu3::Form_Load() { core::CLang::Load_from_Lang_File(this); }
+
+void frm_Menu3::mnuOpenSite_Click() {
+  core::handled(QStringLiteral("frm_Menu3.mnuOpenSite_Click"), [] { panelForm().mnuOpenSites(); });
+}
+
+void registerMenuForm() {
+  core::provideForm(QStringLiteral("frm_Menu3"), []() -> QWidget* {
+    auto* w = new frm_Menu3;
+    w->Form_Load();
+    return w;
+  });
+}
+
+}  // namespace panel
