@@ -75,7 +75,9 @@ void frmOptions::TreeView1_NodeClick(QTreeWidgetItem* Node) {
     const QPoint where = TreeView1->viewport()->rect().contains(TreeView1->viewport()->mapFromGlobal(QCursor::pos()))
                              ? QCursor::pos()
                              : TreeView1->viewport()->mapToGlobal(at.bottomLeft());
-    menu->mnuPopupURL->popup(where);
+    // The item is ready at once: Enter chooses it, and a screen reader says it.
+    menu->mnuPopupURL->popup(where, menu->mnuOpenSite);
+    menu->mnuPopupURL->setActiveAction(menu->mnuOpenSite);
   });
 }
 

@@ -4,6 +4,7 @@
 // private session bus, the program's own folders; the test then finds its
 // application object on the bus and drives its windows as an assistive tool
 // would.
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
@@ -25,6 +26,18 @@ inline QString missingTool(std::initializer_list<const char*> more = {}) {
   for (const QString& t : tools)
     if (QStandardPaths::findExecutable(t).isEmpty()) return t + QStringLiteral(" is missing");
   return {};
+}
+
+// Runs xdotool on the test's display (keys and windows as a user's keyboard
+// gives them); its output.
+inline QString xdotool(const QString& display, const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("xdotool"), args);
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class ProgramOnBus {

@@ -17,15 +17,7 @@ namespace {
 
 using atspi_test::Node;
 
-QString xdotool(const QString& display, const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral("xdotool"), args);
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
+using a11y_test::xdotool;
 
 // The object below root that has the keyboard focus.
 Node focused(const Node& root) {

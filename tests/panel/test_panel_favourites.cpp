@@ -246,6 +246,7 @@ TEST_F(PanelFavourites, TreeFromEverySourceAndAChosenSiteFillsTheWebPage) {
   p.TreeView1->setCurrentItem(mail);
   QTest::keyClick(p.TreeView1, Qt::Key_Return);
   EXPECT_TRUE(menu->mnuPopupURL->isVisible());
+  EXPECT_EQ(menu->mnuPopupURL->activeAction(), menu->mnuOpenSite) << "Enter would not choose the item";
   EXPECT_EQ(menu->mnuOpenSite->text(), QStringLiteral("Add Site To Zedod Ovudedudo"));
   menu->mnuOpenSite->trigger();
   menu->mnuPopupURL->hide();
