@@ -242,7 +242,7 @@ void RealCharacter::stopCurrent() {
   job_.reset();
   nextJob_.reset();
   parts_.clear();
-  playback_.reset();
+  endPlayback();
   if (balloonShown_) {
     balloonShown_ = false;
     balloon_->hide();
@@ -390,13 +390,19 @@ void RealCharacter::startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<S
   }
 }
 
+void RealCharacter::endPlayback() {
+  if (!playback_) return;
+  playback_.reset();
+  if (host_) host_->ownVoiceEnded();
+}
+
 void RealCharacter::endSpeech() {
   const QString id = id_;
   while (nextMark_ < marks_.size()) {
     const int m = marks_[nextMark_++].number;
     host_->post([h = host_, id, m] { emit h->bookmark(id, m); });
   }
-  playback_.reset();
+  endPlayback();
   sound_.reset();
   levels_.clear();
   parts_.clear();
@@ -523,7 +529,7 @@ void RealCharacter::tick() {
           const int m = marks_[nextMark_++].number;
           host_->post([h = host_, id, m] { emit h->bookmark(id, m); });
         }
-        playback_.reset();
+        endPlayback();
         ++part_;
         job_ = std::move(nextJob_);
         synthesizeNextPart();

@@ -99,6 +99,8 @@ class RealCharacter : public QObject, public Character {
   void startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<SynthResult::Mark> marks, const QString& shown);
   void synthesizeNextPart();
   void endSpeech();
+  // Stops the sound of the character's voice (and tells the host it stopped).
+  void endPlayback();
   void stopCurrent();
   void interrupt(std::vector<RequestPtr> dropped);
   void idleTimeout();

@@ -152,6 +152,12 @@ bool RealHost::listen(RealCharacter& c, bool on) {
   return result;
 }
 
+void RealHost::ownVoiceEnded() {
+  // Kept sound from while a character spoke is the character's own voice
+  // (through the speakers into the microphone): never heard as a command.
+  if (recognizer_) recognizer_->forgetOwnSound();
+}
+
 void RealHost::setPushToTalk(bool held) {
   pushToTalk_ = held;
   auto c = listener();

@@ -53,6 +53,8 @@ class RealHost : public Host {
   int srStatus();
   void commandsChanged(RealCharacter& c);
   void raiseCommand(RealCharacter& c, const QString& name, const QString& heard, int confidence);
+  // A character's voice stopped playing.
+  void ownVoiceEnded();
 
  private:
   Recognizer* ensureRecognizer();

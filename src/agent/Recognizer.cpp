@@ -184,6 +184,11 @@ class RealRecognizer : public Recognizer {
     buffer_.advanceMark(buffer_.end() - kPreRoll);
   }
 
+  void forgetOwnSound() override {
+    std::lock_guard l(ctl_);
+    buffer_.advanceMark(buffer_.end());
+  }
+
   ListenState state() const override { return listening_ ? ListenState::Listening : ListenState::Idle; }
 
   bool hasAudioInput() const override { return engine_ && (audio_ || AudioInputs::available()); }

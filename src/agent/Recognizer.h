@@ -53,6 +53,9 @@ class Recognizer : public QObject {
   // before): for push-to-talk, where only what is said while the key is
   // held counts.
   virtual void forgetHeard() {}
+  // A character's voice has just stopped playing: the microphone heard the
+  // character, so the next session hears only what comes from now on.
+  virtual void forgetOwnSound() {}
   virtual ListenState state() const = 0;
 
   virtual bool hasAudioInput() const = 0;

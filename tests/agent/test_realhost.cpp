@@ -39,6 +39,8 @@ class StandInRecognizer : public Recognizer {
     return true;
   }
   void stopListening() override { st = ListenState::Idle; }
+  void forgetOwnSound() override { ++ownSoundForgotten; }
+  int ownSoundForgotten = 0;
   ListenState state() const override { return st; }
   bool hasAudioInput() const override { return audio; }
   QString errorText() const override { return {}; }
@@ -410,6 +412,30 @@ TEST_F(RealHostTest, SpeaksAWaveFileAndFailsCleanlyOnABadOne) {
   EXPECT_EQ(bad->status, RequestStatus::Failed);
   EXPECT_GE(timeOf("balloonHide character") - timeOf("balloonShow character"), 1500);
   EXPECT_EQ(names().count("balloonShow character"), 1);
+}
+
+// What the microphone heard while the character spoke is its own voice: the
+// recogniser forgets it when the voice stops, whether the speech ended or
+// was stopped.
+TEST_F(RealHostTest, TheRecognizerForgetsTheSoundOfTheCharactersOwnVoice) {
+  auto c = host->load("character", kChars + "Merlin.acs");
+  ASSERT_TRUE(c->listen(true));
+  ASSERT_NE(recognizer, nullptr);
+  c->show();
+  const QString text = QStringLiteral("One short sentence.");
+  c->speak(text);
+  ASSERT_TRUE(waitFor("complete character " + text + " 0"));
+  EXPECT_EQ(recognizer->ownSoundForgotten, 1);
+  const QString longer = QStringLiteral("A longer sentence that is stopped before its end, while it is heard.");
+  c->speak(longer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names().count("balloonShow character") == 2; }, 20000));
+  c->stop();
+  ASSERT_TRUE(waitFor("complete character " + longer + " 3"));
+  EXPECT_EQ(recognizer->ownSoundForgotten, 2);
+  // A speech of bookmarks only plays nothing and forgets nothing.
+  c->speak(QStringLiteral("\\mrk=7\\"));
+  ASSERT_TRUE(waitFor("bookmark character 7"));
+  EXPECT_EQ(recognizer->ownSoundForgotten, 2);
 }
 
 TEST_F(RealHostTest, PushToTalkListensWhileTheKeyIsHeld) {

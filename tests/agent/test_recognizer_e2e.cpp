@@ -262,6 +262,22 @@ TEST_F(RecognizerE2E, KeptQuietLongerThanTheWaitDoesNotEndTheNextSession) {
   EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
 }
 
+// The sound kept while a character spoke is its own voice: the next session
+// hears only what comes after it.
+TEST_F(RecognizerE2E, TheCharactersOwnVoiceIsNotHeardByTheNextSession) {
+  auto r = make();
+  ASSERT_TRUE(r->setCommands({{"time", "what time is it"}, {"date", "what date is it"}}));
+  ASSERT_TRUE(r->startListening());
+  r->stopListening();
+  say(QStringLiteral("what time is it"));
+  // Fed whole (at four times real time) before the voice stops.
+  QTest::qWait(2000);
+  r->forgetOwnSound();
+  say(QStringLiteral("what date is it"));
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("date"));
+}
+
 TEST_F(RecognizerE2E, StoppingDropsTheSession) {
   auto r = make(1.0);
   ASSERT_TRUE(r->setCommands({{"time", "what time is it"}}));

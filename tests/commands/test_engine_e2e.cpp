@@ -77,9 +77,11 @@ class EngineE2E : public ::testing::Test {
     const QString ini = home_ + QStringLiteral("/kelmori.ini");
     platform::IniFile settings(ini);
     // No set-up pass, the main window and the Control Panel stay hidden (the
-    // receiving window keeps the focus), no chatter or mail; continuous
+    // receiving window keeps the focus), no greeting (what is said while the
+    // character speaks is not heard), no chatter or mail; continuous
     // listening re-armed every six seconds.
     settings.apply({{QStringLiteral("Setup"), QStringLiteral("RunSetup"), QStringLiteral("1")},
+                    {QStringLiteral("Setup"), QStringLiteral("PlayGreeting"), QStringLiteral("0")},
                     {QStringLiteral("Setup"), QStringLiteral("mainmin"), QStringLiteral("1")},
                     {QStringLiteral("Setup"), QStringLiteral("Showoptions"), QStringLiteral("0")},
                     {QStringLiteral("Setup"), QStringLiteral("personality"), QStringLiteral("0")},
