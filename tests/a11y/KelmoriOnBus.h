@@ -28,18 +28,6 @@ inline QString missingTool(std::initializer_list<const char*> more = {}) {
   return {};
 }
 
-// Runs xdotool on the test's display (keys and windows as a user's keyboard
-// gives them); its output.
-inline QString xdotool(const QString& display, const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral("xdotool"), args);
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class ProgramOnBus {
  public:
   explicit ProgramOnBus(const QString& program = QStringLiteral("kelmori"))

@@ -17,7 +17,7 @@ namespace {
 
 using atspi_test::Node;
 
-using a11y_test::xdotool;
+using testx::xdotool;
 
 // The object below root that has the keyboard focus.
 Node focused(const Node& root) {

@@ -14,7 +14,7 @@ namespace {
 using atspi_test::Node;
 using atspi_test::showing;
 
-using a11y_test::xdotool;
+using testx::xdotool;
 using testing_support::writeAll;
 
 // How many of the program's windows are on the screen. A popup menu is one

@@ -19,6 +19,8 @@
 
 namespace {
 
+using testx::xdotool;
+
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
 
@@ -31,16 +33,6 @@ QByteArray foreignCharacter() {
 
 // One of ours, cut short while it was written.
 QByteArray damagedCharacter() { return QByteArray("[Character]\r\nName=Peedy\r\nStyle=par"); }
-
-QString xdotool(const QString& display, const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral("xdotool"), args);
-  if (!p.waitForFinished(20000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // The visible windows whose title is exactly `title`.
 QStringList windowsTitled(const QString& display, const QString& title) {

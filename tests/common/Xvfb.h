@@ -4,7 +4,10 @@
 // Xvfb picks a free display itself (-displayfd) and writes its number once it
 // accepts connections, so the constructor returns with the server ready and
 // parallel test programs never collide. The server ends with the object.
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -63,5 +66,18 @@ class XvfbServer {
   pid_t pid_ = -1;
   QString display_;
 };
+
+// Runs xdotool on a test's display (keys, pointer and windows as a user's
+// keyboard and mouse give them); its output without the closing line break,
+// or "" when it did not finish within 30 s.
+inline QString xdotool(const QString& display, const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("xdotool"), args);
+  if (!p.waitForFinished(30000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 }  // namespace testx

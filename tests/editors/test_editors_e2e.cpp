@@ -20,23 +20,14 @@
 
 namespace {
 
+using testx::xdotool;
+
 using commands::Section;
 
 QStringList fileLines(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// Runs xdotool on the test's display; its output.
-QString xdotool(const QString& display, const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral("xdotool"), args);
-  p.waitForFinished(10000);
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Answers the message box the program shows (titled with the application

@@ -21,18 +21,10 @@
 
 namespace {
 
+using testx::xdotool;
+
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
-
-QString xdotool(const QString& display, const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  p.setProcessEnvironment(env);
-  p.start("xdotool", args);
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 QPoint pointer(const QString& display) {
   const QString out = xdotool(display, {"getmouselocation"});
