@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "commands/DictationKeys.h"
 #include "core/HuntERR31.h"
 #include "core/VbConvert.h"
 #include "platform/IniFile.h"
@@ -85,33 +87,6 @@ constexpr SectionRow kSections[] = {
 
 QString equals(int n) { return QString(n, u'='); }
 
-// The dictation key file's lines, read the way the catalogue reads them: a
-// phrase line, then its key string line, until the end of the file.
-class DictationReader {
- public:
-  explicit DictationReader(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) core::raise(53, QStringLiteral("File not found"));
-    const QByteArray bytes = f.readAll();
-    if (bytes.isEmpty()) return;
-    QList<QByteArray> raw = bytes.split('\n');
-    if (raw.last().isEmpty()) raw.removeLast();
-    for (QByteArray& l : raw) {
-      if (l.endsWith('\r')) l.chop(1);
-      lines_ << QString::fromUtf8(l);
-    }
-  }
-  bool atEnd() const { return next_ >= lines_.size(); }
-  QString readLine() {
-    if (atEnd()) core::raise(62, QStringLiteral("Input past end of file"));
-    return lines_[next_++];
-  }
-
- private:
-  QStringList lines_;
-  qsizetype next_ = 0;
-};
-
 // The highest record number of `field` stored in the section (0: none).
 long long lastStoredRecord(const platform::IniFile& ini, const QString& section, const QString& field) {
   const QRegularExpression re(QStringLiteral("^%1\\((\\d{1,18})\\)$").arg(QRegularExpression::escape(field)),
@@ -151,12 +126,23 @@ void buildCatalogue(CatalogueFor target, const QString& settingsFile, const QStr
   add(print ? QStringLiteral("dictation mode by saying start dictation.        ")
             : QStringLiteral("dictation mode by saying <start dictation> or <dictate>."));
   add(equals(width));
-  DictationReader dictation(dictationFile);
+  // Every phrase of the dictation key file; a last phrase without its key
+  // string is listed, then reported.
+  std::vector<commands::DictationKey> keys;
+  std::optional<QString> unpaired;
+  try {
+    keys = commands::readDictationKeys(dictationFile);
+  } catch (const commands::DictationFileError& e) {
+    if (e.kind() != commands::DictationFileError::Kind::Unpaired) core::raise(53, QStringLiteral("File not found"));
+    keys = e.pairsRead();
+    unpaired = e.unpairedPhrase();
+  }
   add(QStringLiteral("Stop Dictation, Control (While in dictation mode do not press scroll lock)"));
   add(QStringLiteral("search Internet for <SEARCH KEYWORDS>"));
-  while (!dictation.atEnd()) {
-    add(dictation.readLine());
-    dictation.readLine();  // the key string
+  for (const commands::DictationKey& k : keys) add(k.phrase);
+  if (unpaired) {
+    add(*unpaired);
+    core::raise(62, QStringLiteral("Input past end of file"));
   }
 
   // One block per section that holds records.
