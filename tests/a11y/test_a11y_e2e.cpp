@@ -107,20 +107,8 @@ TEST(a11yEndToEnd, AddAProgramInTheControlPanelAndSayItsPhrase) {
   EXPECT_EQ(newRow.role(), QStringLiteral("list item"));
 
   // The phrase starts the program, each try right after listening is on again.
-  int utterance = 0;
-  auto sayOnce = [&](const QString& text) {
-    const int before = run.logLines().size();
-    if (!run.waitFor([&] { return run.find({QStringLiteral("\tListen\ton\ttrue")}, before) >= 0; }, 30000))
-      return false;
-    return run.say(text, QStringLiteral("%1-utterance").arg(++utterance, 3, 10, QLatin1Char('0')));
-  };
-  bool started = false;
-  for (int i = 0; i < 4 && !started; ++i) {
-    ASSERT_TRUE(sayOnce(QStringLiteral("make my marker file")));
-    started = run.waitFor([&] { return QFile::exists(marker); }, 15000, 50);
-  }
-  ASSERT_TRUE(started) << "the spoken phrase did not start the program; log:\n"
-                       << run.logLines().join(u'\n').toStdString();
+  ASSERT_TRUE(run.sayUntil(QStringLiteral("make my marker file"), [&] { return QFile::exists(marker); }))
+      << "the spoken phrase did not start the program; log:\n" << run.logLines().join(u'\n').toStdString();
   EXPECT_TRUE(fileLines(run.home() + QStringLiteral("/launch.log"))
                   .contains(QStringLiteral("program\t/usr/bin/touch\t") + marker))
       << fileLines(run.home() + QStringLiteral("/launch.log")).join(u'\n').toStdString();

@@ -25,27 +25,9 @@
 using form1test::MainWindowFixture;
 using ::testing::HasSubstr;
 
-namespace {
-
-int count(const QStringList& log, const QString& what) {
-  int n = 0;
-  for (const QString& l : log) n += l.contains(what) ? 1 : 0;
-  return n;
-}
-
-}  // namespace
-
 class FailuresTest : public MainWindowFixture {
  protected:
-  character::Form1* run(bool continuous) {
-    setKey("listenalways", continuous ? "1" : "0");
-    setKey("personality", "0");
-    character::Form1* w = start();
-    EXPECT_FALSE(ended);
-    host->runQueue();
-    host->clearLog();
-    return w;
-  }
+  character::Form1* run(bool continuous) { return startQuiet(continuous); }
   // The settings file becomes a folder: every write to it fails (also for
   // a user who may write anywhere), reads find nothing.
   void makeSettingsUnwritable() {

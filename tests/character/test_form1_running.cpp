@@ -31,23 +31,12 @@ std::vector<std::string> lines(const QStringList& log) {
   return out;
 }
 
-int count(const QStringList& log, const QString& what) {
-  int n = 0;
-  for (const QString& l : log) n += l.contains(what) ? 1 : 0;
-  return n;
-}
-
 }  // namespace
 
 class RunningTest : public MainWindowFixture {
  protected:
   character::Form1* run(bool continuous) {
-    setKey("listenalways", continuous ? "1" : "0");
-    setKey("personality", "0");
-    character::Form1* w = start();
-    EXPECT_FALSE(ended);
-    host->runQueue();
-    host->clearLog();
+    character::Form1* w = startQuiet(continuous);
     spokenBase = host->spoken().size();
     return w;
   }

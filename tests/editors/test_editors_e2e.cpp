@@ -131,31 +131,15 @@ TEST(EditorsEndToEnd, ChangeAProgramAndDeleteAWebSite) {
   EXPECT_EQ(siteList.last(), QStringLiteral("%1. Mail").arg(sites - 1));
 
   // Spoken phrases, each right after listening is switched on again.
-  int utterance = 0;
-  auto sayOnce = [&](const QString& text) {
-    const int before = run.logLines().size();
-    if (!run.waitFor([&] { return run.find({QStringLiteral("\tListen\ton\ttrue")}, before) >= 0; }, 30000))
-      return false;
-    return run.say(text, QStringLiteral("%1-utterance").arg(++utterance, 3, 10, QLatin1Char('0')));
-  };
-  bool started = false;
-  for (int i = 0; i < 4 && !started; ++i) {
-    ASSERT_TRUE(sayOnce(QStringLiteral("make the marker")));
-    started = run.waitFor([&] { return QFile::exists(newMarker); }, 15000, 50);
-  }
-  ASSERT_TRUE(started) << "the old phrase did not start the new command line; log:\n"
-                       << run.logLines().join(u'\n').toStdString();
+  ASSERT_TRUE(run.sayUntil(QStringLiteral("make the marker"), [&] { return QFile::exists(newMarker); }))
+      << "the old phrase did not start the new command line; log:\n" << run.logLines().join(u'\n').toStdString();
   EXPECT_FALSE(QFile::exists(oldMarker));
 
   const int beforeDeleted = run.logLines().size();
-  ASSERT_TRUE(sayOnce(QStringLiteral("show the weather forecast")));
-  bool heardMail = false;
-  for (int i = 0; i < 4 && !heardMail; ++i) {
-    ASSERT_TRUE(sayOnce(QStringLiteral("open my mail box")));
-    heardMail = run.waitFor([&] { return run.find({QStringLiteral("\tCommand\tMail")}, beforeDeleted) >= 0; },
-                            15000, 50);
-  }
-  ASSERT_TRUE(heardMail) << run.logLines().join(u'\n').toStdString();
+  ASSERT_TRUE(run.sayWhenListening(QStringLiteral("show the weather forecast")));
+  ASSERT_TRUE(run.sayUntil(QStringLiteral("open my mail box"), [&] {
+    return run.find({QStringLiteral("\tCommand\tMail")}, beforeDeleted) >= 0;
+  })) << run.logLines().join(u'\n').toStdString();
   EXPECT_LT(run.find({QStringLiteral("\tCommand\tWeather")}, beforeDeleted), 0)
       << "the deleted site still answers";
   QFile launches(run.home() + QStringLiteral("/launch.log"));

@@ -147,6 +147,25 @@ class KelmoriRun {
     return QFile::rename(tmp, audio() + u'/' + name + QStringLiteral(".wav"));
   }
 
+  // Says the text right after listening is switched on again (false when it
+  // did not come back within 30 s, or the speech could not be made).
+  bool sayWhenListening(const QString& text) {
+    const int before = int(logLines().size());
+    if (!waitFor([&] { return find({QStringLiteral("\tListen\ton\ttrue")}, before) >= 0; }, 30000)) return false;
+    return say(text, QStringLiteral("%1-utterance").arg(++utterances_, 3, 10, QLatin1Char('0')));
+  }
+
+  // Says the text (as sayWhenListening) until effect() holds: a phrase the
+  // recogniser missed is said again, `tries` times in all.
+  template <class Effect>
+  bool sayUntil(const QString& text, Effect effect, int tries = 4) {
+    for (int i = 0; i < tries; ++i) {
+      if (!sayWhenListening(text)) return false;
+      if (waitFor(effect, 15000, 50)) return true;
+    }
+    return false;
+  }
+
  private:
   QString program_;
   QTemporaryDir home_;
@@ -155,6 +174,7 @@ class KelmoriRun {
   QProcessEnvironment extra_;
   std::unique_ptr<QProcess> proc_;
   QElapsedTimer timer_;
+  int utterances_ = 0;
 };
 
 }  // namespace kelmori_run

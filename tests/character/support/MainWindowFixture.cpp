@@ -48,6 +48,22 @@ character::Form1* MainWindowFixture::start() {
   return character::mainWindow();
 }
 
+character::Form1* MainWindowFixture::startQuiet(bool continuous) {
+  setKey("listenalways", continuous ? "1" : "0");
+  setKey("personality", "0");
+  character::Form1* w = start();
+  EXPECT_FALSE(ended);
+  host->runQueue();
+  host->clearLog();
+  return w;
+}
+
+int MainWindowFixture::count(const QStringList& log, const QString& what) {
+  int n = 0;
+  for (const QString& l : log) n += l.contains(what) ? 1 : 0;
+  return n;
+}
+
 QStringList MainWindowFixture::messages() const {
   QStringList out;
   for (const QString& m : dialogs->messages()) out << m;

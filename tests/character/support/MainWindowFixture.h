@@ -34,6 +34,11 @@ class MainWindowFixture : public testing_support::MainWindowFixtureBase {
   // Loads the main window through the form registry (its load runs) and
   // returns it.
   character::Form1* start();
+  // Starts the main window with listening kept on (`continuous`) or not and
+  // no chatter; its start-up requests have run and the host's log is empty.
+  character::Form1* startQuiet(bool continuous);
+  // How many lines of the log hold `what`.
+  static int count(const QStringList& log, const QString& what);
   // Forgets every window (and the character), as a new start of the program.
   void restart();
   QStringList messages() const;
