@@ -19,6 +19,9 @@
 //   Wait     <other character id>
 //   Listen   on|off  TAB  true|false (the result)
 //   Command  <command name>
+// The dictation window adds its own lines under the id "dictation":
+//   Listen   on|off     (dictation recognition started or ended)
+//   Heard    <text>     (one recognised phrase)
 // Tabs, CR and LF inside a field are written as blanks. Voice phrases are not
 // logged (a voice password is one).
 #include <QString>

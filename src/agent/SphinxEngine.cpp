@@ -80,8 +80,9 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
     small.write(text);
     small.flush();
   }
+  const QString decoderDict = settings.dictionaryFile.isEmpty() ? small.fileName() : settings.dictionaryFile;
   std::vector<QByteArray> args{"-hmm", QFile::encodeName(hmm),
-                               "-dict", QFile::encodeName(small.fileName()),
+                               "-dict", QFile::encodeName(decoderDict),
                                "-logfn", "/dev/null",
                                "-vad_postspeech", QByteArray::number(settings.postSpeechFrames),
                                "-vad_startspeech", QByteArray::number(settings.startSpeechFrames),

@@ -36,6 +36,10 @@ struct SphinxSettings {
   // looked up in it when a grammar needs them (lookupDictionary), which
   // keeps the decoder small.
   std::vector<std::pair<QString, QString>> initialWords;
+  // A pronunciation dictionary file that becomes the decoder's own instead
+  // of the initial words (dictation needs every word its language model
+  // knows).
+  QString dictionaryFile;
   // Silence (in 10 ms frames) that ends speech.
   int postSpeechFrames = 30;
   // Speech frames needed to start speech.

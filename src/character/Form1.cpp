@@ -1,6 +1,9 @@
 // The main window: construction, controls, task pane, seams, speech options
 // and the ways out.
 #include "character/Form1.h"
+#include "character/Form17.h"
+#include "character/Form5.h"
+#include "character/frmMain.h"
 
 #include "agent/SpeechText.h"
 
@@ -324,6 +327,10 @@ void Form1::buildControls() {
   Text3->setObjectName(QStringLiteral("Text3"));
   Text3->setAccessibleName(QStringLiteral("Program location"));
   Text3->setVisible(false);
+  Text2 = new QLineEdit(right);
+  Text2->setObjectName(QStringLiteral("Text2"));
+  Text2->setAccessibleName(QStringLiteral("Scene"));
+  Text2->setVisible(false);
 
   // Speech training links.
   auto* training = new QGroupBox(QStringLiteral("Speech Training"), right);
@@ -634,6 +641,9 @@ void provideCharacterForms() {
     w->Form_Load();
     return guard.data();
   });
+  provideDictationForms();
+  provideLexiconForm();
+  provideSceneForm();
 }
 
 }  // namespace character

@@ -95,6 +95,7 @@ class Form1 : public QWidget {
   QComboBox* Combo1 = nullptr;  // tone: Normal, Monotone, Whisper
   QPlainTextEdit* Text1 = nullptr;  // text to say; reading aloud's buffer
   QLineEdit* Text3 = nullptr;       // hidden: AppLocation
+  QLineEdit* Text2 = nullptr;       // hidden: the joke scene Form5 plays (empty)
 
   controls::ChameleonButton* chameleonButton1 = nullptr;  // "Load Defaults"
   controls::ChameleonButton* chameleonButton2 = nullptr;  // "Say It"

@@ -9,6 +9,7 @@
 #include "character/AgentErrors.h"
 #include "character/DirectSR.h"
 #include "character/Form1.h"
+#include "character/frmMain.h"
 #include "character/IdleChatter.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
@@ -102,7 +103,9 @@ void Form1::Agent1_Show(const QString& CharacterID, agent::VisibilityCause Cause
         if (!isMain(CharacterID)) return;
         QPointer<Form1> self(this);
         core::AppState& s = core::appState();
-        if (s.DictationActive) {
+        // The dictation window's own load shows and hides the character
+        // while it announces dictation mode: that show ends nothing.
+        if (s.DictationActive && !frmMain::loading()) {
           showCommandMode();
           if (QWidget* dictation = core::loadedForm(QStringLiteral("frmMain"))) dictation->close();
           // The dictation window's unload clears the flag; without one

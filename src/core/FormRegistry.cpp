@@ -36,7 +36,8 @@ QString key(const QString& name) { return name.toLower(); }
 Entry* entryOf(const QString& name) {
   auto it = reg().entries.find(key(name));
   if (it == reg().entries.end()) {
-    if (!formNames().contains(name, Qt::CaseInsensitive)) return nullptr;
+    if (!formNames().contains(name, Qt::CaseInsensitive) && !directFormNames().contains(name, Qt::CaseInsensitive))
+      return nullptr;
     it = reg().entries.insert(key(name), Entry{});
   }
   return &it.value();
@@ -64,8 +65,9 @@ QWidget* load(const QString& name, bool mustBeFilled) {
   e->loading = false;
   if (!w) return nullptr;  // its load event unloaded it again
   if (w->objectName().isEmpty()) {
-    for (const QString& n : formNames())
-      if (n.compare(name, Qt::CaseInsensitive) == 0) w->setObjectName(n);
+    for (const QStringList* names : {&formNames(), &directFormNames()})
+      for (const QString& n : *names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) w->setObjectName(n);
   }
   w->setAttribute(Qt::WA_DeleteOnClose, true);
   e->window = w;
@@ -88,6 +90,11 @@ const QStringList& formNames() {
       QStringLiteral("Form19"),   QStringLiteral("Form20"),    QStringLiteral("Form21"),
       QStringLiteral("Form22"),   QStringLiteral("Form23"),    QStringLiteral("frmAlert6"),
   };
+  return names;
+}
+
+const QStringList& directFormNames() {
+  static const QStringList names = {QStringLiteral("frmMain")};
   return names;
 }
 

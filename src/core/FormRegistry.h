@@ -25,6 +25,10 @@ using FormFactory = std::function<QWidget*()>;
 
 // The registered names, in registration order.
 const QStringList& formNames();
+// Windows that are not registered (the dictation window "frmMain") but are
+// provided and opened by name the same way, so that loadedForm, hideForm
+// and CloseAll know them.
+const QStringList& directFormNames();
 
 // Provides the window of a registered name (replaces an earlier factory).
 // Returns false for a name that is not one of the registered windows.

@@ -162,29 +162,32 @@ void startCommandLine(const QString& commandLine) {
 
 }  // namespace
 
+void WaitMilliseconds(qint64 ms) {
+  if (ms <= 0) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  QElapsedTimer since;
+  since.start();
+  while (since.elapsed() <= ms) {
+    const qint64 left = ms - since.elapsed() + 1;
+    if (!QCoreApplication::instance()) {
+      QThread::msleep(static_cast<unsigned long>(left));
+      continue;
+    }
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(static_cast<int>(std::min<qint64>(left, 1 << 30)));
+    loop.exec();
+  }
+}
+
 void Wait(int TimeToWait) {
   try {
-    if (TimeToWait <= 0) {
-      QCoreApplication::processEvents();
-      return;
-    }
-    const qint64 ms = static_cast<qint64>(TimeToWait) * 1000;
-    QElapsedTimer since;
-    since.start();
-    while (since.elapsed() <= ms) {
-      const qint64 left = ms - since.elapsed() + 1;
-      if (!QCoreApplication::instance()) {
-        QThread::msleep(static_cast<unsigned long>(left));
-        continue;
-      }
-      QEventLoop loop;
-      QTimer deadline;
-      deadline.setSingleShot(true);
-      deadline.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-      deadline.start(static_cast<int>(std::min<qint64>(left, 1 << 30)));
-      loop.exec();
-    }
+    WaitMilliseconds(TimeToWait <= 0 ? 0 : static_cast<qint64>(TimeToWait) * 1000);
   } catch (...) {
     passOn(QStringLiteral("Module1.Wait(TimeToWait)"), {TimeToWait});
   }

@@ -3,6 +3,7 @@
 // starting programs and documents, text helpers, the mouse pointer and window
 // placement.
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace core::Module1 {
 // nested event loop with its own deadline). 0 or less: one pass over the
 // pending events.
 void Wait(int TimeToWait);
+// The same for a number of milliseconds; throws nothing of its own.
+void WaitMilliseconds(qint64 milliseconds);
 
 // The login name; empty when it cannot be told.
 QString UserName();

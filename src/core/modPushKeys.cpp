@@ -307,4 +307,34 @@ void PushKeys(const QString& text) {
   kb.end();
 }
 
+void TypeText(const QString& text) {
+  const std::u32string chars = text.toStdU32String();
+  if (static_cast<long long>(chars.size()) > kMaxKeystrokes)
+    raise(5, QStringLiteral("Invalid procedure call or argument: the text would send more than %1 keys")
+                 .arg(kMaxKeystrokes));
+  KeyInjector& kb = platform::service<KeyInjector>();
+  kb.begin();
+  try {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const char32_t c = chars[i];
+      if (c == U'\r') {
+        if (i + 1 < chars.size() && chars[i + 1] == U'\n') continue;  // CR LF: one Enter
+        kb.tapKey(13);
+      } else if (c == U'\n') {
+        kb.tapKey(13);
+      } else if (c == U'\t') {
+        kb.tapKey(9);
+      } else {
+        kb.typeCharacter(c);
+      }
+    }
+  } catch (...) {
+    kb.releaseAll();
+    kb.end();
+    throw;
+  }
+  kb.releaseAll();
+  kb.end();
+}
+
 }  // namespace core

@@ -27,4 +27,11 @@ inline constexpr long long kMaxKeyStringSteps = 1000000;
 // key) goes on to the caller.
 void PushKeys(const QString& text);
 
+// Types text exactly as it is written, for text that comes from outside
+// (dictation): no character has a key-string meaning ("+", "^", "%", "~",
+// braces and parentheses are typed as themselves); a line break is Enter
+// and a tab Tab. Modifiers are released on every way out; errors go on to
+// the caller.
+void TypeText(const QString& text);
+
 }  // namespace core

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/FakeDictation.h"
 #include "support/MainWindowFixture.h"
 #include "commands/BuiltinCommands.h"
 #include "core/EventGuard.h"
@@ -118,12 +119,16 @@ struct HidingCase {
   const char* what;  // the message names what did not open
 };
 
-class HidingActionFails : public FailuresTest, public ::testing::WithParamInterface<HidingCase> {};
+class HidingActionFails : public FailuresTest, public ::testing::WithParamInterface<HidingCase> {
+ protected:
+  // The dictation window opens, but its recogniser cannot start.
+  dictationtest::FakeDictationGuard noRecogniser{false};
+};
 
 TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   const HidingCase& c = GetParam();
-  // The lock window and the dictation window are not part of this build;
-  // the updater and the cartoon editor fail to start.
+  // The lock window is not part of this build, the dictation window finds
+  // no recogniser, the updater and the cartoon editor fail to start.
   launcher->succeed = false;
   character::Form1* w = run(true);
   core::appState().ContinuousListening = true;

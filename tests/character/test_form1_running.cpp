@@ -42,8 +42,8 @@ class RunningTest : public MainWindowFixture {
   }
   // What the character was asked to say since run().
   QStringList said() const { return host->spoken().mid(spokenBase); }
-  // Dictation mode as the dictation window's load leaves it (the window
-  // itself is not part of this build, so DICTATE cannot get there).
+  // Dictation mode as the dictation window's load leaves it, without the
+  // window (its own tests are in test_dictation.cpp).
   void enterDictationMode(character::Form1* w) {
     w->showDictationMode();
     w->Timer2->stop();

@@ -184,9 +184,12 @@ TEST_F(BuiltIns, ContinuousListeningFlagAndIconsOnly) {
   EXPECT_TRUE(window()->Image6->isHidden());
 }
 
-// The dictation window is not part of this build: "dictate" leaves the
-// program in command mode, the keep-alive running, and says so.
-TEST_F(BuiltIns, DictateWithoutTheDictationWindowStaysInCommandMode) {
+// A dictation window that cannot start: "dictate" leaves the program in
+// command mode, the keep-alive running, and says so.
+TEST_F(BuiltIns, DictateThatCannotStartStaysInCommandMode) {
+  core::provideForm(QStringLiteral("frmMain"), []() -> QWidget* {
+    core::raise(429, QStringLiteral("ActiveX component can't create object"));
+  });
   window()->Timer2->start();
   command(QStringLiteral("dictate"));
   EXPECT_FALSE(core::appState().DictationActive);
@@ -425,8 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MissingWindows,
                          ::testing::Values(MissingCase{"advmac", "Form19"}, MissingCase{"vcom", "Form3"},
                                            MissingCase{"Print", "Form3"}, MissingCase{"about", "frmAbout"},
                                            MissingCase{"lock", "Form6"}, MissingCase{"startmouse", "Form15"},
-                                           MissingCase{"stopmouse", "Form15"}, MissingCase{"shutdown", "Dialog"},
-                                           MissingCase{"dictate", "frmMain"}),
+                                           MissingCase{"stopmouse", "Form15"}, MissingCase{"shutdown", "Dialog"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,7 +71,11 @@ TEST_F(FormRegistryTest, ThirtyNamesInTheirOrder) {
   EXPECT_EQ(n.last(), QStringLiteral("frmAlert6"));
   for (const char* notRegistered : {"frmMain", "frmLoading", "frmUnloading", "frmShowError"})
     EXPECT_FALSE(n.contains(QString::fromLatin1(notRegistered), Qt::CaseInsensitive));
-  EXPECT_FALSE(core::provideForm(QStringLiteral("frmMain"), [] { return new QWidget; }));
+  // The dictation window is not registered, but is provided and opened by
+  // name the same way; the other direct windows are not.
+  EXPECT_EQ(core::directFormNames(), QStringList{QStringLiteral("frmMain")});
+  EXPECT_TRUE(core::provideForm(QStringLiteral("frmMain"), [] { return new QWidget; }));
+  EXPECT_FALSE(core::provideForm(QStringLiteral("frmUnloading"), [] { return new QWidget; }));
 }
 
 TEST_F(FormRegistryTest, NamesCompareWithoutCase) {

@@ -1,0 +1,293 @@
+// The dictation recogniser on pocketsphinx's language-model search.
+#include "agent/DictationRecognizer.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "agent/AudioInput.h"
+#include "agent/AudioTap.h"
+#include "agent/SphinxEngine.h"
+#include "platform/EventGuard.h"
+
+namespace agent {
+
+QString DictationRecognizer::displayText(const QStringList& words) {
+  static const QHash<QString, QString> spelled = {
+      {QStringLiteral("i"), QStringLiteral("I")},         {QStringLiteral("i'm"), QStringLiteral("I'm")},
+      {QStringLiteral("i'll"), QStringLiteral("I'll")},   {QStringLiteral("i've"), QStringLiteral("I've")},
+      {QStringLiteral("i'd"), QStringLiteral("I'd")},     {QStringLiteral("internet"), QStringLiteral("Internet")},
+  };
+  QStringList out;
+  for (const QString& w : words) out << spelled.value(w, w);
+  return out.join(u' ');
+}
+
+namespace {
+
+constexpr int kBlock = AudioInput::kRate / 100;  // 10 ms
+// Sound queued from the shared input that nobody took yet: 30 s at most.
+constexpr size_t kMaxQueued = size_t(AudioInput::kRate) * 30;
+
+class RealDictation : public DictationRecognizer {
+ public:
+  RealDictation(const DictationOptions& o, QObject* parent) : options_(o) { setParent(parent); }
+
+  ~RealDictation() override {
+    {
+      std::lock_guard l(ctl_);
+      quit_ = true;
+      running_ = false;
+      ++session_;
+      if (ownInput_) ownInput_->interrupt();
+    }
+    cv_.notify_all();
+    queueCv_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  bool start() override {
+    if (!engine_ && !load()) return false;
+    {
+      std::lock_guard l(ctl_);
+      if (running_) return true;
+      if (!AudioTap::live() && !AudioInputs::available()) {
+        error_ = QStringLiteral("no sound input (no microphone, or $KELMORI_AUDIO_IN names nothing)");
+        return false;
+      }
+      ++session_;
+      running_ = true;
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    cv_.notify_all();
+    return true;
+  }
+
+  void stop() override {
+    {
+      std::lock_guard l(ctl_);
+      if (!running_) return;
+      running_ = false;
+      ++session_;
+      if (ownInput_) ownInput_->interrupt();
+    }
+    cv_.notify_all();
+    queueCv_.notify_all();
+  }
+
+  bool running() const override { return running_; }
+  QString errorText() const override { return error_; }
+
+  bool addWords(const LexiconWords& words, QString* error) override {
+    if (!engine_) {
+      pending_.insert(pending_.end(), words.begin(), words.end());
+      return true;
+    }
+    std::lock_guard e(engineMutex_);
+    return engine_->addWords(words, error);
+  }
+
+ private:
+  bool load() {
+    SphinxSettings s;
+    s.modelFolder = options_.modelFolder.isEmpty() ? SphinxEngine::defaultModelFolder() : options_.modelFolder;
+    s.dictionaryFile = s.modelFolder + QStringLiteral("/cmudict-en-us.dict");
+    s.postSpeechFrames = std::max(10, options_.endSilenceMs / 10);
+    // The same quiet-room floor as the command recogniser (see there).
+    s.noiseFloor = 300;
+    s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
+    if (!QFile::exists(s.modelFolder + QStringLiteral("/en-us.lm.bin"))) {
+      error_ = QStringLiteral("no language model for dictation in %1").arg(s.modelFolder);
+      return false;
+    }
+    std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, &error_);
+    if (!engine) return false;
+    // The user's own words; a line the model cannot take is left out.
+    LexiconWords words = options_.userDictionary.isEmpty() ? LexiconWords{} : Lexicon::read(options_.userDictionary);
+    words.insert(words.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    for (const auto& w : words) {
+      QString ignored;
+      engine->addWords({w}, &ignored);
+    }
+    engine_ = std::move(engine);
+    return true;
+  }
+
+  bool current(uint64_t session) const { return session_ == session && running_ && !quit_; }
+
+  void run() {
+    std::unique_lock l(ctl_);
+    while (!quit_) {
+      cv_.wait(l, [&] { return quit_ || running_; });
+      if (quit_) break;
+      const uint64_t session = session_;
+      l.unlock();
+      listen(session);
+      l.lock();
+    }
+  }
+
+  // The next 10 ms of sound: from the shared input while someone publishes
+  // it, else from an input of our own. False when the session ended or the
+  // input failed (*failure then says why).
+  bool next(uint64_t session, int16_t* block, QString* failure) {
+    for (;;) {
+      if (!current(session)) return false;
+      if (own_) {
+        if (own_->read(block, kBlock)) return true;
+        if (current(session)) *failure = QStringLiteral("the sound input failed");
+        return false;
+      }
+      if (tapId_ == 0) {
+        if (!avoidTap_ && AudioTap::live()) {
+          tapId_ = AudioTap::subscribe([this](const int16_t* s, int n) {
+            std::lock_guard q(queueMutex_);
+            queue_.insert(queue_.end(), s, s + n);
+            while (queue_.size() > kMaxQueued) queue_.pop_front();
+            queueCv_.notify_all();
+          });
+          continue;
+        }
+        AudioOptions ao;
+        ao.pace = options_.audioPace;
+        QString why;
+        std::unique_ptr<AudioInput> input = AudioInputs::open(ao, &why);
+        if (!input) {
+          *failure = why;
+          return false;
+        }
+        std::lock_guard l(ctl_);
+        if (!current(session)) return false;
+        own_ = std::move(input);
+        ownInput_ = own_.get();
+        continue;
+      }
+      std::unique_lock q(queueMutex_);
+      const bool got = queueCv_.wait_for(q, std::chrono::milliseconds(500), [&] {
+        return queue_.size() >= size_t(kBlock) || !current(session);
+      });
+      if (!current(session)) return false;
+      if (got) {
+        std::copy(queue_.begin(), queue_.begin() + kBlock, block);
+        queue_.erase(queue_.begin(), queue_.begin() + kBlock);
+        return true;
+      }
+      // The shared input stopped (the command recogniser closed it): go on
+      // with an input of our own.
+      q.unlock();
+      AudioTap::unsubscribe(tapId_);
+      tapId_ = 0;
+      avoidTap_ = true;
+    }
+  }
+
+  void closeInput() {
+    if (tapId_ > 0) AudioTap::unsubscribe(tapId_);
+    tapId_ = 0;
+    avoidTap_ = false;
+    {
+      std::lock_guard l(ctl_);
+      ownInput_ = nullptr;
+    }
+    own_.reset();
+    std::lock_guard q(queueMutex_);
+    queue_.clear();
+  }
+
+  void listen(uint64_t session) {
+    int16_t block[kBlock];
+    bool speaking = false;
+    QString failure;
+    {
+      std::lock_guard e(engineMutex_);
+      engine_->startUtterance();
+    }
+    while (next(session, block, &failure)) {
+      std::unique_lock e(engineMutex_);
+      if (!engine_->inUtterance()) engine_->startUtterance();
+      engine_->process(block, kBlock);
+      const bool inSpeech = engine_->inSpeech();
+      if (inSpeech) speaking = true;
+      if (speaking && !inSpeech) {
+        const SphinxHypothesis hyp = engine_->endUtterance(false);
+        engine_->startUtterance();
+        e.unlock();
+        speaking = false;
+        const QString text = displayText(hyp.words);
+        if (!text.isEmpty()) post(session, [this, text] { emit recognized(text); });
+      }
+    }
+    {
+      std::lock_guard e(engineMutex_);
+      engine_->abortUtterance();
+    }
+    closeInput();
+    if (!failure.isEmpty()) {
+      {
+        std::lock_guard l(ctl_);
+        if (session_ == session) running_ = false;
+      }
+      post(session, [this, failure] {
+        error_ = failure;
+        emit failed(failure);
+      }, /*evenStopped=*/true);
+    }
+  }
+
+  // Runs `what` on the owner's thread while the session is still current.
+  template <class F>
+  void post(uint64_t session, F what, bool evenStopped = false) {
+    QPointer<RealDictation> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, session, what, evenStopped] {
+          platform::guardEvent("agent.DictationRecognizer.result", [&] {
+            if (!self || self->session_ != session) return;
+            if (!evenStopped && !self->running_) return;
+            what();
+          });
+        },
+        Qt::QueuedConnection);
+  }
+
+  DictationOptions options_;
+  QString error_;
+  std::unique_ptr<SphinxEngine> engine_;
+  std::mutex engineMutex_;
+  LexiconWords pending_;
+
+  std::mutex ctl_;
+  std::condition_variable cv_;
+  std::atomic<uint64_t> session_{0};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> quit_{false};
+  AudioInput* ownInput_ = nullptr;  // under ctl_, for interrupt()
+  std::thread worker_;
+
+  // The worker's own.
+  std::unique_ptr<AudioInput> own_;
+  int tapId_ = 0;          // > 0: subscribed to the shared input
+  bool avoidTap_ = false;  // the shared input stopped during this session
+
+  std::mutex queueMutex_;
+  std::condition_variable queueCv_;
+  std::deque<int16_t> queue_;
+};
+
+}  // namespace
+
+std::unique_ptr<DictationRecognizer> DictationRecognizer::createReal(const DictationOptions& options,
+                                                                    QObject* parent) {
+  return std::make_unique<RealDictation>(options, parent);
+}
+
+}  // namespace agent

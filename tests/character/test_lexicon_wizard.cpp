@@ -1,0 +1,117 @@
+// The dictionary import wizard (Form17): choosing a file, cancelling, the
+// counts after an import, a refused file, the download page, and a running
+// dictation recogniser that learns the words at once.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/FakeDictation.h"
+#include "support/MainWindowFixture.h"
+#include "agent/Lexicon.h"
+#include "character/Form17.h"
+#include "character/frmMain.h"
+#include "controls/XpBs.h"
+#include "core/FormRegistry.h"
+
+using form1test::MainWindowFixture;
+using ::testing::HasSubstr;
+
+class LexiconWizardTest : public MainWindowFixture {
+ protected:
+  character::Form17* open() {
+    core::loadForm(QStringLiteral("Form17"));
+    return dynamic_cast<character::Form17*>(core::loadedForm(QStringLiteral("Form17")));
+  }
+  static bool chosenState(const character::Form17& f) {
+    return !f.XpBs1->isVisibleTo(&f) && f.XpBs2->isVisibleTo(&f) && f.Label3->isVisibleTo(&f);
+  }
+  QString lex(const QByteArray& text) {
+    const QString path = folder.file(QStringLiteral("mine.lex"));
+    testing_support::writeAll(path, text);
+    return path;
+  }
+};
+
+TEST_F(LexiconWizardTest, CountsTextAsTheUserSeesIt) {
+  EXPECT_EQ(character::Form17::countsText(120, 3, 0), "Loaded Words 120; Skipped Words 3; Errors  0");
+  EXPECT_EQ(character::Form17::countsText(0, 0, 0), "Loaded Words 0; Skipped Words 0; Errors  0");
+  EXPECT_EQ(character::Form17::countsText(-1, 0, 2), "Loaded Words-1; Skipped Words 0; Errors  2");
+}
+
+TEST_F(LexiconWizardTest, CancellingOrTheFilterItselfLeavesTheFirstState) {
+  start();
+  character::Form17* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->windowTitle(), "Kelmora - Lexicon Add-On");
+  EXPECT_FALSE(chosenState(*f));
+  dialogs->cancel();
+  f->XpBs1_Click();
+  dialogs->type(folder.file(QStringLiteral("*.lex")));
+  f->XpBs1_Click();
+  EXPECT_FALSE(chosenState(*f));
+  EXPECT_TRUE(f->XpBs1->isVisibleTo(f));
+  EXPECT_TRUE(f->Text2->text().isEmpty());
+}
+
+TEST_F(LexiconWizardTest, ImportShowsTheCountsKeepsTheWordsAndCloses) {
+  start();
+  const QString path = lex("kelmori K EH L M AO R IY\nkelmori K EH L M AO R IY\nbroken\nglorp G L AO R P\n");
+  character::Form17* f = open();
+  ASSERT_NE(f, nullptr);
+  dialogs->type(path);
+  f->XpBs1_Click();
+  ASSERT_TRUE(chosenState(*f));
+  EXPECT_EQ(f->Text2->text(), path);
+  f->XpBs2_Click();
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_EQ(messages()[0], "Loaded Words 2; Skipped Words 1; Errors  1");
+  EXPECT_TRUE(testing_support::pumpUntil([] { return !core::loadedForm(QStringLiteral("Form17")); }, 5000));
+  // In the program folder for the next start.
+  const agent::LexiconWords kept = agent::Lexicon::read(agent::Lexicon::userDictionaryPath(folder.path()));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].first, "glorp");
+}
+
+TEST_F(LexiconWizardTest, ARefusedFileIsToldAndTheWizardStays) {
+  start();
+  character::Form17* f = open();
+  ASSERT_NE(f, nullptr);
+  dialogs->type(folder.file(QStringLiteral("gone.lex")));
+  f->XpBs1_Click();
+  ASSERT_TRUE(chosenState(*f));
+  f->XpBs2_Click();
+  ASSERT_EQ(core::loadedForm(QStringLiteral("Form17")), f);
+  EXPECT_TRUE(chosenState(*f));
+  ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
+  EXPECT_THAT(messages()[0].toStdString(), HasSubstr("not imported"));
+  EXPECT_THAT(messages()[0].toStdString(), HasSubstr("gone.lex"));
+  EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form17.XpBs2_Click"));
+}
+
+TEST_F(LexiconWizardTest, DownloadPageAndCancel) {
+  start();
+  character::Form17* f = open();
+  ASSERT_NE(f, nullptr);
+  f->XpBs4_Click();
+  ASSERT_EQ(launcher->calls.size(), 1u);
+  EXPECT_TRUE(launcher->calls[0].program.endsWith(QStringLiteral("/modules.php?name=Downloads")))
+      << launcher->calls[0].program.toStdString();
+  f->XpBs3_Click();
+  EXPECT_TRUE(testing_support::pumpUntil([] { return !core::loadedForm(QStringLiteral("Form17")); }, 5000));
+}
+
+TEST_F(LexiconWizardTest, ARunningDictationLearnsTheWordsAtOnce) {
+  dictationtest::FakeDictationGuard recogniser;
+  setKey("personality", "0");
+  start();
+  panel().Check18->setValue(1);
+  core::appState().DictationActive = true;
+  core::hideForm(QStringLiteral("frmMain"));
+  ASSERT_NE(recogniser.current(), nullptr) << messages().join(u'|').toStdString();
+  character::Form17* f = open();
+  ASSERT_NE(f, nullptr);
+  dialogs->type(lex("zorblat Z AO R B L AE T\n"));
+  f->XpBs1_Click();
+  f->XpBs2_Click();
+  ASSERT_EQ(recogniser.current()->taught.size(), 1u);
+  EXPECT_EQ(recogniser.current()->taught[0].first, "zorblat");
+}
