@@ -10,9 +10,10 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "../core/test_pushkeys_support.h"
 #include "support/KelmoriRun.h"
 #include "platform/IniFile.h"
+// Last: it brings X11's macros.
+#include "../core/test_pushkeys_support.h"
 
 namespace {
 
@@ -67,6 +68,18 @@ class DictationE2E : public ::testing::Test {
     return out;
   }
 
+  // Waits until the recogniser has heard nothing new for 5 s, and drops
+  // what was typed so far.
+  void settle() {
+    for (int n = -1; n != heard(0).size();) {
+      n = heard(0).size();
+      run_->waitFor([] { return false; }, 5000);
+    }
+    QString line;
+    while (receiver_->nextLine(&line, 1000)) {
+    }
+  }
+
   kelmori_run::XvfbServer x_;
   std::unique_ptr<kelmori_run::KelmoriRun> run_;
   std::unique_ptr<keytest::ReceiverProcess> receiver_;
@@ -93,6 +106,10 @@ TEST_F(DictationE2E, SpokenSentenceIsTypedAndAKeyPhraseSendsItsKeys) {
   ASSERT_TRUE(entered) << log().toStdString();
   ASSERT_TRUE(run_->waitFor([&] { return run_->find({"dictation\tfrmMain\tListen\ton"}) >= 0; }, 60000))
       << "dictation did not start:\n" << log().toStdString();
+
+  // Whatever the recogniser still hears of the sound before (the command
+  // that started dictation) is typed first: let it pass.
+  settle();
 
   // A sentence: what the recogniser heard arrives, followed by the blank.
   int from = run_->logLines().size();

@@ -101,6 +101,16 @@ TEST_F(PushKeysX, UsLayoutTable) {
   }
 }
 
+// Text from outside is typed as written: no character is key notation.
+TEST_F(PushKeysX, TextIsTypedLiterally) {
+  core::TypeText(QStringLiteral("a+b^c%d~e{f}(g) \u00f6\nX"));
+  EXPECT_TRUE(keytest::heldModifiers(dpy_).isEmpty());
+  core::PushKeys(QStringLiteral("{F12}"));
+  QStringList tokens;
+  ASSERT_TRUE(receiver_->tokensUntil(QStringLiteral("<F12>"), &tokens, 10000));
+  EXPECT_EQ(tokens.join(u'|'), QStringLiteral("a|+|b|^|c|%|d|~|e|{|f|}|(|g|)| |\u00f6|<Return>|X"));
+}
+
 TEST_F(PushKeysX, CharacterTheLayoutLacksGoesThroughASpareKeycodeThatIsRestored) {
   const int before = keytest::mappedKeycodes(dpy_);
   EXPECT_EQ(typed(QStringLiteral("a\u00f6b\u00d6\u20ac\u00f6")).join(u'|'), QStringLiteral("a|\u00f6|b|\u00d6|\u20ac|\u00f6"));
