@@ -1,6 +1,7 @@
 // The joke scenes: Peedy and Merlin act out a short comic scene.
 #include "character/Form5.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "core/FormRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
+#include "platform/SystemInfo.h"
 
 namespace character {
 namespace {
@@ -170,10 +172,13 @@ void Form5::AgentInit() {
 
 void Form5::LoadSceneCharacters() {
   const Form1* w = mainWindow();
-  const QString folder = w ? w->CommonInitDir : QString();
+  // The characters folder, as the main window keeps it; a relative one is
+  // below the program folder.
+  QString folder = platform::localPath(w ? w->CommonInitDir : QString());
+  if (QDir::isRelativePath(folder)) folder = platform::programFolder() + u'/' + folder;
   for (const QString& id : ids_) {
     try {
-      agent::CharacterPtr c = Agent12->load(id, folder + u'\\' + id + QStringLiteral(".acs"));
+      agent::CharacterPtr c = Agent12->load(id, folder + u'/' + id + QStringLiteral(".acs"));
       (id == u"Peedy" ? Peedy : Merlin) = c;
     } catch (...) {
       loadFailed_ = true;

@@ -105,9 +105,9 @@ TEST_F(JokeScenesTest, StopCancelsSpeechAndAnimationsButTheHidesStillRun) {
 }
 
 TEST_F(JokeScenesTest, ACharacterThatDoesNotLoadHaltsTheScene) {
-  scenes->failLoadOf(QStringLiteral("\\Merlin.acs"), static_cast<int32_t>(0x80042411));
   character::Form1* w = start();
-  w->CommonInitDir.clear();
+  w->CommonInitDir = QStringLiteral("/nowhere");
+  scenes->failLoadOf(QStringLiteral("/nowhere/Merlin.acs"), static_cast<int32_t>(0x80042411));
   w->Text2->setText(QStringLiteral("secret3"));
   core::loadForm(QStringLiteral("Form5"));
   EXPECT_EQ(core::loadedForm(QStringLiteral("Form5")), nullptr);
