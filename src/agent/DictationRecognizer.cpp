@@ -102,7 +102,7 @@ class RealDictation : public DictationRecognizer {
     s.dictionaryFile = s.modelFolder + QStringLiteral("/cmudict-en-us.dict");
     s.postSpeechFrames = std::max(10, options_.endSilenceMs / 10);
     // The same quiet-room floor as the command recogniser (see there).
-    s.noiseFloor = 300;
+    s.noiseFloorDb = -36;
     s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
     if (!QFile::exists(s.modelFolder + QStringLiteral("/en-us.lm.bin"))) {
       error_ = QStringLiteral("no language model for dictation in %1").arg(s.modelFolder);
