@@ -110,18 +110,20 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int sentences = 50, latencyRounds = 5;
   bool verbose = false;
+  QString onlyVoice;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == u"--sentences" && i + 1 < argc) sentences = std::atoi(argv[++i]);
     else if (a == u"--latency-rounds" && i + 1 < argc) latencyRounds = std::atoi(argv[++i]);
     else if (a == u"--verbose") verbose = true;
+    else if (a == u"--voice" && i + 1 < argc) onlyVoice = QString::fromLocal8Bit(argv[++i]);
   }
   sentences = std::clamp(sentences, 1, int(kSentences.size()));
   QTemporaryDir dir;
   std::vector<QString> files;
   for (int i = 0; i < sentences; ++i) {
     const QString f = dir.filePath(QStringLiteral("s%1.wav").arg(i, 2, 10, QLatin1Char('0')));
-    if (!speech_support::makeSpeechWav(kSentences[i], f, kVoices[i % kVoices.size()])) {
+    if (!speech_support::makeSpeechWav(kSentences[i], f, onlyVoice.isEmpty() ? kVoices[i % kVoices.size()] : onlyVoice)) {
       std::fprintf(stderr, "espeak-ng or sox failed\n");
       return 1;
     }

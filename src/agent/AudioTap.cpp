@@ -2,20 +2,17 @@
 #include "agent/AudioTap.h"
 
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <mutex>
 
 namespace agent {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct Tap {
   std::mutex mutex;
   std::map<int, AudioTap::Listener> listeners;
   int nextId = 1;
-  std::atomic<int64_t> lastPublishNs{0};
+  std::atomic<int> readers{0};
 };
 
 Tap& tap() {
@@ -23,23 +20,20 @@ Tap& tap() {
   return t;
 }
 
-int64_t nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
-void AudioTap::publish(const int16_t* samples, int count) {
+bool AudioTap::publish(const int16_t* samples, int count) {
   Tap& t = tap();
-  t.lastPublishNs = nowNs();
   std::lock_guard l(t.mutex);
   for (auto& [id, listener] : t.listeners) listener(samples, count);
+  return !t.listeners.empty();
 }
 
-bool AudioTap::live() {
-  const int64_t last = tap().lastPublishNs;
-  return last != 0 && nowNs() - last < 250'000'000;
-}
+void AudioTap::opened() { ++tap().readers; }
+
+void AudioTap::closed() { --tap().readers; }
+
+bool AudioTap::live() { return tap().readers > 0; }
 
 int AudioTap::subscribe(Listener listener) {
   Tap& t = tap();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +37,10 @@ namespace {
 constexpr int kBlock = AudioInput::kRate / 100;  // 10 ms
 // Sound queued from the shared input that nobody took yet: 30 s at most.
 constexpr size_t kMaxQueued = size_t(AudioInput::kRate) * 30;
+// Sound kept from before the speech detector heard speech start: the start
+// of the first word.
+constexpr int kPreRoll = AudioInput::kRate / 2;
+constexpr int kMaxUtterance = AudioInput::kRate * 20;
 
 class RealDictation : public DictationRecognizer {
  public:
@@ -48,9 +53,9 @@ class RealDictation : public DictationRecognizer {
       running_ = false;
       ++session_;
       if (ownInput_) ownInput_->interrupt();
+      unsubscribe();
     }
     cv_.notify_all();
-    queueCv_.notify_all();
     if (worker_.joinable()) worker_.join();
   }
 
@@ -59,14 +64,17 @@ class RealDictation : public DictationRecognizer {
     {
       std::lock_guard l(ctl_);
       if (running_) return true;
-      if (!AudioTap::live() && !AudioInputs::available()) {
+      const bool shared = AudioTap::live();
+      if (!shared && !AudioInputs::available()) {
         error_ = QStringLiteral("no sound input (no microphone, or $KELMORI_AUDIO_IN names nothing)");
         return false;
       }
       ++session_;
       running_ = true;
+      // Everything the shared input reads from now on is heard.
+      if (shared) subscribe();
+      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     cv_.notify_all();
     return true;
   }
@@ -78,9 +86,9 @@ class RealDictation : public DictationRecognizer {
       running_ = false;
       ++session_;
       if (ownInput_) ownInput_->interrupt();
+      unsubscribe();
     }
     cv_.notify_all();
-    queueCv_.notify_all();
   }
 
   bool running() const override { return running_; }
@@ -136,9 +144,32 @@ class RealDictation : public DictationRecognizer {
     }
   }
 
-  // The next 10 ms of sound: from the shared input while someone publishes
-  // it, else from an input of our own. False when the session ended or the
-  // input failed (*failure then says why).
+  // Queues the shared input's sound for the worker. Called with ctl_ held.
+  void subscribe() {
+    {
+      std::lock_guard q(queueMutex_);
+      queue_.clear();
+    }
+    tapId_ = AudioTap::subscribe([this](const int16_t* s, int n) {
+      std::lock_guard q(queueMutex_);
+      queue_.insert(queue_.end(), s, s + n);
+      while (queue_.size() > kMaxQueued) queue_.pop_front();
+      queueCv_.notify_all();
+    });
+  }
+
+  // Called with ctl_ held; wakes a worker waiting for shared sound.
+  void unsubscribe() {
+    if (tapId_ > 0) AudioTap::unsubscribe(tapId_);
+    tapId_ = 0;
+    std::lock_guard q(queueMutex_);
+    queue_.clear();
+    queueCv_.notify_all();
+  }
+
+  // The next 10 ms of sound: from the shared input when it was open at the
+  // start, else from an input of our own. False when the session ended or
+  // the input failed (*failure then says why).
   bool next(uint64_t session, int16_t* block, QString* failure) {
     for (;;) {
       if (!current(session)) return false;
@@ -147,16 +178,13 @@ class RealDictation : public DictationRecognizer {
         if (current(session)) *failure = QStringLiteral("the sound input failed");
         return false;
       }
-      if (tapId_ == 0) {
-        if (!avoidTap_ && AudioTap::live()) {
-          tapId_ = AudioTap::subscribe([this](const int16_t* s, int n) {
-            std::lock_guard q(queueMutex_);
-            queue_.insert(queue_.end(), s, s + n);
-            while (queue_.size() > kMaxQueued) queue_.pop_front();
-            queueCv_.notify_all();
-          });
-          continue;
-        }
+      bool shared = false;
+      {
+        std::lock_guard l(ctl_);
+        if (!current(session)) return false;
+        shared = tapId_ > 0;
+      }
+      if (!shared) {
         AudioOptions ao;
         ao.pace = options_.audioPace;
         QString why;
@@ -181,50 +209,61 @@ class RealDictation : public DictationRecognizer {
         queue_.erase(queue_.begin(), queue_.begin() + kBlock);
         return true;
       }
-      // The shared input stopped (the command recogniser closed it): go on
-      // with an input of our own.
       q.unlock();
-      AudioTap::unsubscribe(tapId_);
-      tapId_ = 0;
-      avoidTap_ = true;
+      // Late: the reader may only be slow (a loaded machine) while it has
+      // the input open.
+      if (AudioTap::live()) continue;
+      // The shared input closed (it failed, or its reader ended): go on
+      // with an input of our own.
+      std::lock_guard l(ctl_);
+      if (current(session)) unsubscribe();
     }
   }
 
   void closeInput() {
-    if (tapId_ > 0) AudioTap::unsubscribe(tapId_);
-    tapId_ = 0;
-    avoidTap_ = false;
     {
       std::lock_guard l(ctl_);
       ownInput_ = nullptr;
     }
     own_.reset();
-    std::lock_guard q(queueMutex_);
-    queue_.clear();
   }
 
+  // The decoder, fed on the fly, finds where each utterance starts and
+  // ends; the utterance (with a moment before it) is then decoded again whole,
+  // with its own cepstral mean. Decoded on the fly, the running mean starts
+  // from the model's defaults and lags behind a new voice or microphone: the
+  // first sentence after a start lost most of its words that way.
   void listen(uint64_t session) {
     int16_t block[kBlock];
     bool speaking = false;
+    std::vector<int16_t> heard;  // the pre-roll, then the utterance
     QString failure;
     {
       std::lock_guard e(engineMutex_);
       engine_->startUtterance();
     }
     while (next(session, block, &failure)) {
+      heard.insert(heard.end(), block, block + kBlock);
       std::unique_lock e(engineMutex_);
       if (!engine_->inUtterance()) engine_->startUtterance();
       engine_->process(block, kBlock);
       const bool inSpeech = engine_->inSpeech();
       if (inSpeech) speaking = true;
-      if (speaking && !inSpeech) {
-        const SphinxHypothesis hyp = engine_->endUtterance(false);
-        engine_->startUtterance();
-        e.unlock();
-        speaking = false;
-        const QString text = displayText(hyp.words);
-        if (!text.isEmpty()) post(session, [this, text] { emit recognized(text); });
+      if (!speaking) {
+        if (heard.size() > size_t(kPreRoll)) heard.erase(heard.begin(), heard.end() - kPreRoll);
+        continue;
       }
+      // An utterance ends at a pause, or when it grows too long to wait for
+      // one (decoded in parts then).
+      if (inSpeech && heard.size() < size_t(kMaxUtterance)) continue;
+      engine_->abortUtterance();
+      const SphinxHypothesis hyp = engine_->decodeWhole(heard.data(), heard.size());
+      engine_->startUtterance();
+      e.unlock();
+      speaking = false;
+      heard.clear();
+      const QString text = displayText(hyp.words);
+      if (!text.isEmpty()) post(session, [this, text] { emit recognized(text); });
     }
     {
       std::lock_guard e(engineMutex_);
@@ -273,10 +312,9 @@ class RealDictation : public DictationRecognizer {
   AudioInput* ownInput_ = nullptr;  // under ctl_, for interrupt()
   std::thread worker_;
 
+  int tapId_ = 0;  // under ctl_; > 0: subscribed to the shared input
   // The worker's own.
   std::unique_ptr<AudioInput> own_;
-  int tapId_ = 0;          // > 0: subscribed to the shared input
-  bool avoidTap_ = false;  // the shared input stopped during this session
 
   std::mutex queueMutex_;
   std::condition_variable queueCv_;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "agent/AudioInput.h"
+#include "agent/AudioTap.h"
 #include "agent/JsgfGrammar.h"
 #include "agent/Pronunciation.h"
 #include "agent/SessionBuffer.h"
@@ -130,6 +131,7 @@ class RealRecognizer : public Recognizer {
       if (audio_) audio_->interrupt();
     }
     if (worker_.joinable()) worker_.join();
+    if (audio_) AudioTap::closed();
   }
 
   bool setCommands(const std::vector<GrammarCommand>& commands) override {
@@ -162,6 +164,7 @@ class RealRecognizer : public Recognizer {
         error_ = why;
         return false;
       }
+      AudioTap::opened();
     }
     // The session hears the sound since the last decision: what was said
     // while no session was open, or an utterance in progress when listening
@@ -300,17 +303,23 @@ class RealRecognizer : public Recognizer {
         audio = audio_.get();
       }
       const bool ok = audio->read(block, kBlock);
+      // The dictation recogniser hears the same sound (AudioTap).
+      const bool taken = ok && AudioTap::publish(block, kBlock);
       std::unique_lock l(ctl_);
       if (quit_) break;
       if (!ok) {
         // The input failed: the session ends, and the next one opens it anew.
         if (listening_) post(session_, [this] { error_ = QStringLiteral("the sound input failed"); }, Kind::End, l);
         audio_.reset();
+        AudioTap::closed();
         d.stop(*this);
         continue;
       }
       buffer_.append(block, kBlock);
       if (!listening_) {
+        // What dictation took was dictated, not said to the character: the
+        // next session does not decode it as commands.
+        if (taken) buffer_.advanceMark(buffer_.end());
         d.stop(*this);
         continue;
       }
