@@ -1,13 +1,20 @@
 // The dictation recogniser on 50 sentences spoken by espeak-ng in voices
 // other than the tests' own: its word error rate against the pocketsphinx
 // command-line decoder (pocketsphinx_continuous) with the same model on the
-// same files, and the delay from the end of speech to the recognised text
-// at real-time pace (typing it is measured by bench_pushkeys).
+// same sound, and the delay from the end of speech to the text typed into a
+// window on a private Xvfb (core::TypeText, as dictation mode types it) at
+// real-time pace.
 //
-//   bench_dictation [--sentences N] [--latency-rounds N] [--verbose]
+// Both decoders hear the same files: the sentence with a moment of quiet
+// before and after, and white noise 60 dB under full scale throughout, as a
+// quiet room's microphone gives (a decoder fed exact digital silence between
+// words, as espeak-ng writes it, loses most of them).
 //
-// Run on at most two cores: taskset -c 1-2 build/test/bench/bench_dictation
-#include <QCoreApplication>
+//   bench_dictation [--sentences N] [--latency-rounds N] [--voice V] [--verbose]
+//
+// --voice speaks every sentence with one espeak-ng voice ("en-us": the
+// tests' own). Run on at most two cores: taskset -c 1-2 build/test/bench/bench_dictation
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -22,6 +29,11 @@
 #include "agent/AudioWav.h"
 #include "agent/DictationRecognizer.h"
 #include "agent/SphinxEngine.h"
+#include "core/modPushKeys.h"
+#include "platform/KeyInjector.h"
+#include "platform/Service.h"
+// Last: it brings X11's macros.
+#include "test_pushkeys_support.h"
 
 using namespace agent;
 using Clock = std::chrono::steady_clock;
@@ -67,6 +79,8 @@ int distance(const QStringList& ref, const QStringList& hyp) {
   return prev[hyp.size()];
 }
 
+// Where the speech of a file ends, in seconds (the noise under it is far
+// below the threshold).
 double speechEnd(const QString& path) {
   const WavData w = AudioWav::read(path);
   size_t last = 0;
@@ -75,9 +89,28 @@ double speechEnd(const QString& path) {
   return double(last + 1) / 16000.0;
 }
 
+bool sox(const QStringList& args) { return QProcess::execute(QStringLiteral("sox"), args) == 0; }
+
+// `clean` as a quiet room's microphone hears it: 0.5 s before, 0.8 s after,
+// white noise at -60 dB RMS (uniform noise of peak 0.0017) throughout.
+bool asHeard(const QString& clean, const QString& out) {
+  const QString padded = out + QStringLiteral(".pad.wav"), noise = out + QStringLiteral(".noise.wav");
+  const bool ok = sox({clean, padded, QStringLiteral("pad"), QStringLiteral("0.5"), QStringLiteral("0.8")}) &&
+                  sox({padded, noise, QStringLiteral("synth"), QStringLiteral("whitenoise"), QStringLiteral("vol"),
+                       QStringLiteral("0.0017")}) &&
+                  sox({QStringLiteral("-m"), QStringLiteral("-v"), QStringLiteral("1"), padded, QStringLiteral("-v"),
+                       QStringLiteral("1"), noise, QStringLiteral("-b"), QStringLiteral("16"), out});
+  QFile::remove(padded);
+  QFile::remove(noise);
+  return ok;
+}
+
 // Everything the recogniser reports for one file, until `quietMs` pass
-// without a new phrase after the file's speech is over.
-QString recognise(DictationRecognizer& r, const QString& file, int quietMs, Clock::time_point* lastAt) {
+// without a new phrase after the file's speech is over. With a receiver,
+// each phrase is typed into it as dictation mode types it, and *lastAt is
+// when the last one arrived there; else when it was recognised.
+QString recognise(DictationRecognizer& r, const QString& file, int quietMs, Clock::time_point* lastAt,
+                  keytest::ReceiverProcess* receiver = nullptr) {
   qputenv("KELMORI_AUDIO_IN", QFile::encodeName(file));
   QString text;
   QEventLoop loop;
@@ -86,10 +119,16 @@ QString recognise(DictationRecognizer& r, const QString& file, int quietMs, Cloc
   QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
   auto c = QObject::connect(&r, &DictationRecognizer::recognized, &loop, [&](const QString& t) {
     text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + t;
+    if (receiver) {
+      core::TypeText(t + u' ');
+      core::PushKeys(QStringLiteral("{F12}"));
+      QStringList tokens;
+      if (!receiver->tokensUntil(QStringLiteral("<F12>"), &tokens, 30000) || tokens.join(QString()) != t + u' ')
+        std::fprintf(stderr, "typed \"%s\", arrived \"%s\"\n", qPrintable(t), qPrintable(tokens.join(QString())));
+    }
     *lastAt = Clock::now();
     quiet.start(quietMs);
   });
-  const auto started = Clock::now();
   if (!r.start()) {
     std::fprintf(stderr, "cannot start: %s\n", qPrintable(r.errorText()));
     return {};
@@ -100,14 +139,18 @@ QString recognise(DictationRecognizer& r, const QString& file, int quietMs, Cloc
   loop.exec();
   QObject::disconnect(c);
   r.stop();
-  (void)started;
   return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (argc > 1 && qstrcmp(argv[1], "--receiver") == 0) {
+    QApplication app(argc, argv);
+    return keytest::runReceiver();
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   int sentences = 50, latencyRounds = 5;
   bool verbose = false;
   QString onlyVoice;
@@ -122,8 +165,11 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   std::vector<QString> files;
   for (int i = 0; i < sentences; ++i) {
+    const QString clean = dir.filePath(QStringLiteral("c%1.wav").arg(i, 2, 10, QLatin1Char('0')));
     const QString f = dir.filePath(QStringLiteral("s%1.wav").arg(i, 2, 10, QLatin1Char('0')));
-    if (!speech_support::makeSpeechWav(kSentences[i], f, onlyVoice.isEmpty() ? kVoices[i % kVoices.size()] : onlyVoice)) {
+    if (!speech_support::makeSpeechWav(kSentences[i], clean,
+                                       onlyVoice.isEmpty() ? kVoices[i % kVoices.size()] : onlyVoice) ||
+        !asHeard(clean, f)) {
       std::fprintf(stderr, "espeak-ng or sox failed\n");
       return 1;
     }
@@ -133,6 +179,8 @@ int main(int argc, char** argv) {
   // The reference: the command-line decoder, same model, same files.
   const QString model = SphinxEngine::defaultModelFolder();
   int refWords = 0, oursErrors = 0, cliErrors = 0;
+  // The noise is in the files already.
+  qputenv("KELMORI_AUDIO_NOISE_DB", "off");
   DictationOptions o;
   o.audioPace = 1.0;
   auto r = DictationRecognizer::createReal(o);
@@ -163,23 +211,39 @@ int main(int argc, char** argv) {
       std::printf("%-45s | ours: %-45s | cli: %s\n", qPrintable(kSentences[i]), qPrintable(ours), qPrintable(theirs));
   }
 
-  // End of speech → recognised text, at real-time pace.
+  // End of speech → text typed into a window, at real-time pace. The feed
+  // opens just after start(): the delays are a little longer than the
+  // truth, never shorter.
+  keytest::XvfbServer xvfb;
+  std::unique_ptr<keytest::ReceiverProcess> rx;
+  if (xvfb.ok()) {
+    qputenv("DISPLAY", xvfb.display().toLocal8Bit());
+    rx = std::make_unique<keytest::ReceiverProcess>(QCoreApplication::applicationFilePath(),
+                                                    QStringList{QStringLiteral("--receiver")}, xvfb.display());
+    if (!rx->waitReady(30000)) rx.reset();
+  }
+  if (!rx) std::fprintf(stderr, "no receiver window on Xvfb: the delays end at the recognised text\n");
   std::vector<double> delays;
   for (int i = 0; i < latencyRounds && i < sentences; ++i) {
     Clock::time_point at{};
     const auto start = Clock::now();
-    const QString text = recognise(*r, files[i], 800, &at);
+    const QString text = recognise(*r, files[i], 800, &at, rx.get());
     if (text.isEmpty()) continue;
     const double end = speechEnd(files[i]);
     delays.push_back(std::chrono::duration<double, std::milli>(at - start).count() - end * 1000);
   }
+  const bool typed = rx != nullptr;
+  rx.reset();
+  // Close the keyboard's connection while its server still runs.
+  platform::setService<platform::KeyInjector>(nullptr);
   std::sort(delays.begin(), delays.end());
   std::printf("dictation recogniser: model load %.0f ms\n", loadMs);
   std::printf("word error rate on %d sentences (%d words): kelmori %.1f%%, pocketsphinx_continuous %.1f%%\n", sentences,
               refWords, 100.0 * oursErrors / std::max(1, refWords), 100.0 * cliErrors / std::max(1, refWords));
   if (!delays.empty())
-    std::printf("end of speech -> recognised text: median %.0f ms, worst %.0f ms (%zu rounds; includes the %d ms "
+    std::printf("end of speech -> %s: median %.0f ms, worst %.0f ms (%zu rounds; includes the %d ms "
                 "pause that ends an utterance)\n",
-                delays[delays.size() / 2], delays.back(), delays.size(), o.endSilenceMs);
+                typed ? "typed text" : "recognised text", delays[delays.size() / 2], delays.back(), delays.size(),
+                o.endSilenceMs);
   return 0;
 }

@@ -283,6 +283,23 @@ class Sender {
   bool held_[3] = {false, false, false};
 };
 
+// Runs `send` on the keyboard between its begin and end; every key is let
+// go afterwards, also when sending failed.
+template <class F>
+void withKeyboard(F send) {
+  KeyInjector& kb = platform::service<KeyInjector>();
+  kb.begin();
+  try {
+    send(kb);
+  } catch (...) {
+    kb.releaseAll();
+    kb.end();
+    throw;
+  }
+  kb.releaseAll();
+  kb.end();
+}
+
 }  // namespace
 
 void PushKeys(const QString& text) {
@@ -293,18 +310,7 @@ void PushKeys(const QString& text) {
     CountingKeyInjector counter;
     Sender(counter, &counter).pushKeys(keys);
   }
-  KeyInjector& kb = platform::service<KeyInjector>();
-  kb.begin();
-  Sender sender(kb, nullptr);
-  try {
-    sender.pushKeys(keys);
-  } catch (...) {
-    kb.releaseAll();
-    kb.end();
-    throw;
-  }
-  kb.releaseAll();
-  kb.end();
+  withKeyboard([&](KeyInjector& kb) { Sender(kb, nullptr).pushKeys(keys); });
 }
 
 void TypeText(const QString& text) {
@@ -312,9 +318,7 @@ void TypeText(const QString& text) {
   if (static_cast<long long>(chars.size()) > kMaxKeystrokes)
     raise(5, QStringLiteral("Invalid procedure call or argument: the text would send more than %1 keys")
                  .arg(kMaxKeystrokes));
-  KeyInjector& kb = platform::service<KeyInjector>();
-  kb.begin();
-  try {
+  withKeyboard([&](KeyInjector& kb) {
     for (std::size_t i = 0; i < chars.size(); ++i) {
       const char32_t c = chars[i];
       if (c == U'\r') {
@@ -328,13 +332,7 @@ void TypeText(const QString& text) {
         kb.typeCharacter(c);
       }
     }
-  } catch (...) {
-    kb.releaseAll();
-    kb.end();
-    throw;
-  }
-  kb.releaseAll();
-  kb.end();
+  });
 }
 
 }  // namespace core

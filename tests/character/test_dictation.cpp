@@ -21,16 +21,6 @@ using dictationtest::FakeDictationGuard;
 using form1test::MainWindowFixture;
 using ::testing::HasSubstr;
 
-namespace {
-
-int count(const QStringList& log, const QString& what) {
-  int n = 0;
-  for (const QString& l : log) n += l.contains(what) ? 1 : 0;
-  return n;
-}
-
-}  // namespace
-
 class DictationTest : public MainWindowFixture {
  public:
   QStringList messagesForTest() const { return messages(); }
@@ -88,7 +78,7 @@ class DictationTest : public MainWindowFixture {
     if (continuous) {
       host->clearLog();
       w->Timer2_Timer();
-      EXPECT_EQ(count(host->log(), QStringLiteral("\tListen\ton\ttrue")), 1)
+      EXPECT_EQ(host->log().filter(QStringLiteral("\tListen\ton\ttrue")).size(), 1)
           << when << "\n" << host->log().join(u'\n').toStdString();
     }
   }
@@ -128,7 +118,7 @@ TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   // The idle chatter stays quiet while dictating.
   host->clearLog();
   w->Timer3_Timer();
-  EXPECT_EQ(count(host->log(), QStringLiteral("\tSpeak")), 0);
+  EXPECT_EQ(host->log().filter(QStringLiteral("\tSpeak")).size(), 0);
   EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
 }
 
