@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 namespace agent {
@@ -59,17 +60,34 @@ WavData AudioWav::read(const QString& path) {
     for (float v : mono) out.samples.push_back(int16_t(std::clamp(v, -32768.0f, 32767.0f)));
     return out;
   }
-  // Linear interpolation is enough for speech made for tests.
+  // Band-limited conversion (a windowed sinc): frequencies the new rate
+  // cannot carry are filtered out instead of folding back into the speech
+  // band, where they would sound like hiss on every "s" and "f" to the
+  // recogniser (plain interpolation of a 22.05 kHz file puts its 8-11 kHz
+  // sound at 5-8 kHz).
   const double step = double(rate) / 16000.0;
+  const double cutoff = 0.5 * std::min(1.0, 1.0 / step) * 0.94;  // cycles per input sample
+  const double halfWidth = 8.0 / (2.0 * cutoff);                   // eight zero crossings each side
   const size_t n = size_t(double(mono.size()) / step);
   out.samples.reserve(n);
+  const double pi = std::acos(-1.0);
   for (size_t i = 0; i < n; ++i) {
     const double pos = double(i) * step;
-    const size_t a = size_t(pos);
-    const size_t b = std::min(a + 1, mono.size() - 1);
-    const double frac = pos - double(a);
-    const double v = mono[a] * (1.0 - frac) + mono[b] * frac;
-    out.samples.push_back(int16_t(std::clamp(v, -32768.0, 32767.0)));
+    const qsizetype first = std::max<qsizetype>(0, qsizetype(std::ceil(pos - halfWidth)));
+    const qsizetype last = std::min<qsizetype>(qsizetype(mono.size()) - 1, qsizetype(std::floor(pos + halfWidth)));
+    double sum = 0, weights = 0;
+    for (qsizetype k = first; k <= last; ++k) {
+      const double t = double(k) - pos;
+      const double x = 2.0 * cutoff * t;
+      const double sinc = std::abs(x) < 1e-9 ? 1.0 : std::sin(pi * x) / (pi * x);
+      const double window = 0.5 + 0.5 * std::cos(pi * t / halfWidth);  // Hann
+      const double w = sinc * window;
+      sum += w * mono[size_t(k)];
+      weights += w;
+    }
+    // Weights summing to one keep a steady level exactly.
+    const double v = weights != 0 ? sum / weights : 0.0;
+    out.samples.push_back(int16_t(std::clamp(std::lround(v), -32768L, 32767L)));
   }
   return out;
 }

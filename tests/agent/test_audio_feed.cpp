@@ -21,10 +21,11 @@ using namespace agent;
 
 namespace {
 
-// A PCM WAV file of `frames` frames, every sample `value`.
-void writeWav(const QString& path, int frames, int16_t value, int rate = 16000, int channels = 1, int bits = 16) {
+// A PCM WAV file of `samples` (interleaved when `channels` > 1).
+void writeSamples(const QString& path, const std::vector<int16_t>& samples, int rate = 16000, int channels = 1,
+                  int bits = 16) {
   QByteArray data;
-  for (int i = 0; i < frames * channels; ++i) {
+  for (int16_t value : samples) {
     if (bits == 16) {
       char b[2];
       qToLittleEndian<qint16>(value, b);
@@ -58,6 +59,17 @@ void writeWav(const QString& path, int frames, int16_t value, int rate = 16000, 
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(h + data);
+}
+
+// A PCM WAV file of `frames` frames, every sample `value`.
+void writeWav(const QString& path, int frames, int16_t value, int rate = 16000, int channels = 1, int bits = 16) {
+  writeSamples(path, std::vector<int16_t>(size_t(frames) * size_t(channels), value), rate, channels, bits);
+}
+
+double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
+  double e = 0;
+  for (size_t i = from; i < to; ++i) e += double(s[i]) * s[i];
+  return std::sqrt(e / double(to - from));
 }
 
 // Reads `n` samples and returns the runs of equal non-zero values, e.g.
@@ -101,6 +113,34 @@ TEST(AudioWav, ReadsAndConvertsToSixteenKilohertzMono) {
   bad.close();
   EXPECT_TRUE(AudioWav::read(dir.filePath("c.wav")).error.contains("no WAV file"));
   EXPECT_FALSE(AudioWav::read(dir.filePath("missing.wav")).error.isEmpty());
+}
+
+// Converting the rate keeps what 16 kHz can carry and drops what it
+// cannot: a tone above 8 kHz must not come back as a tone inside the speech
+// band (as plain interpolation makes it).
+TEST(AudioWav, RateConversionKeepsTheSpeechBandAndDropsWhatWouldFoldIntoIt) {
+  struct Case {
+    int rate;
+    double hz;
+    bool kept;
+  };
+  const Case cases[] = {{44100, 1000, true}, {44100, 6000, true},   {44100, 12000, false}, {22050, 3000, true},
+                        {22050, 9500, false}, {48000, 15000, false}, {8000, 1000, true},    {11025, 4000, true}};
+  QTemporaryDir dir;
+  const double pi = std::acos(-1.0);
+  for (const Case& c : cases) {
+    std::vector<int16_t> tone(size_t(c.rate));  // one second
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(std::lround(8000.0 * std::sin(2 * pi * c.hz * double(i) / c.rate)));
+    const QString path = dir.filePath(QStringLiteral("t%1-%2.wav").arg(c.rate).arg(c.hz));
+    writeSamples(path, tone, c.rate);
+    const WavData w = AudioWav::read(path);
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    ASSERT_NEAR(double(w.samples.size()), 16000.0, 2.0);
+    // The middle, away from the edges of the file.
+    const double level = rms(w.samples, 2000, 14000) / (8000.0 / std::sqrt(2.0));
+    if (c.kept) EXPECT_NEAR(level, 1.0, 0.05) << c.rate << " Hz file, " << c.hz << " Hz tone";
+    else EXPECT_LT(level, 0.03) << c.rate << " Hz file, " << c.hz << " Hz tone";
+  }
 }
 
 TEST(AudioFeed, FolderFilesComeInNameOrderEachOnceAndLateOnesToo) {
