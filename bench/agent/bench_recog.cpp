@@ -26,7 +26,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -99,35 +98,11 @@ std::vector<int16_t> speak(const QString& text, const QString& voice, int speed,
 }
 
 bool writeWav(const QString& path, const std::vector<int16_t>& s) {
-  QByteArray h = "RIFF";
-  auto u32 = [&](quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    h.append(b, 4);
-  };
-  auto u16 = [&](quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    h.append(b, 2);
-  };
-  const quint32 bytes = quint32(s.size() * 2);
-  u32(36 + bytes);
-  h += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  h += "data";
-  u32(bytes);
-  QByteArray data(int(bytes), Qt::Uninitialized);
-  for (size_t i = 0; i < s.size(); ++i) qToLittleEndian<qint16>(s[i], data.data() + 2 * i);
+  const QByteArray wav = speech_support::pcmWav(s, kRate);
   const QString part = path + QStringLiteral(".part");
   QFile f(part);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(h + data);
+  f.write(wav);
   f.close();
   QFile::remove(path);
   return QFile::rename(part, path);

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +15,7 @@
 
 #include "agent/AudioInput.h"
 #include "agent/AudioWav.h"
+#include "support/speech_corpus.h"
 
 using namespace agent;
 
@@ -24,41 +24,9 @@ namespace {
 // A PCM WAV file of `samples` (interleaved when `channels` > 1).
 void writeSamples(const QString& path, const std::vector<int16_t>& samples, int rate = 16000, int channels = 1,
                   int bits = 16) {
-  QByteArray data;
-  for (int16_t value : samples) {
-    if (bits == 16) {
-      char b[2];
-      qToLittleEndian<qint16>(value, b);
-      data.append(b, 2);
-    } else {
-      data.append(char(quint8(128 + value / 256)));
-    }
-  }
-  QByteArray h = "RIFF";
-  auto u32 = [&](quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    h.append(b, 4);
-  };
-  auto u16 = [&](quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    h.append(b, 2);
-  };
-  u32(quint32(36 + data.size()));
-  h += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(quint16(channels));
-  u32(quint32(rate));
-  u32(quint32(rate * channels * bits / 8));
-  u16(quint16(channels * bits / 8));
-  u16(quint16(bits));
-  h += "data";
-  u32(quint32(data.size()));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(h + data);
+  f.write(speech_support::pcmWav(samples, rate, channels, bits));
 }
 
 // A PCM WAV file of `frames` frames, every sample `value`.
