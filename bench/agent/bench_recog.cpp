@@ -10,6 +10,7 @@
 //
 //   bench_recog [--set measure|tune] [--per-cell N] [--cells LIST] [--no-ps]
 //               [--latency-rounds N] [--oog-voices N] [--pace X] [--verbose]
+//               [--voices LIST]
 //
 // --set tune uses other commands and other voices than --set measure: tune
 // on the first, report the second. --cells takes e.g. "none/0,white20/1500".
@@ -309,13 +310,14 @@ int main(int argc, char** argv) {
   int perCell = 42, rounds = 10, oogVoices = 7;
   double pace = 4.0;
   bool verbose = false, withPs = true;
-  QString cellsArg;
+  QString cellsArg, voicesArg;
   for (int i = 1; i < argc; ++i) {
     const QByteArray a = argv[i];
     auto next = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
     if (a == "--set") set = next();
     else if (a == "--per-cell") perCell = next().toInt();
     else if (a == "--cells") cellsArg = next();
+    else if (a == "--voices") voicesArg = next();
     else if (a == "--latency-rounds") rounds = next().toInt();
     else if (a == "--oog-voices") oogVoices = next().toInt();
     else if (a == "--pace") pace = next().toDouble();
@@ -324,7 +326,8 @@ int main(int argc, char** argv) {
   }
   const bool tune = set == u"tune";
   // Voices and variants: the measuring set and the tuning set share none.
-  const QStringList voices = tune ? listArg(QStringLiteral("en-gb-x-gbclan+m1,en-us+f5,en-gb-x-gbcwmd+m7"))
+  const QStringList voices = !voicesArg.isEmpty() ? listArg(voicesArg)
+                            : tune ? listArg(QStringLiteral("en-gb-x-gbclan+m1,en-us+f5,en-gb-x-gbcwmd+m7"))
                                   : listArg(QStringLiteral("en-us,en-gb+f3,en-gb-scotland+m2,en-029+f2,en-us-nyc+m4,"
                                                            "en-gb-x-rp+f4,en-us+klatt2"));
   const std::vector<int> speeds{140, 165, 190};
