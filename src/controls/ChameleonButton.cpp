@@ -6,10 +6,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcutEvent>
 #include <cmath>
 
 #include "controls/Input.h"
@@ -394,14 +392,12 @@ void ChameleonButton::paintEvent(QPaintEvent*) {
 
 bool ChameleonButton::event(QEvent* e) {
   switch (e->type()) {
-    case QEvent::Shortcut: {
-      auto* se = static_cast<QShortcutEvent*>(e);
-      if (shortcutId_ != 0 && se->shortcutId() == shortcutId_) {
+    case QEvent::Shortcut:
+      if (accessKey_.pressedBy(*e)) {
         click();
         return true;
       }
       break;
-    }
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
       ambientChanged();
@@ -534,10 +530,7 @@ void ChameleonButton::focusOutEvent(QFocusEvent*) {
 }
 
 void ChameleonButton::PickAccessKey() {
-  if (shortcutId_ != 0) releaseShortcut(shortcutId_);
-  shortcutId_ = 0;
-  accessKey_ = accessKeyOf(caption_);
-  if (!accessKey_.isNull()) shortcutId_ = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accessKey_));
+  accessKey_.follow(*this, caption_);
 }
 
 }  // namespace controls

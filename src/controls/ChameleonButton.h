@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "controls/AccessKey.h"
 #include "controls/ColorMath.h"
 #include "controls/Picture.h"
 #include "controls/PropertyBag.h"
@@ -119,7 +120,7 @@ class ChameleonButton : public QWidget {
   // --- what tests and the host look at ---
   const QImage& image() const { return image_; }
   QRegion shapeRegion() const { return shapeRegion_; }
-  QChar accessKey() const { return accessKey_; }
+  QChar accessKey() const { return accessKey_.key(); }
   QRect captionRect() const { return captionRect_; }
   QRect pressedCaptionRect() const { return captionRect_.translated(1, 1); }
   QRect focusRectangle() const { return focusRect_; }
@@ -238,8 +239,7 @@ class ChameleonButton : public QWidget {
   QImage backdrop_;
   QImage image_;
   PaletteSlots pal_{};
-  QChar accessKey_;
-  int shortcutId_ = 0;
+  AccessKey accessKey_;
   QTimer overTimer_;
   std::function<bool()> pointerProbe_;
 };

@@ -43,9 +43,4 @@ QRegion roundedCornerRegion(int w, int h);
 // border inverted.
 void drawFocusRect(QImage& image, const QRect& r);
 
-// The single letter a caption marks as its access key (lower case), or a null
-// character when it has none: the character after the first "&"; when that
-// is a doubled "&&", the character after the next "&" (if it is not "&").
-QChar accessKeyOf(const QString& caption);
-
 }  // namespace controls

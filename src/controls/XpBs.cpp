@@ -4,9 +4,7 @@
 #include "platform/EventGuard.h"
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QPainter>
-#include <QShortcutEvent>
 #include <QUrl>
 
 #include "controls/Input.h"
@@ -335,14 +333,12 @@ void XpBs::paintEvent(QPaintEvent*) {
 
 bool XpBs::event(QEvent* e) {
   switch (e->type()) {
-    case QEvent::Shortcut: {
-      auto* se = static_cast<QShortcutEvent*>(e);
-      if (shortcutId_ != 0 && se->shortcutId() == shortcutId_) {
+    case QEvent::Shortcut:
+      if (accessKey_.pressedBy(*e)) {
         click();
         return true;
       }
       break;
-    }
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
     case QEvent::FontChange:
@@ -355,10 +351,7 @@ bool XpBs::event(QEvent* e) {
 }
 
 void XpBs::SetAccessKeyFromCaption() {
-  if (shortcutId_ != 0) releaseShortcut(shortcutId_);
-  shortcutId_ = 0;
-  accessKey_ = accessKeyOf(caption_);
-  if (!accessKey_.isNull()) shortcutId_ = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + accessKey_));
+  accessKey_.follow(*this, caption_);
 }
 
 // --- pointer --------------------------------------------------------------

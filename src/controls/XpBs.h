@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "controls/AccessKey.h"
 #include "controls/ColorMath.h"
 #include "controls/Picture.h"
 #include "controls/PropertyBag.h"
@@ -132,7 +133,7 @@ class XpBs : public QWidget {
 
   // --- what tests and the host look at ---
   const QImage& image() const { return image_; }
-  QChar accessKey() const { return accessKey_; }
+  QChar accessKey() const { return accessKey_.key(); }
   QRect captionRect() const { return captionRect_; }
   QRect pictureRect() const { return pictureRect_; }
   QRect focusRectangle() const { return focusRect_; }
@@ -231,8 +232,7 @@ class XpBs : public QWidget {
   QRect focusRect_, contentRect_, captionRect_, pictureRect_{0, 0, 0, 0};
   QRegion region_;
   QImage image_;
-  QChar accessKey_;
-  int shortcutId_ = 0;
+  AccessKey accessKey_;
   QTimer overTimer_;
   std::function<bool()> pointerProbe_;
 };

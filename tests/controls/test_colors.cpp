@@ -2,6 +2,7 @@
 #include "support/ControlsTest.h"
 
 #include "controls/ChameleonButton.h"
+#include "controls/AccessKey.h"
 #include "controls/Raster.h"
 
 using namespace controls;
