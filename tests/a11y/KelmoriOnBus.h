@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "Atspi.h"
+#include "TestHelpers.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -21,11 +22,8 @@ namespace a11y_test {
 // The first of the tools a test needs (besides the X server and the bus
 // launcher) that is not installed, or "".
 inline QString missingTool(std::initializer_list<const char*> more = {}) {
-  QStringList tools{QStringLiteral("Xvfb"), QStringLiteral("dbus-run-session")};
-  for (const char* t : more) tools << QString::fromLatin1(t);
-  for (const QString& t : tools)
-    if (QStandardPaths::findExecutable(t).isEmpty()) return t + QStringLiteral(" is missing");
-  return {};
+  if (QString why = testing_support::missingTool({"Xvfb", "dbus-run-session"}); !why.isEmpty()) return why;
+  return testing_support::missingTool(more);
 }
 
 class ProgramOnBus {

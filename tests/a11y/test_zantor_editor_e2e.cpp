@@ -19,8 +19,8 @@ using atspi_test::Node;
 using atspi_test::showing;
 
 TEST(ZantorEditorEndToEnd, ShowInsertAndTheAboutBox) {
-  for (const char* tool : {"Xvfb", "dbus-run-session"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  if (const QString why = testing_support::missingTool({"Xvfb", "dbus-run-session"}); !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
   const QString sysinfo = QStandardPaths::findExecutable(QStringLiteral("true"));
   atspi_test::Bus& bus = atspi_test::Bus::instance();
   ASSERT_TRUE(bus.ok()) << bus.error().toStdString();

@@ -38,8 +38,8 @@ TEST(DictationText, WordsAreWrittenAsADictationSystemWritesThem) {
 class DictationRecognizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"espeak-ng", "sox"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+    if (const QString why = testing_support::missingTool({"espeak-ng", "sox"}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     if (!QFile::exists(agent::SphinxEngine::defaultModelFolder() + QStringLiteral("/en-us.lm.bin")))
       GTEST_SKIP() << "no language model";
     ASSERT_TRUE(QDir().mkpath(feed_) && QDir().mkpath(stage_));

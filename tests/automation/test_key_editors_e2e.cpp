@@ -13,6 +13,7 @@
 
 // Qt's headers before the X11 ones the key receiver brings.
 #include "commands/CommandStore.h"
+#include "TestHelpers.h"
 #include "support/ScriptedRun.h"
 
 #include "../core/test_pushkeys_support.h"
@@ -30,8 +31,8 @@ TEST(KeyReceiver, Run) {
 using automation_e2e::fileBytes;
 
 TEST(KeyEditorsEndToEnd, KeysChangedInTheEditorReachTheFocusedWindowAndADictationPairIsAdded) {
-  for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  if (const QString why = testing_support::missingTool({"espeak-ng", "sox", "Xvfb"}); !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
   kelmori_run::XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok());
   kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),

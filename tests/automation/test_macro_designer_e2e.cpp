@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "commands/CommandStore.h"
+#include "TestHelpers.h"
 #include "support/ScriptedRun.h"
 
 namespace {
@@ -18,8 +19,8 @@ namespace {
 using commands::Section;
 
 TEST(MacroDesignerEndToEnd, ADesignedMacroIsStoredAndRunsWhenSpoken) {
-  for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  if (const QString why = testing_support::missingTool({"espeak-ng", "sox", "Xvfb"}); !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
   kelmori_run::XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok());
   kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),

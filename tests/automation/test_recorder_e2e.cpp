@@ -83,9 +83,8 @@ const QStringList kClickEvents = {QStringLiteral("press 1 at 700,520"), QStringL
 class RecorderE2E : public RecorderFixture {
  protected:
   void SetUp() override {
-    for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-        GTEST_SKIP() << tool << " is not installed";
+    if (const QString why = testing_support::missingTool({"espeak-ng", "sox", "Xvfb"}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable());
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     display_.emplace("DISPLAY", xvfb_.display());

@@ -124,8 +124,8 @@ class ZantorOnDisplay : public ZantorProgram {
   void SetUp() override {
     ZantorProgram::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* tool : {"Xvfb", "xdotool"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    if (const QString why = testing_support::missingTool({"Xvfb", "xdotool"}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     xvfb_ = std::make_unique<testx::XvfbServer>();
     ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
     env_.insert(QStringLiteral("DISPLAY"), xvfb_->display());

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "support/KelmoriRun.h"
+#include "TestHelpers.h"
 #include "platform/IniFile.h"
 // Last: it brings X11's macros.
 #include "../core/test_pushkeys_support.h"
@@ -31,9 +32,8 @@ TEST(KeyReceiver, Run) {
 class DictationE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-        GTEST_SKIP() << tool << " is not installed";
+    if (const QString why = testing_support::missingTool({"espeak-ng", "sox", "Xvfb"}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
     ASSERT_TRUE(x_.ok()) << "Xvfb did not start";
     run_ = std::make_unique<kelmori_run::KelmoriRun>(kProgram, kData);

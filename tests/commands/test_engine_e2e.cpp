@@ -55,9 +55,8 @@ void copyTree(const QString& from, const QString& to) {
 class EngineE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"espeak-ng", "sox", "Xvfb"})
-      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-        GTEST_SKIP() << tool << " is not installed";
+    if (const QString why = testing_support::missingTool({"espeak-ng", "sox", "Xvfb"}); !why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     home_ = dir_.filePath(QStringLiteral("home"));

@@ -8,10 +8,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <initializer_list>
 
 namespace testing_support {
 
@@ -36,6 +38,15 @@ class EnvGuard {
   QByteArray old_;
   bool had_;
 };
+
+// "<tool> is missing" for the first of the programs a test needs that is
+// not installed, or "" when all are.
+inline QString missingTool(std::initializer_list<const char*> tools) {
+  for (const char* t : tools)
+    if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())
+      return QString::fromLatin1(t) + QStringLiteral(" is missing");
+  return {};
+}
 
 // Runs the event loop (deferred deletes included) until done() or `ms`
 // milliseconds have passed; true when done.

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "commands/CommandStore.h"
+#include "TestHelpers.h"
 #include "platform/IniFile.h"
 
 #include "../character/support/KelmoriRun.h"
@@ -46,8 +47,8 @@ bool answerMessageBox(const QString& display) {
 }
 
 TEST(EditorsEndToEnd, ChangeAProgramAndDeleteAWebSite) {
-  for (const char* tool : {"espeak-ng", "sox", "Xvfb", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  if (const QString why = testing_support::missingTool({"espeak-ng", "sox", "Xvfb", "xdotool"}); !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
   kelmori_run::XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok());
   kelmori_run::KelmoriRun run(QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori"),
