@@ -16,6 +16,7 @@
 
 #include "agent/AudioInput.h"
 #include "agent/AudioTap.h"
+#include "agent/OwnVoice.h"
 #include "agent/SphinxEngine.h"
 #include "platform/EventGuard.h"
 
@@ -151,8 +152,11 @@ class RealDictation : public DictationRecognizer {
       queue_.clear();
     }
     tapId_ = AudioTap::subscribe([this](const int16_t* s, int n) {
+      // Whether a character spoke is told when the sound was read, not when
+      // the worker gets to it (it may lag behind on a loaded machine).
+      const bool ownVoice = OwnVoice::heard();
       std::lock_guard q(queueMutex_);
-      queue_.insert(queue_.end(), s, s + n);
+      for (int i = 0; i < n; ++i) queue_.push_back({s[i], ownVoice});
       while (queue_.size() > kMaxQueued) queue_.pop_front();
       queueCv_.notify_all();
     });
@@ -168,13 +172,17 @@ class RealDictation : public DictationRecognizer {
   }
 
   // The next 10 ms of sound: from the shared input when it was open at the
-  // start, else from an input of our own. False when the session ended or
-  // the input failed (*failure then says why).
-  bool next(uint64_t session, int16_t* block, QString* failure) {
+  // start, else from an input of our own; *ownVoice tells whether a
+  // character's voice was playing when it was read. False when the session
+  // ended or the input failed (*failure then says why).
+  bool next(uint64_t session, int16_t* block, bool* ownVoice, QString* failure) {
     for (;;) {
       if (!current(session)) return false;
       if (own_) {
-        if (own_->read(block, kBlock)) return true;
+        if (own_->read(block, kBlock)) {
+          *ownVoice = OwnVoice::heard();
+          return true;
+        }
         if (current(session)) *failure = QStringLiteral("the sound input failed");
         return false;
       }
@@ -205,7 +213,11 @@ class RealDictation : public DictationRecognizer {
       });
       if (!current(session)) return false;
       if (got) {
-        std::copy(queue_.begin(), queue_.begin() + kBlock, block);
+        *ownVoice = false;
+        for (int i = 0; i < kBlock; ++i) {
+          block[i] = queue_[size_t(i)].value;
+          *ownVoice = *ownVoice || queue_[size_t(i)].ownVoice;
+        }
         queue_.erase(queue_.begin(), queue_.begin() + kBlock);
         return true;
       }
@@ -233,8 +245,13 @@ class RealDictation : public DictationRecognizer {
   // with its own cepstral mean. Decoded on the fly, the running mean starts
   // from the model's defaults and lags behind a new voice or microphone: the
   // first sentence after a start lost most of its words that way.
+  //
+  // Sound read while a character's voice played is the character, not the
+  // user: it is never decoded, and an utterance the user had begun before
+  // the voice ends where the voice began.
   void listen(uint64_t session) {
     int16_t block[kBlock];
+    bool ownVoice = false;
     bool speaking = false;
     std::vector<int16_t> heard;  // the pre-roll, then the utterance
     QString failure;
@@ -242,9 +259,18 @@ class RealDictation : public DictationRecognizer {
       std::lock_guard e(engineMutex_);
       engine_->startUtterance();
     }
-    while (next(session, block, &failure)) {
-      heard.insert(heard.end(), block, block + kBlock);
+    while (next(session, block, &ownVoice, &failure)) {
       std::unique_lock e(engineMutex_);
+      if (ownVoice) {
+        if (engine_->inUtterance()) engine_->abortUtterance();
+        const QString text = speaking ? displayText(engine_->decodeWhole(heard.data(), heard.size()).words) : QString();
+        e.unlock();
+        speaking = false;
+        heard.clear();
+        if (!text.isEmpty()) post(session, [this, text] { emit recognized(text); });
+        continue;
+      }
+      heard.insert(heard.end(), block, block + kBlock);
       if (!engine_->inUtterance()) engine_->startUtterance();
       engine_->process(block, kBlock);
       const bool inSpeech = engine_->inSpeech();
@@ -318,7 +344,11 @@ class RealDictation : public DictationRecognizer {
 
   std::mutex queueMutex_;
   std::condition_variable queueCv_;
-  std::deque<int16_t> queue_;
+  struct Sample {
+    int16_t value;
+    bool ownVoice;  // read while a character's voice played
+  };
+  std::deque<Sample> queue_;
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 // speech model's language model and its whole pronunciation dictionary, plus
 // the words of the user dictionary (Lexicon). It hears the same sound as the
 // command recogniser: the microphone or $KELMORI_AUDIO_IN, shared through
-// AudioTap while the command recogniser has the input open.
+// AudioTap while the command recogniser has the input open. What it hears
+// while a character's voice plays (OwnVoice) is the character, not the user,
+// and is never reported.
 //
 // Each utterance (speech up to a pause) is reported once, as text, through
 // recognized() on the thread that owns the recogniser. Nothing is reported

@@ -79,6 +79,7 @@ RealCharacter::RealCharacter(RealHost* host, QString id, const CharacterDescript
 
 RealCharacter::~RealCharacter() {
   playback_.reset();
+  ownVoice_.reset();
   if (job_) job_->cancelled.store(true);
   if (nextJob_) nextJob_->cancelled.store(true);
   delete menu_;
@@ -98,6 +99,7 @@ void RealCharacter::detach() {
   tick_.stop();
   idle_.stop();
   playback_.reset();
+  ownVoice_.reset();
   if (job_) job_->cancelled.store(true);
   if (nextJob_) nextJob_->cancelled.store(true);
   job_.reset();
@@ -378,6 +380,7 @@ void RealCharacter::startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<S
   nextMark_ = 0;
   durationMs_ = sound_->sampleRate > 0 ? qint64(sound_->samples.size()) * 1000 / sound_->sampleRate : 0;
   playback_ = std::make_unique<SoundPlayback>(sound_, host_->options().soundOutput);
+  if (!ownVoice_) ownVoice_.emplace();
   clock_.restart();
   phase_ = Phase::Speaking;
   if (balloonShown_) {
@@ -393,6 +396,7 @@ void RealCharacter::startSpeaking(std::shared_ptr<PcmSound> sound, std::vector<S
 void RealCharacter::endPlayback() {
   if (!playback_) return;
   playback_.reset();
+  ownVoice_.reset();
   if (host_) host_->ownVoiceEnded();
 }
 

@@ -13,6 +13,7 @@
 #include "agent/CharacterFile.h"
 #include "agent/CommandSet.h"
 #include "agent/Host.h"
+#include "agent/OwnVoice.h"
 #include "agent/SoundOutput.h"
 #include "agent/SpeechText.h"
 #include "agent/Synthesizer.h"
@@ -132,6 +133,8 @@ class RealCharacter : public QObject, public Character {
   std::shared_ptr<SynthJob> nextJob_;  // the part after it
   std::shared_ptr<PcmSound> sound_;
   std::unique_ptr<SoundPlayback> playback_;
+  // Held exactly as long as playback_: the microphone may hear the voice.
+  std::optional<OwnVoice::Playing> ownVoice_;
   std::vector<float> levels_;
   std::vector<SynthResult::Mark> marks_;
   size_t nextMark_ = 0;

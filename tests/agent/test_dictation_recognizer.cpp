@@ -2,7 +2,8 @@
 // spoken by espeak-ng into $KELMORI_AUDIO_IN come back as text; start and
 // stop in any order; a word from the user dictionary is recognised; it hears
 // the command recogniser's open input, and what it took down is not heard
-// again as a command; and how the words are written.
+// again as a command; it types nothing of the characters' own voice; and
+// how the words are written.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,13 +11,16 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "TestHelpers.h"
 #include "agent/AudioTap.h"
 #include "agent/DictationRecognizer.h"
+#include "agent/OwnVoice.h"
 #include "agent/Pronunciation.h"
 #include "agent/Recognizer.h"
 #include "agent/SphinxEngine.h"
+#include "agent/SoundOutput.h"
 #include "support/speech_corpus.h"
 
 using testing_support::EnvGuard;
@@ -170,4 +174,118 @@ TEST_F(DictationRecognizerTest, NoModelIsAClearError) {
   EXPECT_FALSE(r->start());
   EXPECT_FALSE(r->errorText().isEmpty());
   EXPECT_FALSE(r->running());
+}
+
+// With speakers, the microphone hears the character speak. The test reads
+// the "microphone" itself, as the command recogniser's reader does: it
+// publishes low room noise and spoken sentences through the shared input,
+// some of them while a character's voice plays. What the character says is
+// never typed; what the user says before or after it is, and a sentence
+// the user had begun when the voice started is not glued to the voice.
+class DictationOwnVoiceTest : public DictationRecognizerTest {
+ protected:
+  void SetUp() override {
+    DictationRecognizerTest::SetUp();
+    if (IsSkipped()) return;
+    agent::AudioTap::opened();
+    opened_ = true;
+  }
+  void TearDown() override {
+    if (opened_) agent::AudioTap::closed();
+  }
+
+  // 16 kHz samples of `text` said by espeak-ng's `voice`, without the
+  // silence after the last word.
+  std::vector<int16_t> speech(const QString& text, const QString& voice) {
+    const QString path = dir_.filePath(QStringLiteral("s%1.wav").arg(++count_));
+    if (!speech_support::makeSpeechWav(text, path, voice)) return {};
+    auto pcm = agent::readWavFile(path);
+    if (!pcm || pcm->sampleRate != 16000) return {};
+    std::vector<int16_t>& s = pcm->samples;
+    while (!s.empty() && std::abs(s.back()) < 64) s.pop_back();
+    return s;
+  }
+
+  // Publishes `samples`, then `noiseMs` of room noise (about 55 dB under
+  // full scale), in 10 ms blocks as the reader does.
+  void publish(std::vector<int16_t> samples, int noiseMs = 0) {
+    for (int i = 0; i < noiseMs * 16; ++i) {
+      noise_ = noise_ * 1664525u + 1013904223u;
+      samples.push_back(int16_t(int(noise_ >> 24) % 121 - 60));
+    }
+    for (size_t at = 0; at < samples.size(); at += 160) {
+      std::vector<int16_t> block(160, 0);
+      std::copy_n(samples.begin() + long(at), std::min<size_t>(160, samples.size() - at), block.begin());
+      agent::AudioTap::publish(block.data(), 160);
+    }
+  }
+
+  // Publishes `samples` while a character's voice plays, and waits until
+  // the voice's tail is over.
+  void publishAsOwnVoice(const std::vector<int16_t>& samples) {
+    {
+      agent::OwnVoice::Playing playing;
+      publish(samples, 200);
+    }
+    ASSERT_TRUE(pumpUntil([] { return !agent::OwnVoice::heard(); }, 10000));
+  }
+
+  bool opened_ = false;
+  uint32_t noise_ = 12345;
+};
+
+TEST_F(DictationOwnVoiceTest, TheCharactersVoiceIsNeverTyped) {
+  // The character's sentence is one the recogniser hears well when it is
+  // not dropped.
+  const std::vector<int16_t> voice = speech(QStringLiteral("please open the control panel"), QStringLiteral("en-us"));
+  const std::vector<int16_t> user = speech(QStringLiteral("i would like a cup of coffee"), QStringLiteral("en-us"));
+  ASSERT_FALSE(voice.empty() || user.empty()) << "espeak-ng or sox failed";
+  const QStringList voiceWords = {"open", "control", "panel"};
+  const QStringList userWords = {"like", "cup", "coffee"};
+
+  auto r = agent::DictationRecognizer::createReal();
+  ASSERT_TRUE(r->start()) << r->errorText().toStdString();
+  QStringList heard;
+  QObject::connect(r.get(), &agent::DictationRecognizer::recognized, [&](const QString& t) { heard << t; });
+  auto words = [&] { return heard.join(u' ').split(u' '); };
+  auto allUserWords = [&] {
+    const QStringList w = words();
+    return std::all_of(userWords.begin(), userWords.end(), [&](const QString& u) { return w.contains(u); });
+  };
+
+  const struct {
+    const char* what;
+    bool userFirst;  // the user begins a sentence; the voice starts before its pause
+  } cases[] = {
+      // The user speaks after the character: its sentence comes out alone.
+      {"the voice, then the user", false},
+      // The user's sentence ends where the voice began, and is typed.
+      {"the user, cut by the voice", true},
+  };
+  for (const auto& c : cases) {
+    heard.clear();
+    // Said again if the recogniser missed a word of the user's sentence
+    // (synthetic speech, a small model); the voice is never typed.
+    for (int i = 0; i < 3 && !allUserWords(); ++i) {
+      publish({}, 500);
+      if (c.userFirst) {
+        publish(user);
+        publishAsOwnVoice(voice);
+        publish({}, 1500);
+      } else {
+        publishAsOwnVoice(voice);
+        publish({}, 500);
+        publish(user, 1500);
+      }
+      pumpUntil(allUserWords, 45000);
+    }
+    std::fprintf(stderr, "%s: heard \"%s\"\n", c.what, qPrintable(heard.join(u'|')));
+    const QStringList w = words();
+    for (const QString& u : userWords)
+      EXPECT_TRUE(w.contains(u)) << c.what << ": \"" << u.toStdString() << "\" missing from "
+                                 << heard.join(u'|').toStdString();
+    for (const QString& v : voiceWords)
+      EXPECT_FALSE(w.contains(v)) << c.what << ": the voice's \"" << v.toStdString() << "\" typed in "
+                                  << heard.join(u'|').toStdString();
+  }
 }

@@ -14,6 +14,7 @@
 #include "TestHelpers.h"
 #include "agent/BalloonWindow.h"
 #include "agent/CharacterWindow.h"
+#include "agent/OwnVoice.h"
 #include "agent/RealCharacter.h"
 #include "agent/RealHost.h"
 #include "agent/VoiceTable.h"
@@ -436,6 +437,42 @@ TEST_F(RealHostTest, TheRecognizerForgetsTheSoundOfTheCharactersOwnVoice) {
   c->speak(QStringLiteral("\\mrk=7\\"));
   ASSERT_TRUE(waitFor("bookmark character 7"));
   EXPECT_EQ(recognizer->ownSoundForgotten, 2);
+}
+
+// While any character's voice plays the microphone may be hearing it, and
+// dictation hears nothing. Two characters speak at once: the voice is held
+// until the last of them stops, whether its speech ends, its character is
+// unloaded in mid-sentence, or the host goes with a character speaking.
+TEST_F(RealHostTest, TheOwnVoiceIsHeldWhileAnyCharacterSpeaks) {
+  // Held now, not only within the tail after a voice ended.
+  const auto playing = [] { return OwnVoice::heard(OwnVoice::Clock::now() + std::chrono::hours(1)); };
+  ASSERT_FALSE(playing());
+  auto merlin = host->load("Merlin", kChars + "Merlin.acs");
+  auto genie = host->load("Genie", kChars + "Genie.acs");
+  merlin->show();
+  genie->show();
+  const QString shortText = QStringLiteral("A short one.");
+  const QString longText = QStringLiteral(
+      "A long speech that goes on and on, about nothing much at all, for a good while longer than the short one "
+      "beside it, and that is cut off in the middle when its speaker is unloaded.");
+  genie->speak(longText);
+  merlin->speak(shortText);
+  ASSERT_TRUE(waitFor("balloonShow Genie"));
+  ASSERT_TRUE(waitFor("complete Merlin " + shortText + " 0"));
+  ASSERT_FALSE(names().contains("complete Genie " + longText + " 0"));
+  EXPECT_TRUE(playing());
+  const auto before = OwnVoice::Clock::now();
+  host->unload("Genie");
+  EXPECT_FALSE(playing());
+  // What the room still carries of it is heard for a short tail, then nothing.
+  EXPECT_TRUE(OwnVoice::heard(before + OwnVoice::kTail - std::chrono::milliseconds(1)));
+  EXPECT_FALSE(OwnVoice::heard(OwnVoice::Clock::now() + OwnVoice::kTail));
+
+  merlin->speak(longText);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names().count("balloonShow Merlin") == 2; }, 20000));
+  EXPECT_TRUE(playing());
+  host.reset();
+  EXPECT_FALSE(playing());
 }
 
 TEST_F(RealHostTest, PushToTalkListensWhileTheKeyIsHeld) {
