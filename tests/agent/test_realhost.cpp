@@ -454,7 +454,8 @@ TEST_F(RealHostTest, TheOwnVoiceIsHeldWhileAnyCharacterSpeaks) {
   const QString shortText = QStringLiteral("A short one.");
   const QString longText = QStringLiteral(
       "A long speech that goes on and on, about nothing much at all, for a good while longer than the short one "
-      "beside it, and that is cut off in the middle when its speaker is unloaded.");
+      "beside it, however slowly the machine makes the other one, and that is cut off in the middle when its "
+      "speaker is unloaded, long before it could come to its end on any machine at all.");
   genie->speak(longText);
   merlin->speak(shortText);
   ASSERT_TRUE(waitFor("balloonShow Genie"));
