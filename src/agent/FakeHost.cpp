@@ -109,6 +109,11 @@ class FakeCharacter : public Character {
     return result;
   }
 
+  void forgetHeard() override {
+    check();
+    host_->record(agentLogLine(id_, name_, "ForgetHeard"));
+  }
+
   QString name() const override { return name_; }
   void setName(const QString& n) override { set("Name", n); name_ = n; }
   bool visible() const override { return visible_; }

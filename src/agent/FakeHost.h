@@ -13,7 +13,8 @@
 // runQueue()/runNext() raise the events directly (the test's call is never the
 // call that queued the request). The log lines are those of the real host's
 // request log (AgentLog.h), plus the calls that are no requests
-// ("Stop", "StopAll", "Listen", property writes as "Set <property> <value>").
+// ("Stop", "StopAll", "Listen", "ForgetHeard", property writes as
+// "Set <property> <value>").
 #include <deque>
 #include <map>
 #include <memory>

@@ -139,6 +139,16 @@ class Character {
   // Switches listening for voice commands on or off; true when the switch took
   // effect (false when there is no speech input).
   virtual bool listen(bool on) = 0;
+  // The user switched listening off on purpose (the "stop listening"
+  // command, continuous listening unticked, the cartoon editor opened):
+  // nothing heard from now until listening is next switched on counts. The
+  // next session hears only what comes from when it opens (and the moment
+  // before), whoever opens it; switching listening on and off again in one
+  // go (ending listening before an action) does not open it. Listening
+  // switched off and on by the program alone (the keep-alive, a command's
+  // dispatch, the character speaking) still hears the sound since the last
+  // decision.
+  virtual void forgetHeard() = 0;
 
   // Properties.
   virtual QString name() const = 0;

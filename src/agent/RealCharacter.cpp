@@ -271,6 +271,11 @@ bool RealCharacter::listen(bool on) {
   return host_->listen(*this, on);
 }
 
+void RealCharacter::forgetHeard() {
+  check();
+  host_->forgetHeard();
+}
+
 // --- Running the queue ---
 
 void RealCharacter::scheduleAdvance() {

@@ -45,6 +45,7 @@ class RealCharacter : public QObject, public Character {
   void stop(const RequestPtr& request = nullptr) override;
   void stopAll(const QString& types = {}) override;
   bool listen(bool on) override;
+  void forgetHeard() override;
 
   QString name() const override { return name_; }
   void setName(const QString& name) override;

@@ -139,7 +139,12 @@ bool RealHost::listen(RealCharacter& c, bool on) {
         if (listenerId_ != c.id()) grammarDirty_ = true;
         listenerId_ = c.id();
         updateGrammar();
-        result = grammarOk_ && (r->state() == ListenState::Listening || r->startListening());
+        const bool open = r->state() == ListenState::Listening;
+        // Back on after the user switched listening off: what was said
+        // meanwhile is not heard.
+        if (grammarOk_ && !open && forgetOnListen_) r->forgetHeard();
+        result = grammarOk_ && (open || r->startListening());
+        if (result && forgetOnListen_) confirmListeningBack();
       }
     } else {
       r->stopListening();
@@ -156,6 +161,21 @@ void RealHost::ownVoiceEnded() {
   // Kept sound from while a character spoke is the character's own voice
   // (through the speakers into the microphone): never heard as a command.
   if (recognizer_) recognizer_->forgetOwnSound();
+}
+
+void RealHost::forgetHeard() { forgetOnListen_ = true; }
+
+// Listening is back once it is still on when the event loop comes round
+// again: switched on and straight off again in one go (ending listening
+// before an action), it is not, and the session after that still starts
+// from when it opens.
+void RealHost::confirmListeningBack() {
+  if (listeningBackCheck_) return;
+  listeningBackCheck_ = true;
+  QTimer::singleShot(0, this, platform::guardedSlot(QStringLiteral("agent.RealHost.listeningBack"), [this] {
+    listeningBackCheck_ = false;
+    if (recognizer_ && recognizer_->state() == ListenState::Listening) forgetOnListen_ = false;
+  }));
 }
 
 void RealHost::setPushToTalk(bool held) {

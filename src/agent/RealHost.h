@@ -55,12 +55,15 @@ class RealHost : public Host {
   void raiseCommand(RealCharacter& c, const QString& name, const QString& heard, int confidence);
   // A character's voice stopped playing.
   void ownVoiceEnded();
+  // The user switched listening off on purpose (Character::forgetHeard).
+  void forgetHeard();
 
  private:
   Recognizer* ensureRecognizer();
   void updateGrammar();
   void onRecognized(const QString& name, const QString& heard, int confidence);
   std::shared_ptr<RealCharacter> listener() const;
+  void confirmListeningBack();
 
   Options options_;
   std::map<QString, std::shared_ptr<RealCharacter>> characters_;
@@ -75,6 +78,10 @@ class RealHost : public Host {
   bool grammarUpdateScheduled_ = false;
   bool pushToTalk_ = false;
   bool hearing_ = false;
+  // The user switched listening off and it has not been back on since: the
+  // next session starts from when it opens.
+  bool forgetOnListen_ = false;
+  bool listeningBackCheck_ = false;
 };
 
 }  // namespace agent

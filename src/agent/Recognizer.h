@@ -51,7 +51,7 @@ class Recognizer : public QObject {
   virtual void stopListening() = 0;
   // The next session hears only what comes from now on (and the moment
   // before): for push-to-talk, where only what is said while the key is
-  // held counts.
+  // held counts, and for listening back on after the user switched it off.
   virtual void forgetHeard() {}
   // A character's voice has just stopped playing: the microphone heard the
   // character, so the next session hears only what comes from now on.

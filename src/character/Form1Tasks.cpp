@@ -140,6 +140,9 @@ void Form1::taskCartoons() {
     const QString editor = platform::siblingProgram(QStringLiteral("Zantor.exe"));
     const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(editor, {});
     if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
+    // The cartoons' voices are no commands: the sound until listening is
+    // back is not heard.
+    AgentCharacter->forgetHeard();
   });
 }
 

@@ -121,7 +121,10 @@ void startListen(Form1& w) {
 
 void stopListen(Form1& w) {
   core::appState().ContinuousListening = false;
-  stopCharacter(mainCharacter(w));
+  agent::Character& c = mainCharacter(w);
+  stopCharacter(c);
+  // Off on purpose: nothing said until listening is back counts.
+  c.forgetHeard();
   w.showContinuousListening(false);
 }
 

@@ -30,6 +30,9 @@ void startCartoonEditor(const QString& handler) {
     core::appState().ContinuousListening = false;
     link.setChatterTimer(false);
     link.setListenTimer(false);
+    // The cartoons' voices are no commands: the sound until listening is
+    // back is not heard.
+    if (auto c = link.character()) c->forgetHeard();
   };
   if (character::Form1* w = character::mainWindow())
     character::runHidingAction(*w, handler, QStringLiteral("The cartoon editor"), steps);

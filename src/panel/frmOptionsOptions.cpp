@@ -165,6 +165,8 @@ void frmOptions::Check15_Click() {
       writeSetup(QStringLiteral("listenalways"), QStringLiteral("0"));
       app.ContinuousListening = false;
       link.setListenTimer(false);
+      // Off on purpose: nothing said until listening is back counts.
+      if (auto c = link.character()) c->forgetHeard();
       Check9->setEnabled(true);
       if (core::appState().MainWindowLoaded) {
         if (auto c = link.character()) {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestHelpers.h"
 #include "agent/BalloonWindow.h"
 #include "agent/CharacterWindow.h"
@@ -36,11 +38,17 @@ class StandInRecognizer : public Recognizer {
   }
   bool startListening() override {
     if (!audio) return false;
+    if (st != ListenState::Listening) calls << QStringLiteral("start");
     st = ListenState::Listening;
     return true;
   }
-  void stopListening() override { st = ListenState::Idle; }
+  void stopListening() override {
+    if (st == ListenState::Listening) calls << QStringLiteral("stop");
+    st = ListenState::Idle;
+  }
+  void forgetHeard() override { calls << QStringLiteral("forget"); }
   void forgetOwnSound() override { ++ownSoundForgotten; }
+  QStringList calls;  // sessions started and stopped, heard sound forgotten
   int ownSoundForgotten = 0;
   ListenState state() const override { return st; }
   bool hasAudioInput() const override { return audio; }
@@ -486,6 +494,45 @@ TEST_F(RealHostTest, PushToTalkListensWhileTheKeyIsHeld) {
   ASSERT_TRUE(waitFor("command time"));
   host->setPushToTalk(false);
   EXPECT_EQ(recognizer->state(), ListenState::Idle);
+}
+
+// After the user switched listening off, the session that opens next hears
+// only from when it opens: it forgets before it starts. Ending listening in
+// one go (on, then off again) opens no session that counts, so the one after
+// it forgets too; once listening is back, the program's own off and on
+// (the keep-alive) keep the sound as before.
+TEST_F(RealHostTest, AfterTheUserSwitchedListeningOffTheNextSessionForgetsWhatWasSaid) {
+  auto c = host->load("character", kChars + "Merlin.acs");
+  c->commands().add("time", "Time", "what time is it");
+  ASSERT_TRUE(c->listen(true));
+  ASSERT_NE(recognizer, nullptr);
+  auto step = [&](const std::function<void()>& what) {
+    recognizer->calls.clear();
+    what();
+    QCoreApplication::processEvents();
+    return recognizer->calls.join(u' ').toStdString();
+  };
+  auto keepAlive = [&] {
+    if (c->listen(false)) c->listen(true);
+  };
+  EXPECT_EQ(step(keepAlive), "stop start");
+  EXPECT_EQ(step([&] {
+              c->listen(false);
+              c->forgetHeard();
+            }),
+            "stop");
+  EXPECT_EQ(step([&] {
+              if (c->listen(true)) c->listen(false);
+            }),
+            "forget start stop");
+  EXPECT_EQ(step([&] { c->listen(true); }), "forget start");
+  EXPECT_EQ(step(keepAlive), "stop start");
+  // Switched off on purpose while a session is open (continuous listening
+  // unticked): the session goes on; the next one forgets.
+  EXPECT_EQ(step([&] { c->forgetHeard(); }), "");
+  EXPECT_EQ(recognizer->state(), ListenState::Listening);
+  EXPECT_EQ(step(keepAlive), "stop forget start");
+  EXPECT_EQ(step(keepAlive), "stop start");
 }
 
 TEST_F(RealHostTest, UnloadingACharacterReleasesThoseWaitingForIt) {

@@ -1,7 +1,8 @@
 // The real recogniser end to end: espeak-ng speaks each phrase into a WAV
 // file, the recogniser with every command registered hears it through
 // $KELMORI_AUDIO_IN, and names the right command; sentences outside the
-// grammar raise no command.
+// grammar raise no command. Through the real host: what is heard when
+// listening comes back after it was switched off.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "agent/RealHost.h"
 #include "agent/Recognizer.h"
 #include "support/speech_corpus.h"
 
@@ -312,6 +314,90 @@ TEST_F(RecognizerE2E, NoAudioInputIsReportedTruthfully) {
   EXPECT_FALSE(r->startListening());
   EXPECT_TRUE(r->errorText().contains(QStringLiteral("no-such-file.wav"))) << r->errorText().toStdString();
   EXPECT_EQ(r->state(), ListenState::Idle);
+}
+
+// The real host with the real recogniser: what the character hears when
+// listening comes back. Switched off and on by the program (the
+// keep-alive), a phrase said in between is still heard; after the user
+// switched listening off, it is not, and what is said once listening is
+// back is.
+class ListeningOffE2E : public RecognizerE2E {
+ protected:
+  // At four times real time, a phrase and the silence after it have long
+  // been read into the recogniser's kept sound after this wait, even on a
+  // loaded machine.
+  static constexpr int kFedMs = 3000;
+
+  void SetUp() override {
+    RecognizerE2E::SetUp();
+    RealHost::Options o;
+    o.soundOutput = false;
+    o.recognizerFactory = [this] { return make(); };
+    host_ = std::make_unique<RealHost>(std::move(o));
+    character_ = host_->load(QStringLiteral("character"),
+                             QStringLiteral(KELMORI_SOURCE_DIR "/data/Chars/Merlin.acs"));
+    character_->commands().add(QStringLiteral("time"), QStringLiteral("Time"), QStringLiteral("what time is it"));
+    character_->commands().add(QStringLiteral("date"), QStringLiteral("Date"), QStringLiteral("what date is it"));
+    QObject::connect(host_.get(), &Host::command, [this](const UserInput& u) { commands_ << u.name; });
+  }
+  void TearDown() override {
+    character_.reset();
+    host_.reset();
+    RecognizerE2E::TearDown();
+  }
+
+  // The command of the session that is open, "" when it ended without one.
+  QString decision() {
+    Recognizer* r = host_->recognizer();
+    if (!r) return QStringLiteral("(no recogniser)");
+    bool ended = false;
+    QObject ctx;
+    QObject::connect(r, &Recognizer::listeningEnded, &ctx, [&] { ended = true; });
+    commands_.clear();
+    if (!QTest::qWaitFor([&] { return ended; }, 60000)) return QStringLiteral("(the session did not end)");
+    QTest::qWait(50);  // the Command event is raised from the event loop
+    return commands_.isEmpty() ? QString() : commands_.last();
+  }
+
+  std::unique_ptr<RealHost> host_;
+  CharacterPtr character_;
+  QStringList commands_;
+};
+
+// The keep-alive switches listening off and on again: the phrase said while
+// no session was open is heard by the next one.
+TEST_F(ListeningOffE2E, APhraseSaidBetweenTheProgramsOwnOffAndOnIsHeard) {
+  ASSERT_TRUE(character_->listen(true)) << host_->recognizer()->errorText().toStdString();
+  QString heard;
+  for (int attempt = 0; attempt < 3 && heard != u"time"; ++attempt) {
+    character_->listen(false);
+    say(QStringLiteral("what time is it"));
+    QTest::qWait(kFedMs);
+    if (character_->listen(false)) character_->listen(true);
+    heard = decision();
+  }
+  EXPECT_EQ(heard.toStdString(), "time");
+}
+
+// Switched off on purpose: the phrase said meanwhile is never a command, not
+// even after listening was ended in one go before an action; what is said
+// once listening is back is.
+TEST_F(ListeningOffE2E, APhraseSaidAfterTheUserSwitchedListeningOffIsNotHeard) {
+  ASSERT_TRUE(character_->listen(true)) << host_->recognizer()->errorText().toStdString();
+  character_->listen(false);
+  character_->forgetHeard();
+  if (character_->listen(true)) character_->listen(false);
+  say(QStringLiteral("what time is it"));
+  QTest::qWait(kFedMs);
+  if (character_->listen(false)) character_->listen(true);
+  QString heard;
+  for (int attempt = 0; attempt < 3 && heard != u"date"; ++attempt) {
+    if (attempt > 0) character_->listen(true);
+    say(QStringLiteral("what date is it"));
+    heard = decision();
+    ASSERT_NE(heard.toStdString(), "time") << "said while listening was off";
+  }
+  EXPECT_EQ(heard.toStdString(), "date");
 }
 
 }  // namespace

@@ -151,6 +151,9 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   EXPECT_TRUE(w->Timer3->isActive()) << c.name << ": the idle chatter";
   EXPECT_FALSE(w->windowState() & Qt::WindowMinimized) << c.name;
   EXPECT_TRUE(w->Image4->isVisibleTo(w)) << c.name << ": command mode is shown";
+  // Listening comes back hearing the sound since the last decision, as it
+  // would have without the action.
+  EXPECT_FALSE(host->log().join(u'\n').contains(QStringLiteral("\tForgetHeard"))) << c.name;
   // The keep-alive's next tick switches listening on again.
   host->clearLog();
   w->Timer2_Timer();

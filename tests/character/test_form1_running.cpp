@@ -341,6 +341,8 @@ TEST_F(RunningTest, CartoonsStopsListeningAndChatterAndStartsTheEditor) {
   EXPECT_TRUE(launcher->calls[0].program.endsWith("Zantor"));
   EXPECT_THAT(said().join(u'|').toStdString(),
               HasSubstr("then press the Scroll Lock key say Peedy and I will return to do your bidding."));
+  // The cartoons' voices are no commands when listening is back.
+  EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tForgetHeard"));
 }
 
 TEST_F(RunningTest, UpdateStoresTheSlidersAndStartsTheUpdater) {

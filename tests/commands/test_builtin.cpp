@@ -83,6 +83,8 @@ std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name;
 
 const char* kEnd = "Listen\ton\ttrue|Listen\toff\ttrue";
 const char* kStop = "StopAll\tSpeak|StopAll\tPlay|Listen\ton\ttrue|Listen\toff\ttrue";
+// Listening switched off on purpose: the sound until it is back is forgotten.
+const char* kStopListening = "StopAll\tSpeak|StopAll\tPlay|Listen\ton\ttrue|Listen\toff\ttrue|ForgetHeard";
 
 const Case kCases[] = {
     {"hello", kEnd, "$P Hello  Ann, my name is $N."},
@@ -90,7 +92,7 @@ const Case kCases[] = {
     {"Explorer", "", "", "document $HOME"},
     {"advmac", "", "", "", "", "", "Form19"},
     {"Close", "", "", "", "down Alt|key 115|up Alt"},
-    {"stoplisten", kStop},
+    {"stoplisten", kStopListening},
     {"stop", kStop},
     {"leftdown", "", "", "", "", "down Left|up Left"},
     {"rightdown", "", "", "", "", "down Right|up Right"},

@@ -1,5 +1,6 @@
 // The option boxes: the key each stores and what else a click does.
 #include <QFile>
+#include <algorithm>
 #include <functional>
 
 #include "core/Module1.h"
@@ -24,6 +25,11 @@ TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
   auto hasCommand = [this](const char* name) {
     return host->character(QStringLiteral("character"))->commands().item(QString::fromUtf8(name)).has_value();
   };
+  // Listening switched off on purpose: the sound until it is back is forgotten.
+  auto forgetsHeard = [this] {
+    const QStringList log = host->log();
+    return std::any_of(log.begin(), log.end(), [](const QString& l) { return l.endsWith(u"\tForgetHeard"); });
+  };
   const std::vector<OptionCase> cases = {
       {"Check5", "PlayGreeting", nullptr, nullptr},
       {"Check6", "Showoptions", nullptr, nullptr},
@@ -47,11 +53,12 @@ TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
        [&](PanelOptions&, panel::frmOptions& p) {
          return link->listenTimer && link->listeningIconOn && core::appState().ContinuousListening &&
                 !p.Check9->isEnabled() && p.Check9->Value() == 0 && hasCommand("startlisten") &&
-                hasCommand("stoplisten") && key(QStringLiteral("hideballon")) == QLatin1String("0");
+                hasCommand("stoplisten") && key(QStringLiteral("hideballon")) == QLatin1String("0") &&
+                !forgetsHeard();
        },
        [&](PanelOptions&, panel::frmOptions& p) {
          return !link->listenTimer && !link->listeningIconOn && !core::appState().ContinuousListening &&
-                p.Check9->isEnabled() && !hasCommand("startlisten") && !hasCommand("stoplisten");
+                p.Check9->isEnabled() && !hasCommand("startlisten") && !hasCommand("stoplisten") && forgetsHeard();
        }},
       {"Check17", "personality", [&](PanelOptions&, panel::frmOptions&) { return link->chatterTimer; },
        [&](PanelOptions&, panel::frmOptions&) { return !link->chatterTimer; }},

@@ -196,6 +196,8 @@ TEST_F(PanelTools, CartoonEditorLinksAndMouseRecorder) {
   EXPECT_FALSE(link->listenTimer);
   EXPECT_FALSE(link->chatterTimer);
   EXPECT_TRUE(spoken().join(u'\n').contains(QStringLiteral("While you are making a cartoon script")));
+  // The cartoons' voices are no commands when listening is back.
+  EXPECT_TRUE(host->log().join(u'\n').contains(QStringLiteral("\tForgetHeard")));
 
   // Both links open the product's home page.
   p.Label17_Click();
