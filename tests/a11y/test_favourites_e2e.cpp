@@ -4,6 +4,7 @@
 // and name into the page's boxes.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "KelmoriOnBus.h"
@@ -17,14 +18,14 @@ using atspi_test::showing;
 using testx::xdotool;
 using testing_support::writeAll;
 
-// How many of the program's windows are on the screen. A popup menu is one
-// of them, though assistive tools are told of it by events only, not as a
-// child of the application.
-int windowsShown(const QString& display) {
-  return int(xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                               QStringLiteral("kelmori")})
-                 .split(u'\n', Qt::SkipEmptyParts)
-                 .size());
+// The program's windows on the screen. A popup menu is one of them, though
+// assistive tools are told of it by events only, not as a child of the
+// application.
+QSet<QString> windowsShown(const QString& display) {
+  const QStringList ids = QString(xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--class"), QStringLiteral("kelmori")}))
+                              .split(u'\n', Qt::SkipEmptyParts);
+  return QSet<QString>(ids.begin(), ids.end());
 }
 
 TEST(a11yFavourites, EnterOnABookmarkAndItsMenuFillTheWebSitesPage) {
@@ -99,11 +100,20 @@ TEST(a11yFavourites, EnterOnABookmarkAndItsMenuFillTheWebSitesPage) {
         30000);
     ASSERT_TRUE(now) << s.key << " did not move to " << s.current << "\n" << atspi_test::dump(tree).toStdString();
   }
-  // Enter opens the menu with its one item ready, and Enter chooses it.
-  const int before = windowsShown(display);
-  xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
-  ASSERT_TRUE(kelmori.run.waitFor([&] { return windowsShown(display) > before; }, 30000, 100))
-      << "Enter on the bookmark opened no menu";
+  // Enter opens the menu with its one item ready, and Enter chooses it. A
+  // new window is the menu (another window of the program, such as the
+  // character's balloon, may close meanwhile). On a loaded machine the key
+  // can come before the panel has the keyboard again: then it is pressed
+  // once more.
+  const QSet<QString> before = windowsShown(display);
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Kelmora - Control Panel$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    opened = kelmori.run.waitFor([&] { return !(windowsShown(display) - before).isEmpty(); }, 20000, 100);
+  }
+  ASSERT_TRUE(opened) << "Enter on the bookmark opened no menu";
   xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
 
   Node address = showing(panel, QStringLiteral("text"), QStringLiteral("Web Site URL:"));
