@@ -20,6 +20,7 @@ test_pkgs=(
   sox poppler-utils dovecot-pop3d dovecot-core strace pocketsphinx
   clang libclang-rt-14-dev
   dbus dbus-daemon at-spi2-core libatspi2.0-dev
+  lintian appstream desktop-file-utils
 )
 
 pkgs=("${run_pkgs[@]}")
@@ -37,5 +38,33 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another package manager (a software centre, unattended-upgrades, a second
+# apt) may hold the package locks: say who holds them and wait for them,
+# up to lock_wait seconds, instead of failing at once.
+lock_wait=900
+locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+lock_holders() {
+  command -v lslocks >/dev/null || return 0
+  local pid path
+  $SUDO lslocks -n -r -o PID,PATH 2>/dev/null | while read -r pid path; do
+    for l in "${locks[@]}"; do
+      if [ "$path" = "$l" ]; then
+        echo "$(ps -o comm= -p "$pid" 2>/dev/null || echo '?') (process $pid) holds $path"
+      fi
+    done
+  done | sort -u
+}
+said=""
+deadline=$((SECONDS + lock_wait))
+while holders="$(lock_holders)" && [ -n "$holders" ] && [ $SECONDS -lt $deadline ]; do
+  if [ "$holders" != "$said" ]; then
+    echo "Waiting for the Debian package lock (up to $((lock_wait / 60)) minutes):"
+    echo "$holders" | sed 's/^/  /'
+    said="$holders"
+  fi
+  sleep 3
+done
+apt_opts=(-o "DPkg::Lock::Timeout=$lock_wait")
+$SUDO apt-get "${apt_opts[@]}" update -qq
+$SUDO apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
