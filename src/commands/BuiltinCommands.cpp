@@ -142,14 +142,21 @@ void controlPanel() {
   Form1::openControlPanel();
 }
 
+// The Control Panel option that allows the computer to be powered off,
+// restarted or the user logged off by voice.
+bool powerAllowed() { return panel::panelForm().Check13->Value() == 1; }
+
 void power(const QString& caption, const QString& action) {
-  if (panel::panelForm().Check13->Value() != 1) return;
+  if (!powerAllowed()) return;
   core::formObject(QStringLiteral("Dialog"));
   if (!engineServices().powerCountdown) missing(QStringLiteral("Dialog.Text1"));
   engineServices().powerCountdown(caption, action);
 }
 
 void logOff() {
+  // Log-off ends the user's session as surely as a shutdown: the same option
+  // allows it (an everyday sentence heard as "log off" must not end it).
+  if (!powerAllowed()) return;
   if (!engineServices().logOff) missing(QStringLiteral("dec.LoGoffWin (log off is not part of this build)"));
   engineServices().logOff();
 }

@@ -100,7 +100,6 @@ const Case kCases[] = {
     {"Print", "", "", "", "", "", "", "printit"},
     {"vcom", "", "", "", "", "", "Form3"},
     {"importdic", "", "", "", "", "", "Form17"},
-    {"logoff", "", "", "", "", "", "", "logoff"},
     {"hang", "", "", "", "key 13"},
     {"about", "", "", "", "", "", "frmAbout"},
     {"help", "", "", "document $FOLDER/help/kelmori.html"},
@@ -243,6 +242,17 @@ INSTANTIATE_TEST_SUITE_P(Table, PowerCommands,
                                            PowerCase{"fshutdown", "Automatic Force Shutdown Warning!!!",
                                                      "shutdown2"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Log-off has no countdown but the same option: off, nothing happens.
+TEST_F(BuiltIns, LogoffOnlyWhenThePowerCommandsAreEnabled) {
+  panel().Check13->setValue(0);
+  command(QStringLiteral("logoff"));
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_EQ(errorLog(), QString());
+  panel().Check13->setValue(1);
+  command(QStringLiteral("logoff"));
+  EXPECT_EQ(calls, QStringList{QStringLiteral("logoff")});
+}
 
 TEST_F(BuiltIns, LockOnlyWithTheVoicePasswordScreen) {
   provideStandIns();

@@ -106,9 +106,9 @@ TEST_F(Countdown, ASecondCommandChangesTheRunningCount) {
   EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
 }
 
-TEST_F(Countdown, OptionOffOpensNoWindow) {
+TEST_F(Countdown, OptionOffOpensNoWindowAndLogsNobodyOff) {
   panel().Check13->setValue(0);
-  for (const char* name : {"shutdown", "reboot", "fshutdown"}) command(QString::fromLatin1(name));
+  for (const char* name : {"shutdown", "reboot", "fshutdown", "logoff"}) command(QString::fromLatin1(name));
   EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
   EXPECT_TRUE(power->requests.empty());
 }
@@ -128,7 +128,6 @@ TEST_F(Countdown, ARefusedRequestIsToldAndRecorded) {
 }
 
 TEST_F(Countdown, LogoffEndsTheSessionAtOnceWithoutWindow) {
-  panel().Check13->setValue(0);
   command(QStringLiteral("logoff"));
   EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::LogOff});
   EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
