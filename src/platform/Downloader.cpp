@@ -64,7 +64,7 @@ class CurlDownloader final : public Downloader {
     }
     tempPath_ = QFile::decodeName(pattern);
     running_ = true;
-    Params p{url.toUtf8(), QFile::encodeName(CAFile), DownType, MaxLength, fd};
+    Params p{url.toUtf8(), QFile::encodeName(CAFile), DownType, MaxLength, MaxSeconds, fd};
     worker_ = std::thread([this, p] { run(p); });
   }
 
@@ -78,6 +78,7 @@ class CurlDownloader final : public Downloader {
     QByteArray caFile;
     int downType;
     qint64 maxLength;
+    int maxSeconds;
     int fd;
   };
 
@@ -92,6 +93,8 @@ class CurlDownloader final : public Downloader {
       out.error = QStringLiteral("The download could not be prepared");
     } else {
       fd_ = p.fd;
+      maxLength_ = p.maxLength;
+      written_ = 0;
       announced_ = false;
       lastProgress_ = -1;
       curl_easy_setopt(curl, CURLOPT_URL, p.url.constData());
@@ -108,6 +111,9 @@ class CurlDownloader final : public Downloader {
       // A stalled server ends the download after a minute without data.
       curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
       curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+      if (p.maxSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(p.maxSeconds));
+      // An announced length over the limit is refused before the body comes;
+      // an unannounced one is cut off by onWrite.
       if (p.maxLength > 0) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(p.maxLength));
       curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
       headers = curl_slist_append(headers, p.downType == 0 ? "Cache-Control: no-cache" : "Cache-Control: max-age=0");
@@ -158,6 +164,8 @@ class CurlDownloader final : public Downloader {
         return QStringLiteral("The server sent the download to an address that is not https: %1").arg(more);
       case CURLE_FILESIZE_EXCEEDED:
         return QStringLiteral("The file is larger than expected");
+      case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The server took too long: %1").arg(more);
       default:
         return QStringLiteral("The download failed: %1").arg(more);
     }
@@ -177,6 +185,12 @@ class CurlDownloader final : public Downloader {
         emit d->DownloadStateChange(StatusCodeBeginDownloadData, QStringLiteral("Begin download data"));
       });
     }
+    // Nothing past the limit is written.
+    if (d->maxLength_ > 0 && d->written_ + static_cast<qint64>(n) > d->maxLength_) {
+      d->writeFailed_ = QStringLiteral("The file is larger than expected");
+      return 0;
+    }
+    d->written_ += static_cast<qint64>(n);
     size_t done = 0;
     while (done < n) {
       const ssize_t w = ::write(d->fd_, data + done, n - done);
@@ -241,6 +255,8 @@ class CurlDownloader final : public Downloader {
   QString tempPath_;
   // Worker-thread state.
   int fd_ = -1;
+  qint64 maxLength_ = 0;
+  qint64 written_ = 0;
   bool announced_ = false;
   curl_off_t lastProgress_ = -1;
   QString writeFailed_;

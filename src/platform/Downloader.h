@@ -3,7 +3,9 @@
 //
 // Only https addresses are fetched, with the server's certificate and host
 // name checked (redirects too stay on https). A server answer of 400 or above
-// is a failure. The data goes to a temporary file beside LocalFile, which is
+// is a failure, and so is a body longer than MaxLength (refused before a byte
+// past the limit is written, whether or not the server announced its length)
+// or a download that takes longer than MaxSeconds. The data goes to a temporary file beside LocalFile, which is
 // renamed to LocalFile only once the whole body has arrived; a failure or a
 // cancel removes the temporary file and leaves LocalFile as it was.
 //
@@ -34,6 +36,9 @@ class Downloader : public QObject {
   QString CAFile;
   // The largest body accepted, in bytes; 0: no limit.
   qint64 MaxLength = 0;
+  // The longest the whole download may take, in seconds; 0: no limit. A
+  // server that sends nothing for a minute ends it in any case.
+  int MaxSeconds = 0;
   // The announced total length; 0 or less while not announced.
   qint64 FileLength = 0;
   // The free text the window keeps with the control (the updater's state).

@@ -6,7 +6,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
@@ -27,9 +29,12 @@ const QString kChecking = QStringLiteral("GetingNewVersion");
 const QString kReady = QStringLiteral("BeginUpdate");
 const QString kUpdating = QStringLiteral("Updating");
 
-// The version file is a few lines; its signature one.
+// The version file is a few lines; its signature one. Each may take a
+// minute, the package an hour.
 constexpr qint64 kVersionFileMax = 64 * 1024;
 constexpr qint64 kSignatureMax = 1024;
+constexpr int kVersionFileSeconds = 60;
+constexpr int kPackageSeconds = 3600;
 
 QPixmap banner(QSize size) {
   QPixmap pm(size);
@@ -148,6 +153,17 @@ void frmMain::Form_Load() {
 
 QString frmMain::AppFolder() const { return platform::programFolder(); }
 
+frmMain::~frmMain() = default;
+
+QString frmMain::unverified(const QString& name) {
+  if (!unverified_ || !unverified_->isValid())
+    unverified_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kelmori-update-XXXXXX"));
+  if (!unverified_->isValid()) core::raise(75, QStringLiteral("Cannot make a folder for the download: ") + unverified_->errorString());
+  return unverified_->filePath(name);
+}
+
+void frmMain::discardUnverified() { unverified_.reset(); }
+
 void frmMain::setState(const QString& word) { aDownloadFile1->Tag = word; }
 
 void frmMain::ShowBusy(bool on) {
@@ -181,17 +197,21 @@ void frmMain::Command1_Click() {
     ShowBusy(true);
     ProgressBar1->setValue(0);
     fetchingSignature_ = false;
+    discardUnverified();
     aDownloadFile1->CAFile = settings_.caFile;
-    aDownloadFile1->LocalFile = AppFolder() + QStringLiteral("/version.ini");
+    aDownloadFile1->LocalFile = unverified(QStringLiteral("version.ini"));
     aDownloadFile1->URL = settings_.server + QStringLiteral("/update/version.ini");
     aDownloadFile1->DownType = 0;
     aDownloadFile1->MaxLength = kVersionFileMax;
+    aDownloadFile1->MaxSeconds = kVersionFileSeconds;
     aDownloadFile1->BeginDownload();
   } else if (word == kReady) {
     setState(kUpdating);
     picJinDu->move(picJinDu->x(), px(1200));
     ShowBusy(true);
     ProgressBar1->setValue(0);
+    // The package waits outside the program folder until its digest checks.
+    aDownloadFile1->LocalFile = unverified(QStringLiteral("updatefile"));
     aDownloadFile1->BeginDownload();
   } else if (word == kUpdating) {
     Command1->setText(QStringLiteral("Update"));
@@ -212,10 +232,11 @@ void frmMain::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
     if (word == kChecking && !fetchingSignature_) {
       // The version file is here; its signature comes next.
       fetchingSignature_ = true;
-      aDownloadFile1->LocalFile = AppFolder() + QStringLiteral("/version.ini.sig");
+      aDownloadFile1->LocalFile = unverified(QStringLiteral("version.ini.sig"));
       aDownloadFile1->URL = settings_.server + QStringLiteral("/update/version.ini.sig");
       aDownloadFile1->DownType = 0;
       aDownloadFile1->MaxLength = kSignatureMax;
+      aDownloadFile1->MaxSeconds = kVersionFileSeconds;
       aDownloadFile1->BeginDownload();
       return;
     }
@@ -227,6 +248,8 @@ void frmMain::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
     return;
   }
   const QString reason = aDownloadFile1->errorText();
+  // Whatever came before the failure is not kept.
+  discardUnverified();
   if (word == kChecking || word == kIdle) {
     if (word == kChecking && fetchingSignature_)
       message(QStringLiteral("Can't get updating message") + QStringLiteral("\n\nThe server's version information is not signed: ") +
@@ -246,16 +269,23 @@ void frmMain::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
 }
 
 void frmMain::CheckNewVersion() {
-  const QString versionFile = AppFolder() + QStringLiteral("/version.ini");
-  const QString signatureFile = versionFile + QStringLiteral(".sig");
-  QFile vf(versionFile);
-  QFile sf(signatureFile);
+  // Both files are small (their downloads are capped).
+  QFile vf(unverified(QStringLiteral("version.ini")));
+  QFile sf(unverified(QStringLiteral("version.ini.sig")));
   const QByteArray versionBytes = vf.open(QIODevice::ReadOnly) ? vf.readAll() : QByteArray();
   const QByteArray signature = sf.open(QIODevice::ReadOnly) ? sf.readAll() : QByteArray();
   vf.close();
   sf.close();
+  discardUnverified();
   QString refusal = checkSignature(versionBytes, signature, settings_.publicKey);
   VersionInfo info;
+  const QString versionFile = AppFolder() + QStringLiteral("/version.ini");
+  if (refusal.isEmpty()) {
+    // Only the checked version file reaches the program folder.
+    QSaveFile verified(versionFile);
+    if (!verified.open(QIODevice::WriteOnly) || verified.write(versionBytes) != versionBytes.size() || !verified.commit())
+      refusal = QStringLiteral("Cannot save %1: %2").arg(versionFile, verified.errorString());
+  }
   if (refusal.isEmpty()) {
     info = readVersionFile(versionFile);
     if (isNewerVersion(info.Version, installed_) && !info.URL.isEmpty() && !isSha256Text(info.SHA256))
@@ -263,8 +293,6 @@ void frmMain::CheckNewVersion() {
   }
   if (!refusal.isEmpty()) {
     // Nothing unsigned is offered or kept.
-    QFile::remove(versionFile);
-    QFile::remove(signatureFile);
     message(QStringLiteral("The update information from the server failed kelmori's signature check, so no update "
                            "was offered.\n\n") +
                 refusal,
@@ -277,10 +305,10 @@ void frmMain::CheckNewVersion() {
   packageUrl_ = info.URL;
   packageDigest_ = info.SHA256.toLower();
   if (isNewerVersion(newVersion_, installed_) && !packageUrl_.isEmpty()) {
-    aDownloadFile1->LocalFile = AppFolder() + QStringLiteral("/updatefile");
     aDownloadFile1->URL = packageUrl_;
     aDownloadFile1->DownType = 1;
-    aDownloadFile1->MaxLength = 0;
+    aDownloadFile1->MaxLength = PackageMax;
+    aDownloadFile1->MaxSeconds = kPackageSeconds;
     setState(kReady);
     const int answer = platform::service<platform::Dialogs>().message(
         QStringLiteral("The new version is ") + newVersion_ + QStringLiteral(", \r\n") + description_ +
@@ -299,13 +327,20 @@ void frmMain::CheckNewVersion() {
 }
 
 void frmMain::startPackage() {
-  const QString package = aDownloadFile1->LocalFile;
-  const QString digest = sha256OfFile(package);
-  if (digest.isEmpty() || digest != packageDigest_) {
+  const QString downloaded = aDownloadFile1->LocalFile;
+  const QString digest = sha256OfFile(downloaded);
+  const QString package = AppFolder() + QStringLiteral("/updatefile");
+  const bool matches = !digest.isEmpty() && digest == packageDigest_;
+  // Only the checked package reaches the program folder.
+  QFile::remove(package);
+  const bool placed = matches && QFile::rename(downloaded, package);
+  discardUnverified();
+  if (!placed) {
     QFile::remove(package);
     message(QStringLiteral("Can't download the new Version") +
-                QStringLiteral("\n\nThe downloaded package does not match the signed update information; it was "
-                               "deleted and not opened."),
+                (matches ? QStringLiteral("\n\nThe package could not be saved as ") + package
+                         : QStringLiteral("\n\nThe downloaded package does not match the signed update information; it was "
+                                          "deleted and not opened.")),
             int(platform::Icon::Critical));
     resetToStart();
     return;

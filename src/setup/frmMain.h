@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "platform/Downloader.h"
@@ -24,6 +25,11 @@ class frmMain : public QWidget {
   Q_OBJECT
  public:
   explicit frmMain(std::unique_ptr<platform::Downloader> downloader = platform::Downloader::createReal());
+  ~frmMain() override;
+
+  // The largest package accepted, in bytes: a longer download is refused
+  // before more is written.
+  qint64 PackageMax = qint64(512) * 1024 * 1024;
 
   QLabel* Picture1;
   QGroupBox* Frame1;
@@ -62,6 +68,10 @@ class frmMain : public QWidget {
   void resetToStart();
   void startPackage();
   void message(const QString& text, int icon);
+  // The path of a download not checked yet: in a private temporary folder,
+  // never in the program folder; discardUnverified removes them all.
+  QString unverified(const QString& name);
+  void discardUnverified();
 
   UpdateSettings settings_;
   QString installed_;
@@ -70,6 +80,7 @@ class frmMain : public QWidget {
   QString packageUrl_;
   QString packageDigest_;
   bool fetchingSignature_ = false;
+  std::unique_ptr<QTemporaryDir> unverified_;
   int frame_ = 0;
 };
 

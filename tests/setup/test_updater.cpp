@@ -1,7 +1,8 @@
 // The version updater against a real HTTPS server on 127.0.0.1: a newer,
 // signed package is downloaded, checked and started, and its version is
 // recorded; anything unsigned, tampered, older, unencrypted, from an unknown
-// authority or missing is refused with its message and nothing is run.
+// authority, missing or too long is refused with its message, nothing is
+// run and no file that was not checked is left behind.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -77,6 +78,15 @@ class Updater : public ::testing::Test {
     return pumpUntil([&] { return dialogs_->asked.size() >= count && !w.aDownloadFile1->running(); }, 60000);
   }
 
+  // The updater's files in the program folder and anything in the private
+  // temporary folder (unchecked downloads wait there).
+  std::string leftovers() const {
+    QStringList found = QDir(folder_.path()).entryList({"version.ini*", "updatefile*", "*.part-*"}, QDir::Files | QDir::Hidden);
+    for (const QString& f : QDir(temp_.path()).entryList({"kelmori-update-*"}, QDir::AllEntries | QDir::Hidden))
+      found << QStringLiteral("temp:") + f;
+    return found.join(u',').toStdString();
+  }
+
   QString launches() const { return QString::fromUtf8(readAll(folder_.file("launch.log"))); }
   bool packageRan() const { return QFile::exists(folder_.file("package.ran")); }
   QString lastVersion() const {
@@ -86,6 +96,8 @@ class Updater : public ::testing::Test {
 
   static Keys* keys_;
   testing_support::ProgramFolder folder_;
+  QTemporaryDir temp_;
+  EnvGuard tempEnv_{"TMPDIR", temp_.path().toLocal8Bit()};
   EnvGuard launchLog_{"KELMORI_LAUNCH_LOG", folder_.file("launch.log")};
   EnvGuard noServerEnv_{"KELMORI_UPDATE_SERVER", QByteArray()};
   EnvGuard noCaEnv_{"KELMORI_UPDATE_CA", QByteArray()};
@@ -119,8 +131,9 @@ TEST_F(Updater, NewerSignedPackageIsStartedAndRecorded) {
   EXPECT_FALSE(w.isVisible()) << "the updater ends after starting the package";
   EXPECT_TRUE(server.requests().contains("/update/version.ini"));
   EXPECT_TRUE(server.requests().contains("/update/version.ini.sig"));
-  // Nothing half-downloaded is left behind.
-  for (const QString& f : QDir(folder_.path()).entryList({"*.part-*"})) ADD_FAILURE() << f.toStdString();
+  // Nothing half-downloaded or unchecked is left behind: the signed version
+  // file and the checked package only.
+  EXPECT_EQ(leftovers(), "updatefile,version.ini");
 
   // The same update is not offered again.
   dialogs_->asked.clear();
@@ -167,6 +180,9 @@ TEST_P(UpdaterRefuses, WithItsMessageAndRunsNothing) {
   EXPECT_EQ(w.Command1->text(), "Start");
   if (c.transport == Transport::Plain) EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched over plain HTTP";
   if (!c.packageFetched) EXPECT_FALSE(server.requests().contains("/files/new.run"));
+  // Only a version file whose signature checked stays; nothing else does.
+  const bool signedOffer = QString::fromUtf8(c.says[0]) == "There is no new version on server!" || c.tamper == Tamper::Package;
+  EXPECT_EQ(leftovers(), signedOffer ? "version.ini" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,6 +244,51 @@ TEST_F(Updater, AbortWhileCheckingReturnsToStart) {
   for (const QString& f : QDir(folder_.path()).entryList({"*.part-*"})) ADD_FAILURE() << "left behind: " << f.toStdString();
   EXPECT_FALSE(QFile::exists(folder_.file("version.ini")));
 }
+
+// Downloads longer than the updater accepts, announced or not, are refused
+// before more is written: the version file beyond 64 KiB, the package beyond
+// its limit.
+struct TooLongCase {
+  const char* name;
+  bool versionFile;   // the version file is endless (else the package is too long)
+  bool announced;     // the server announces the length
+  const char* says;
+};
+
+void PrintTo(const TooLongCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdaterTooLong : public Updater, public ::testing::WithParamInterface<TooLongCase> {};
+
+TEST_P(UpdaterTooLong, IsRefusedBeforeMoreIsWritten) {
+  const TooLongCase& c = GetParam();
+  Server server(*keys_, true);
+  ASSERT_TRUE(server.ok());
+  const QByteArray big(3 * 1024 * 1024, 'z');
+  const QString packagePath = c.announced ? QStringLiteral("files/big.run") : QStringLiteral("endless/new.run");
+  publish(server, "2.0", Tamper::None, c.versionFile ? QStringLiteral("files/new.run") : packagePath);
+  if (c.announced) server.put(packagePath, big);
+  configure(c.versionFile ? server.base() + "/endless" : server.base(), keys_->file("ca.pem"));
+  dialogs_->answer(platform::AnswerYes);
+  setup::frmMain w;
+  w.PackageMax = 1024 * 1024;
+  const size_t expected = c.versionFile ? 1 : 2;
+  ASSERT_TRUE(clickAndWait(w, expected)) << dialogs_->asked.size();
+  ASSERT_EQ(dialogs_->asked.size(), expected);
+  const QString said = dialogs_->asked.back().text;
+  EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+  EXPECT_TRUE(said.contains("larger than expected")) << said.toStdString();
+  EXPECT_FALSE(launches().contains("program")) << launches().toStdString();
+  EXPECT_FALSE(packageRan());
+  EXPECT_TRUE(lastVersion().isEmpty());
+  EXPECT_EQ(leftovers(), c.versionFile ? "" : "version.ini");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterTooLong,
+    ::testing::Values(TooLongCase{"EndlessVersionFile", true, false, "Can't get updating message"},
+                      TooLongCase{"EndlessPackage", false, false, "Can't download the new Version"},
+                      TooLongCase{"AnnouncedBigPackage", false, true, "Can't download the new Version"}),
+    [](const ::testing::TestParamInfo<TooLongCase>& i) { return std::string(i.param.name); });
 
 TEST(UpdaterVersions, CompareNumberByNumber) {
   struct Case {
