@@ -1,6 +1,7 @@
 // The list box of the macro windows.
 #include "automation/ClickList.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace automation {
@@ -8,17 +9,33 @@ namespace automation {
 ClickList::ClickList(const QString& name, QWidget* parent) : QListWidget(parent) {
   setObjectName(name);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) emit Click();
-  });
+}
+
+int ClickList::ListIndex() const {
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void ClickList::mousePressEvent(QMouseEvent* event) {
-  const int before = currentRow();
-  const QListWidgetItem* hit = itemAt(event->position().toPoint());
+  QListWidgetItem* hit = itemAt(event->position().toPoint());
   QListWidget::mousePressEvent(event);
-  // The row did not change: a click on the selected row is a click too.
-  if (hit && before >= 0 && currentRow() == before && row(hit) == before) emit Click();
+  if (!hit || event->button() != Qt::LeftButton || row(hit) < 0) return;
+  // The press selected the row (or it was selected already): a click.
+  if (ListIndex() == row(hit)) emit Click();
+}
+
+void ClickList::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool pick = (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                    !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (!pick || currentRow() < 0) {
+    QListWidget::keyPressEvent(event);
+    return;
+  }
+  // The row the keyboard is on becomes the selected one, then the click.
+  setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+  event->accept();
+  emit Click();
 }
 
 }  // namespace automation

@@ -1,7 +1,10 @@
 #pragma once
-// A list box whose Click comes as the user expects of a list: once for every
-// change of the selected row (by mouse, keys or the program) and once more
-// when the user clicks the row that is already selected.
+// A list box whose Click comes only from the user: a mouse press on a row
+// (also on the row already selected), or Space or Enter on the row the
+// keyboard is on. The arrow keys, Home, End and the page keys move the
+// selection without a click, so a keyboard user walks to a row and then
+// picks it. A row made current by the list taking the focus, by filling it
+// or by code is never a click, and does not count as selected.
 #include <QListWidget>
 
 namespace automation {
@@ -11,13 +14,14 @@ class ClickList : public QListWidget {
  public:
   explicit ClickList(const QString& name, QWidget* parent = nullptr);
   // ListIndex: the selected row, -1 for none.
-  int ListIndex() const { return currentRow(); }
+  int ListIndex() const;
 
  signals:
   void Click();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace automation

@@ -18,13 +18,29 @@ namespace panel {
 
 namespace {
 
-void press(QWidget* w) {
-  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+// A mouse press and release at a point of a widget (the press may close it).
+void pressAt(QWidget* w, const QPointF& at) {
   const QPointF global = w->mapToGlobal(at);
+  QPointer<QWidget> alive(w);
   QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &down);
+  if (!alive) return;
   QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w, &up);
+}
+
+void press(QWidget* w) { pressAt(w, QPointF(w->width() / 2.0, w->height() / 2.0)); }
+
+// A row picked as the user picks it: pressed with the mouse where the list
+// is on screen; selected directly in a list on a page not shown.
+void pickRow(QListWidget* list, int row) {
+  QListWidgetItem* item = list->item(row);
+  if (!item || !list->isVisible()) {
+    list->setCurrentRow(row);
+    return;
+  }
+  list->scrollToItem(item);
+  pressAt(list->viewport(), QPointF(list->visualItemRect(item).center()));
 }
 
 // A double click on a list's selected row (or its middle). The row is
@@ -69,8 +85,7 @@ void playPanelScript(QWidget* window, const QStringList& lines) {
       }
     } else if (name == QLatin1String("row")) {
       const QStringList parts = value.split(QLatin1Char(':'));
-      if (auto* list = target->findChild<QListWidget*>(parts.value(0).trimmed()))
-        list->setCurrentRow(parts.value(1).toInt());
+      if (auto* list = target->findChild<QListWidget*>(parts.value(0).trimmed())) pickRow(list, parts.value(1).toInt());
     } else if (name == QLatin1String("dblclick")) {
       if (auto* list = target->findChild<QListWidget*>(value.trimmed())) doubleClick(list);
     } else if (name == QLatin1String("rows")) {

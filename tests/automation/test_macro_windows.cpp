@@ -50,6 +50,10 @@ class MacroWindows : public editortest::EditorFixture {
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
     return out;
   }
+  // A mouse click on a row, as the user clicks it.
+  static void clickRow(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  }
   bool registered(const QString& name) const {
     return host->character("character")->commands().item(name).has_value();
   }
@@ -82,15 +86,14 @@ TEST_F(MacroWindows, TheDesignerListsTheStoredCommandsByNameAndTheAnimations) {
 TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
   Form18* d = designer();
   ASSERT_NE(d, nullptr);
-  d->List1->setCurrentRow(0);
+  clickRow(d->List1, 0);
   // A click on the row already selected adds the step again.
-  QTest::mouseClick(d->List1->viewport(), Qt::LeftButton, {},
-                    d->List1->visualItemRect(d->List1->item(0)).center());
+  clickRow(d->List1, 0);
   EXPECT_EQ(d->Text3->text(), "#p1#p1");
   d->XpBs7_Click();
   EXPECT_EQ(d->Text3->text(), "");
-  d->List1->setCurrentRow(1);
-  d->List1->setCurrentRow(0);
+  clickRow(d->List1, 1);
+  clickRow(d->List1, 0);
   d->XpBs1_Click();
   d->Text5->setText("hello");
   d->XpBs3_Click();
@@ -213,7 +216,7 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   platform::IniFile(ini()).removeKey("Macros", "MACRONAME(3)");
   Form19* list = macroList();
   ASSERT_EQ(rows(list->List1), QStringList({"A", "B", "[NOT FOUND]"}));
-  list->List1->setCurrentRow(1);
+  clickRow(list->List1, 1);
   auto* e = shown<editors::Form20>("Form20");
   ASSERT_NE(e, nullptr) << "a single click opens the macro editor";
   EXPECT_EQ(e->N(), 2);
@@ -221,7 +224,7 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   EXPECT_EQ(e->Text2->toPlainText(), "#w1#shello");
   EXPECT_EQ(e->Text3->text(), "[second macro]");
   // Another row while the editor is open brings it forward unchanged.
-  list->List1->setCurrentRow(0);
+  clickRow(list->List1, 0);
   EXPECT_EQ(shown<editors::Form20>("Form20"), e);
   EXPECT_EQ(e->N(), 2);
 
@@ -240,10 +243,58 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   EXPECT_EQ(list->List1->currentRow(), -1);
 }
 
+// The list takes the keyboard focus as the window opens (Qt then makes its
+// first row current): that, filling the list and rows set by code are no
+// clicks. The arrow keys walk the rows; Enter or Space picks one.
+TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
+  addMacros();
+  Form19* list = macroList();
+  ASSERT_NE(list, nullptr);
+  Form18* d = designer();
+  ASSERT_NE(d, nullptr);
+  auto focus = [](QWidget* w) {
+    w->setFocus(Qt::TabFocusReason);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &in);
+    QCoreApplication::processEvents();
+  };
+  for (QListWidget* l : {static_cast<QListWidget*>(list->List1), static_cast<QListWidget*>(d->List1),
+                         static_cast<QListWidget*>(d->List2), static_cast<QListWidget*>(d->List3)})
+    focus(l);
+  EXPECT_EQ(list->List1->currentRow(), 0) << "the focus makes the first row current";
+  EXPECT_EQ(list->List1->ListIndex(), -1) << "but selects nothing";
+  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr) << "the focus opened the macro editor";
+  EXPECT_EQ(d->Text3->text(), "") << "the focus added steps";
+  list->addthelistMAC();
+  d->List2->setCurrentRow(0);
+  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(d->Text3->text(), "");
+
+  // The keyboard: Down walks to the second program, Space adds it.
+  d->List1->setCurrentRow(-1);
+  focus(d->List1);
+  QTest::keyClick(d->List1, Qt::Key_Down);
+  EXPECT_EQ(d->Text3->text(), "") << "an arrow key only moves";
+  EXPECT_EQ(d->List1->ListIndex(), 1);
+  QTest::keyClick(d->List1, Qt::Key_Space);
+  EXPECT_EQ(d->Text3->text(), "#p2");
+  QTest::keyClick(d->List1, Qt::Key_Return);
+  EXPECT_EQ(d->Text3->text(), "#p2#p2");
+  // Down to "B" in the macro list, Enter opens the editor on record 2.
+  focus(list->List1);
+  QTest::keyClick(list->List1, Qt::Key_Down);
+  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  QTest::keyClick(list->List1, Qt::Key_Enter);
+  auto* e = shown<editors::Form20>("Form20");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->N(), 2);
+  EXPECT_EQ(e->Text1->text(), "B");
+}
+
 TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
   addMacros();
   Form19* list = macroList();
-  list->List1->setCurrentRow(0);
+  clickRow(list->List1, 0);
   auto* e = shown<editors::Form20>("Form20");
   ASSERT_NE(e, nullptr);
   e->pane()->clickItem("DELETEM");
@@ -278,7 +329,7 @@ TEST_F(MacroWindows, BothMacroWindowsOpenTheQuickReference) {
   EXPECT_NE(shown<QWidget>("Form21"), nullptr);
   core::loadedForm("Form21")->close();
   Form19* list = macroList();
-  list->List1->setCurrentRow(0);
+  clickRow(list->List1, 0);
   auto* e = shown<editors::Form20>("Form20");
   ASSERT_NE(e, nullptr);
   e->Picture2->click();
