@@ -225,9 +225,10 @@ bool CommandStore::remove(Section section, int record, const std::vector<IniFile
   for (int k = 1; k < n; ++k) {
     const int from = k < record ? k : k + 1;
     for (int f = 0; f < fieldCount; ++f) {
-      // A missing value is written as the text a reader got for it.
-      const QString value = at(from, f).value_or(IniFile::NotFound);
-      if (at(k, f) == value) continue;  // already holds it
+      // A missing key stays missing: it is removed, never written as the
+      // text a reader gets for it.
+      const std::optional<QString>& value = at(from, f);
+      if (at(k, f) == value) continue;  // already holds it (or both are missing)
       changes.push_back({l.name, recordKey(l.fields[f], k), value});
     }
   }

@@ -130,8 +130,9 @@ class CommandStore {
 
   // The compacting delete: removes record `record`, moves every later record
   // one number down, removes the old last record's keys and stores the count
-  // less one. Records kept or moved whose key was missing get the text
-  // "[NOT FOUND]". Keys that are no record key of 1..count stay untouched.
+  // less one. A key missing from a record stays missing where the record
+  // stays or moves to (nothing is written for it). Keys that are no record
+  // key of 1..count stay untouched.
   // Returns false, changing nothing, when the count is 0. Throws StoreError
   // (count missing or not a number, negative, record outside 1..count) or
   // platform::IniError; nothing is written then. `alongside`: further

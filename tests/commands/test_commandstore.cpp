@@ -219,10 +219,11 @@ QByteArray programs(const QString& count, const QStringList& recordTags, const Q
 KeyMap programKeys(int count, const QStringList& recordTags, const KeyMap& extra = {}) {
   KeyMap m = extra;
   m.insert(QStringLiteral("totalprograms"), QString::number(count));
-  for (int i = 0; i < recordTags.size(); ++i)
+  for (int i = 0; i < recordTags.size(); ++i) {
+    if (recordTags[i].isEmpty()) continue;  // a record without keys
     for (const QString& f : commands::layout(Section::Programs).fields)
-      m.insert(QStringLiteral("%1(%2)").arg(f).arg(i + 1),
-               recordTags[i].isEmpty() ? QStringLiteral("[NOT FOUND]") : recordTags[i] + u' ' + f);
+      m.insert(QStringLiteral("%1(%2)").arg(f).arg(i + 1), recordTags[i] + u' ' + f);
+  }
   return m;
 }
 
@@ -277,12 +278,17 @@ INSTANTIATE_TEST_SUITE_P(
                    programKeys(2, {"a", "b"})},
         DeleteCase{"OnlyRecord", programs("1", {"a"}), 1, DeleteCase::Deleted, {}, programKeys(0, {})},
         DeleteCase{"CountWithBlanks", programs(" 2 ", {"a", "b"}), 1, DeleteCase::Deleted, {}, programKeys(1, {"b"})},
-        // A missing key of a moved record is written as the text a reader got.
+        // A key that is missing stays missing where its record moves to: it
+        // is never written as the text a reader gets for it ("[NOT FOUND]").
         DeleteCase{"MovedRecordMissingKeys", programs("3", {"a", "", "c"}), 1, DeleteCase::Deleted, {},
                    programKeys(2, {"", "c"})},
-        // ... and so is one of a record that stays where it is.
+        // ... and a record that stays where it is keeps its keys missing.
         DeleteCase{"KeptRecordMissingKeys", programs("3", {"", "b", "c"}), 3, DeleteCase::Deleted, {},
                    programKeys(2, {"", "b"})},
+        // A record without keys moving onto one with keys leaves that place
+        // without keys.
+        DeleteCase{"MissingKeysMoveOntoPresentOnes", programs("3", {"a", "b", ""}), 2, DeleteCase::Deleted, {},
+                   programKeys(2, {"a", ""})},
         // Keys that are no record key of 1..count are left alone.
         DeleteCase{"OtherKeysUntouched",
                    programs("2", {"a", "b"}, "note=keep me\r\nprogram name(7)=stray\r\n"), 1, DeleteCase::Deleted, {},

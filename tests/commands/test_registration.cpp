@@ -593,4 +593,25 @@ TEST_F(RegistrationTest, ARepairThatDeletesNothingStopsTheRuns) {
   EXPECT_EQ(character.messages.size(), 1);
 }
 
+// Two contacts named Ann, the first without an address: the repair deletes
+// the second and leaves the first exactly as it was, its absent keys absent.
+TEST_F(RegistrationTest, ARepairWritesNoKeyThatWasAbsent) {
+  QByteArray file = storeWith({});
+  file.replace("[DataBase]\r\nAmountofentrys=0\r\n",
+               "[DataBase]\r\nAmountofentrys=2\r\n"
+               "name(1)=Ann\r\nVoiceCommand(1)=ann\r\nphone(1)=555\r\n"
+               "name(2)=Ann\r\nVoiceCommand(2)=ann two\r\naddress(2)=1 Main Street\r\nphone(2)=777\r\n");
+  setFile(file);
+  FakeCharacter character(path());
+  const RegistrationResult r = runRegistration(store(), character);
+  EXPECT_EQ(r.repairs, 1);
+  const QByteArray after = testing_support::readAll(path());
+  EXPECT_FALSE(after.contains("NOT FOUND")) << after.toStdString();
+  EXPECT_EQ(store().countText(Section::DataBase), QStringLiteral("1"));
+  const IniFile::Snapshot stored = IniFile(path()).snapshot();
+  EXPECT_EQ(stored.value(QStringLiteral("DataBase"), QStringLiteral("phone(1)")), QStringLiteral("555"));
+  for (const char* absent : {"address(1)", "address2(1)", "city(1)", "email(1)", "name(2)", "address(2)"})
+    EXPECT_FALSE(stored.value(QStringLiteral("DataBase"), QString::fromLatin1(absent))) << absent;
+}
+
 }  // namespace
