@@ -137,18 +137,25 @@ class RealRecognizer : public Recognizer {
   bool setCommands(const std::vector<GrammarCommand>& commands) override {
     if (!engine_) return false;
     auto table = std::make_shared<CommandTable>();
+    QStringList unparsed;
     for (const GrammarCommand& c : commands) {
       VoicePhrase p = VoicePhrase::parse(c.voicePhrase);
       if (!p.ok()) {
-        error_ = QStringLiteral("the voice phrase \"%1\" of the command \"%2\": %3").arg(c.voicePhrase, c.name, p.error());
-        return false;
+        // A phrase that cannot be listened for (too long, brackets that do
+        // not close) is left out: the other commands are still heard.
+        unparsed << QStringLiteral("the voice phrase of the command \"%1\": %2").arg(c.name, p.error());
+        continue;
       }
       if (p.isBlank()) continue;  // a command without a voice (menu only)
       table->names.push_back(c.name);
       table->phrases.push_back(std::move(p));
     }
+    error_.clear();
     const auto words = missingPronunciations(*table);
-    return compile(words, std::move(table));
+    const bool ok = compile(words, std::move(table));
+    if (ok && !unparsed.isEmpty())
+      error_ = QStringLiteral("left out: ") + unparsed.join(QStringLiteral("; ")) + (error_.isEmpty() ? QString() : QStringLiteral("; ") + error_);
+    return ok;
   }
 
   bool startListening() override {

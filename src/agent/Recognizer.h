@@ -37,8 +37,10 @@ class Recognizer : public QObject {
   ~Recognizer() override = default;
 
   // Replaces the whole command set; the grammar is compiled once per call.
-  // Returns false (and keeps the previous grammar) when it cannot be built;
-  // errorText() then says why.
+  // A phrase that cannot be listened for (VoicePhrase::parse refuses it: too
+  // long, brackets that do not close) is left out and the rest is compiled;
+  // errorText() then names it. Returns false (and keeps the previous
+  // grammar) when the grammar cannot be built; errorText() then says why.
   virtual bool setCommands(const std::vector<GrammarCommand>& commands) = 0;
 
   // Opens a listening session. Returns false when there is no audio input

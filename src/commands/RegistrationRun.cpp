@@ -1,8 +1,28 @@
 #include "commands/RegistrationRun.h"
 
+#include <QSet>
 #include <stdexcept>
 
+#include "agent/VoicePhrase.h"
+#include "core/ErrorReport.h"
+
 namespace commands {
+namespace {
+
+// A stored phrase the recogniser cannot listen for (far too long, brackets
+// that do not close) is left out of its grammar while every other command
+// is still heard; the command stays on the menu. One line in "Errors.txt"
+// per registration says which, and why.
+void noteUnlistenablePhrase(const agent::AgentCommand& command, QSet<QString>& noted) {
+  if (noted.contains(command.name)) return;
+  const agent::VoicePhrase phrase = agent::VoicePhrase::parse(command.voice);
+  if (phrase.ok()) return;
+  noted.insert(command.name);
+  core::appendErrorRecord(QStringLiteral("Registration: the voice command of \"%1\" is not listened for: %2")
+                              .arg(command.name, phrase.error()));
+}
+
+}  // namespace
 
 bool addToCommandSet(agent::Commands& set, const agent::AgentCommand& command) {
   try {
@@ -16,6 +36,7 @@ bool addToCommandSet(agent::Commands& set, const agent::AgentCommand& command) {
 
 RegistrationResult runRegistration(const CommandStore& store, RegistrationTarget& target) {
   RegistrationResult result;
+  QSet<QString> noted;
   for (;;) {
     ++result.runs;
     // The options are read before the command set is emptied: reading them
@@ -32,6 +53,7 @@ RegistrationResult runRegistration(const CommandStore& store, RegistrationTarget
         case RegistrationStep::Kind::Yield: target.yieldEvents(); break;
         case RegistrationStep::Kind::MainWindowLoadedOff: target.clearMainWindowLoaded(); break;
         case RegistrationStep::Kind::Add:
+          noteUnlistenablePhrase(step.command, noted);
           if (!target.addCommand(step.command)) refused = &step;
           break;
       }

@@ -211,15 +211,29 @@ TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
   }
 }
 
-TEST_F(RecognizerE2E, AMalformedPhraseKeepsThePreviousCommands) {
-  auto r = make();
-  ASSERT_TRUE(r->setCommands({{"help", "[kelmora] help"}, {"time", "what time is it"}}));
-  EXPECT_FALSE(r->setCommands({{"help", "[kelmora] help"}, {"broken", "(open|close mail"}}));
-  EXPECT_TRUE(r->errorText().contains(QStringLiteral("broken"))) << r->errorText().toStdString();
-  EXPECT_TRUE(r->errorText().contains(QStringLiteral("\"(\" without \")\""))) << r->errorText().toStdString();
-  say(QStringLiteral("what time is it"));
-  ASSERT_TRUE(r->startListening());
-  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+// One stored phrase that cannot be listened for (brackets that do not close,
+// or far too long: 1,200 optional words) is left out and named; every other
+// command of the set is still heard.
+TEST_F(RecognizerE2E, APhraseThatCannotBeListenedForIsLeftOutAndTheRestIsHeard) {
+  QStringList optional;
+  for (int i = 0; i < 1200; ++i) optional << QStringLiteral("[word%1]").arg(i);
+  const struct {
+    QString phrase, why;
+  } cases[] = {{QStringLiteral("(open|close mail"), QStringLiteral("\"(\" without \")\"")},
+               {optional.join(u' '), QStringLiteral("1,000")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phrase.left(40).toStdString());
+    for (const QString& f : QDir(feed_).entryList(QDir::Files)) QFile::remove(feed_ + u'/' + f);  // heard before
+    auto r = make();
+    ASSERT_TRUE(r->setCommands({{"help", "[kelmora] help"}}));
+    ASSERT_TRUE(r->setCommands({{"help", "[kelmora] help"}, {"broken", c.phrase}, {"time", "what time is it"}}))
+        << r->errorText().toStdString();
+    EXPECT_TRUE(r->errorText().contains(QStringLiteral("\"broken\""))) << r->errorText().toStdString();
+    EXPECT_TRUE(r->errorText().contains(c.why)) << r->errorText().toStdString();
+    say(QStringLiteral("what time is it"));
+    ASSERT_TRUE(r->startListening());
+    EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+  }
 }
 
 TEST_F(RecognizerE2E, CommandsWithoutAVoiceAreNotListenedFor) {
