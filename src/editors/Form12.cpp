@@ -28,6 +28,6 @@ void Form12::Command1_Click() {
   });
 }
 
-void Form12::Design() { panel::startCartoonEditor(QStringLiteral("Form12.vbalExplorerBarCtl4_ItemClick(itm)")); }
+void Form12::Design() { panel::startCartoonEditor(QStringLiteral("Form12.Design")); }
 
 }  // namespace editors

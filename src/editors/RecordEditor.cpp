@@ -258,7 +258,8 @@ void RecordEditor::Form_Load() {
 }
 
 void RecordEditor::ItemClick(const QString& key) {
-  core::handled(kind_.window + u'.' + kind_.pane + QStringLiteral("_ItemClick(itm)"), [&] {
+  core::handled(
+      kind_.window + u'.' + kind_.pane + QStringLiteral("_ItemClick(itm)"), [&] { return core::Args{key}; }, [&] {
     for (const TaskItemSpec& i : kind_.items) {
       if (i.key != key) continue;
       switch (i.role) {

@@ -217,7 +217,8 @@ TEST_F(EditorApplyDetails, DesignNewCartoonScriptStartsZantorFirst) {
       EXPECT_TRUE(said[0].contains(" press the Scroll Lock key say " + c->name() + " and I will return"));
     } else {
       EXPECT_TRUE(said.isEmpty());
-      EXPECT_TRUE(errorLog().contains("Method: Form12.vbalExplorerBarCtl4_ItemClick")) << errorLog().toStdString();
+      EXPECT_TRUE(errorLog().contains("Call Stack: Form12.vbalExplorerBarCtl4_ItemClick(itm='RUNRECORDC')"))
+          << errorLog().toStdString();
     }
     EXPECT_NE(openEditor(Section::CartoonScripts), nullptr) << "the editor stays open";
     e->close();

@@ -2,8 +2,11 @@
 // selected), the section stays dense, macros keep running the commands they
 // ran, the voice commands are registered again, and registration's
 // duplicate repair goes through the owning editor's delete.
+#include <QFile>
+
 #include "character/Form1.h"
 #include "core/AppState.h"
+#include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
 #include "editors/RecordDelete.h"
 #include "support/EditorFixture.h"
@@ -164,6 +167,35 @@ TEST_F(EditorDelete, EditorsStillToComeDeleteThroughTheSameProcedure) {
   EXPECT_EQ(record(Section::MouseScripts, 1)[0], "Circle");
   EXPECT_EQ(record(Section::Macros, 4)[2], "#m1");
   EXPECT_FALSE(core::autoDeletePending());
+}
+
+// An error inside a task item is recorded with the item clicked: the count
+// is damaged behind the open editor, and its delete item fails.
+TEST_F(EditorDelete, AnErrorInsideAnItemIsRecordedWithTheItem) {
+  for (const editors::EditorKind& kind : editors::editorKinds()) {
+    if (!kind.hasWindow || !kind.list) continue;
+    SCOPED_TRACE(kind.window.toStdString());
+    QString deleteKey;
+    for (const editors::TaskItemSpec& i : kind.items)
+      if (i.role == editors::TaskItemSpec::Role::Delete) deleteKey = i.key;
+    if (count(kind.section) == u"0") {
+      QStringList fields;
+      for (const QString& f : commands::layout(kind.section).fields) fields << f + QStringLiteral(" one");
+      commands::CommandStore(ini()).append(kind.section, fields);
+    }
+    editors::RecordEditor* e = open(kind.section, 0);
+    ASSERT_NE(e, nullptr);
+    const QString was = count(kind.section);
+    setKey(commands::layout(kind.section).countKey, QStringLiteral("lots"), commands::layout(kind.section).name);
+    QFile::remove(core::errorLogPath());
+    e->pane()->clickItem(deleteKey);
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Call Stack: %1.%2_ItemClick(itm='%3')").arg(kind.window, kind.pane, deleteKey)))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("(itm=)"))) << log.toStdString();
+    e->close();
+    setKey(commands::layout(kind.section).countKey, was, commands::layout(kind.section).name);
+  }
 }
 
 }  // namespace
