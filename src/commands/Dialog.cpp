@@ -1,8 +1,11 @@
 // The shutdown countdown window. The count runs on Timer1; at 0, or at once
-// on YES, the action named by Text1 is asked of the power service. YES and NO
-// both stop the count, so an action is never asked for twice by one window.
+// on YES, the action named by Text1 is asked of the power service, and the
+// window closes once the request was made (a refused request was told to
+// the user by then). YES and NO both stop the count, so an action is never
+// asked for twice by one window.
 #include "commands/Dialog.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include "commands/PowerActions.h"
@@ -87,13 +90,19 @@ void Dialog::Timer1_Timer() {
   const int left = (m.hasMatch() ? m.captured(1).toInt() : 0) - 1;
   Label1->setText(QString::number(qMax(left, 0)) + QStringLiteral("  Seconds to Cancel System Shutdown."));
   if (left > 0) return;
-  Timer1->stop();
-  dec::takeAction(Text1->text());
+  takeActionAndClose();
 }
 
-void Dialog::Image1_Click() {
+void Dialog::Image1_Click() { takeActionAndClose(); }
+
+void Dialog::takeActionAndClose() {
   Timer1->stop();
-  dec::takeAction(Text1->text());
+  QPointer<Dialog> self(this);
+  const QString action = Text1->text();
+  // The request (and the message box of a refused one) first; nothing is
+  // left to count down afterwards.
+  dec::takeAction(action);
+  if (self) self->close();
 }
 
 void Dialog::Image2_Click() {

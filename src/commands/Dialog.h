@@ -2,7 +2,8 @@
 // The countdown window shown before the computer shuts down or restarts:
 // 15 seconds to click YES (do it now) or NO (cancel). The caption and the
 // action word in Text1 ("shutdown", "restart", "shutdown2") are set by the
-// command that opens it.
+// command that opens it. Once the action was asked for (at 0 or on YES) the
+// window closes; a refused request is told in a message box first.
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -31,6 +32,8 @@ class Dialog : public QWidget {
 
  private:
   void Form_Load();
+  // Stops the count, asks for the action and closes the window.
+  void takeActionAndClose();
 };
 
 }  // namespace commands

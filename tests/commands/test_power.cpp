@@ -19,9 +19,17 @@ class Countdown : public DispatchFixture {
     settle();
   }
   commands::Dialog* dialog() const { return dynamic_cast<commands::Dialog*>(core::loadedForm(QStringLiteral("Dialog"))); }
-  // The fake clock: n seconds of the window's timer.
+  // The fake clock: n seconds of the window's timer (a tick already on its
+  // way reaches a window that closed meanwhile too).
   void tick(int n) {
-    for (int i = 0; i < n; ++i) dialog()->Timer1_Timer();
+    QPointer<commands::Dialog> d = dialog();
+    for (int i = 0; i < n && d; ++i) d->Timer1_Timer();
+  }
+  // The window closes (and is unloaded).
+  bool closes(const QPointer<commands::Dialog>& d) {
+    testing_support::pumpUntil([&] { return d.isNull() || !d->isVisible(); }, 10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return d.isNull() && core::loadedForm(QStringLiteral("Dialog")) == nullptr;
   }
   std::shared_ptr<platform::RecordingPower> power = std::make_shared<platform::RecordingPower>();
   platform::ScopedService<platform::Power> powerGuard{power};
@@ -52,13 +60,11 @@ TEST_P(CountdownActions, FifteenSecondsThenOneRequest) {
   tick(13);
   EXPECT_EQ(d->Label1->text(), QStringLiteral("1  Seconds to Cancel System Shutdown."));
   EXPECT_TRUE(power->requests.empty());
+  QPointer<commands::Dialog> alive(d);
   tick(1);
-  EXPECT_EQ(d->Label1->text(), QStringLiteral("0  Seconds to Cancel System Shutdown."));
   EXPECT_EQ(power->requests, std::vector<PowerAction>{c.request});
-  EXPECT_FALSE(d->Timer1->isActive());
-  // A tick already on its way when the count ended asks for nothing more.
-  tick(3);
-  EXPECT_EQ(power->requests.size(), 1u);
+  // The request made, the window closes: no count stays frozen on screen.
+  ASSERT_TRUE(closes(alive));
   EXPECT_EQ(errorLog(), QString());
   EXPECT_TRUE(messages().empty());
 }
@@ -74,11 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Countdown, YesAsksAtOnceAndOnlyOnce) {
   command(QStringLiteral("reboot"));
   tick(3);
-  dialog()->Image1->click();
+  QPointer<commands::Dialog> d = dialog();
+  d->Image1->click();
   EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
-  EXPECT_FALSE(dialog()->Timer1->isActive());
-  tick(15);
+  tick(15);  // ticks still on their way ask for nothing more
   EXPECT_EQ(power->requests.size(), 1u);
+  EXPECT_TRUE(closes(d)) << "the window closes once the request was made";
 }
 
 TEST_F(Countdown, NoClosesTheWindowAndNothingHappens) {
@@ -120,8 +127,8 @@ TEST_F(Countdown, ARefusedRequestIsToldAndRecorded) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not shut down"));
   EXPECT_THAT(errorLog().toStdString(), ::testing::HasSubstr("dec.ShutDown"));
-  ASSERT_NE(dialog(), nullptr);
-  EXPECT_EQ(dialog()->Label1->text(), QStringLiteral("0  Seconds to Cancel System Shutdown."));
+  // Told what failed, the user is not left with a window frozen at 0.
+  EXPECT_TRUE(closes(dialog()));
   // The program goes on.
   command(QStringLiteral("hang"));
   EXPECT_FALSE(keys->events.empty());
