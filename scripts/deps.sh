@@ -9,6 +9,7 @@ run_pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libespeak-ng-dev espeak-ng espeak-ng-data
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  pocketsphinx sphinxbase-utils sphinxtrain
   libsodium-dev libx11-dev libxtst-dev libxi-dev libxkbfile-dev
   libcurl4-openssl-dev libsecret-1-dev libpulse-dev libsqlite3-dev
   xdg-utils shared-mime-info pulseaudio-utils poppler-utils
@@ -17,7 +18,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xserver-xephyr x11-xkb-utils xdotool x11-utils x11-xserver-utils
-  sox poppler-utils dovecot-pop3d dovecot-core strace pocketsphinx
+  sox poppler-utils dovecot-pop3d dovecot-core strace
   clang libclang-rt-14-dev
   dbus dbus-daemon at-spi2-core libatspi2.0-dev
   lintian appstream desktop-file-utils

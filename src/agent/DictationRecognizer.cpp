@@ -17,6 +17,7 @@
 #include "agent/AudioInput.h"
 #include "agent/AudioTap.h"
 #include "agent/OwnVoice.h"
+#include "agent/SpeakerModel.h"
 #include "agent/SphinxEngine.h"
 #include "platform/EventGuard.h"
 
@@ -108,6 +109,8 @@ class RealDictation : public DictationRecognizer {
   bool load() {
     SphinxSettings s;
     s.modelFolder = options_.modelFolder.isEmpty() ? SphinxEngine::defaultModelFolder() : options_.modelFolder;
+    // The user's adapted acoustic model when there is one.
+    if (options_.modelFolder.isEmpty()) s.acousticModel = SpeakerModel::folderInUse();
     s.dictionaryFile = s.modelFolder + QStringLiteral("/cmudict-en-us.dict");
     s.postSpeechFrames = std::max(10, options_.endSilenceMs / 10);
     // The same quiet-room floor as the command recogniser (see there).

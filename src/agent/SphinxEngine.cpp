@@ -1,5 +1,7 @@
 #include "agent/SphinxEngine.h"
 
+#include "agent/SpeakerModel.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -61,7 +63,9 @@ SphinxEngine::~SphinxEngine() {
 std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& settings, QString* error) {
   quietLogging();
   const QString folder = settings.modelFolder.isEmpty() ? defaultModelFolder() : settings.modelFolder;
-  const QString hmm = folder + QStringLiteral("/en-us");
+  const QString hmm = !settings.acousticModel.isEmpty() ? settings.acousticModel
+                     : settings.modelFolder.isEmpty()  ? SpeakerModel::folderInUse()
+                                                        : folder + QStringLiteral("/en-us");
   const QString dict = folder + QStringLiteral("/cmudict-en-us.dict");
   if (!QFileInfo(hmm + QStringLiteral("/mdef")).exists() || !QFileInfo::exists(dict)) {
     if (error) *error = QStringLiteral("no speech model in %1").arg(folder);

@@ -31,6 +31,10 @@ struct SphinxHypothesis {
 struct SphinxSettings {
   // Folder holding the acoustic model folder "en-us" and "cmudict-en-us.dict".
   QString modelFolder;
+  // The acoustic model folder itself, when not the model folder's "en-us"
+  // (a user's adapted model). "" with modelFolder "" too: the model
+  // SpeakerModel says is in use.
+  QString acousticModel;
   // Words the decoder knows from the start (word → phones). The large
   // pronunciation dictionary is not loaded into the decoder: words are
   // looked up in it when a grammar needs them (lookupDictionary), which

@@ -17,6 +17,7 @@
 #include "agent/VoiceTable.h"
 #include "character/AgentErrors.h"
 #include "character/Form1.h"
+#include "character/UserSpeechModel.h"
 #include "commands/CommandStore.h"
 #include "commands/CountRepair.h"
 #include "core/AppState.h"
@@ -195,6 +196,9 @@ void Form1::loadSteps() {
   // 10. Settings.
   StartupValues v;
   loadSettings(v);
+  // The user's trained speech model, when there is one, for the
+  // recognisers created from now on.
+  useUserSpeechModel();
   // 11.
   BootFolder = core::modReg::GetRegString(HKEY_LOCAL_MACHINE,
                                           QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Setup"),

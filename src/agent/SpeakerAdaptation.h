@@ -1,0 +1,78 @@
+#pragma once
+// Adapting the speech model to one speaker: from sentences the user read
+// aloud (16 kHz mono WAV files with their text), the shipped acoustic model
+// is re-estimated for that voice with the training tools (sphinx_fe, bw,
+// map_adapt, mllr_solve / mllr_transform, run as child processes on a
+// thread of its own) and the result becomes the user's model in one step
+// (SpeakerModel). Progress is reported as it goes; cancel() stops it at
+// once. A training that fails or is cancelled leaves the model in use as it
+// was.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+namespace agent {
+
+struct TrainingSentence {
+  QString wavFile;  // 16 kHz mono 16-bit
+  QString text;     // what was read
+};
+
+struct AdaptationOptions {
+  // The user's place (SpeakerModel::userPlace).
+  QString place;
+  // The folder of the training tools; "" → $KELMORI_SPHINXTRAIN, else
+  // Debian's /usr/lib/sphinxtrain.
+  QString toolsFolder;
+  // The model adapted; "" → the shipped one.
+  QString baseModel;
+  // The pronunciation dictionary for the sentences' words; "" → the
+  // shipped one. Words it lacks are asked of espeak-ng.
+  QString dictionary;
+  // Fewer usable sentences than this: the means are moved by one shared
+  // linear transform (MLLR), which needs little speech; from this many on,
+  // every Gaussian is re-estimated (MAP).
+  int mapFromSentences = 10;
+};
+
+class SpeakerAdaptation : public QObject {
+  Q_OBJECT
+ public:
+  explicit SpeakerAdaptation(QObject* parent = nullptr);
+  // Cancels a training still running and waits for it to stop.
+  ~SpeakerAdaptation() override;
+
+  // Starts a training on its own thread; false (with errorText()) when one
+  // is running already.
+  bool start(const AdaptationOptions& options, const std::vector<TrainingSentence>& sentences);
+  // Stops the training: the running tool is ended, nothing is installed.
+  void cancel();
+  bool running() const { return running_; }
+  QString errorText() const { return error_; }
+
+  // The training tools' folder in use, and whether the tools are there.
+  static QString toolsFolder(const QString& configured = {});
+  static QString missingTools(const QString& toolsFolder);
+
+ signals:
+  // 0..100 and what is being done ("Reading your recordings", ...).
+  void progress(int percent, const QString& step);
+  // The end: ok (the new model is installed), or why not ("" when
+  // cancelled).
+  void finished(bool ok, const QString& error);
+
+ private:
+  void run(AdaptationOptions options, std::vector<TrainingSentence> sentences);
+
+  QThread* thread_ = nullptr;
+  std::atomic<bool> cancel_{false};
+  std::atomic<bool> running_{false};
+  QString error_;
+};
+
+}  // namespace agent
