@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <array>
+#include <vector>
 
+#include "TestHelpers.h"
 #include "platform/IniFile.h"
 #include "support/KelmoriRun.h"
 
@@ -71,4 +74,65 @@ TEST(KelmoriStoredCommandsE2E, APhraseTooLongToListenForSilencesNoOtherCommand) 
   EXPECT_EQ(errors.count(QStringLiteral("is not listened for")), 1) << errors.toStdString();
   EXPECT_TRUE(errors.contains(QStringLiteral("\"endless\""))) << errors.toStdString();
   EXPECT_TRUE(errors.contains(QStringLiteral("too long"))) << errors.toStdString();
+}
+
+// Two records that register under one name (two programs called "editor",
+// or a cartoon script called like the built-in "show"): the start warns
+// ("Auto Correcting Error"), deletes the later record once the user presses
+// OK, and goes on listening for every command, its memory intact (the
+// sanitizer build aborts on any double free).
+TEST(KelmoriStoredCommandsE2E, DuplicateRepairAtStartKeepsTheProgramListening) {
+  if (const QString why = testing_support::missingTool({"xdotool"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const struct {
+    const char* name;
+    std::vector<std::array<const char*, 3>> records;
+    const char* section;
+    const char* countKey;
+  } cases[] = {
+      {"two programs of one name",
+       {{"Programs", "totalprograms", "2"},
+        {"Programs", "program name(1)", "editor"}, {"Programs", "program exe(1)", "/bin/true"},
+        {"Programs", "voice(1)", "open the editor"}, {"Programs", "onmenu(1)", "1"},
+        {"Programs", "program name(2)", "editor"}, {"Programs", "program exe(2)", "/bin/true"},
+        {"Programs", "voice(2)", "open my editor"}, {"Programs", "onmenu(2)", "1"}},
+       "Programs", "totalprograms"},
+      {"a cartoon named like a built-in",
+       {{"Cartoon Scripts", "Amountofentrys", "1"},
+        {"Cartoon Scripts", "CNAME(1)", "show"}, {"Cartoon Scripts", "CARTOONVC(1)", "play my show"},
+        {"Cartoon Scripts", "CARTOONSCRIPT(1)", "/nowhere/show.ztk"}},
+       "Cartoon Scripts", "Amountofentrys"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelmori_run::XvfbServer x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    kelmori_run::KelmoriRun run(kProgram, kData);
+    const qint64 before = [&] {
+      platform::IniFile ini(run.ini());
+      listeningSettings(ini);
+      std::vector<platform::IniFile::Change> changes;
+      for (const auto& r : c.records) changes.push_back({QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+      ini.apply(changes);
+      return ini.read(QString::fromLatin1(c.section), QString::fromLatin1(c.countKey)).toLongLong();
+    }();
+    ASSERT_TRUE(run.start(x.display()));
+    QString box;
+    ASSERT_TRUE(run.waitFor([&] {
+      box = testx::xdotool(x.display(), {QStringLiteral("search"), QStringLiteral("--name"),
+                                         QStringLiteral("Auto Correcting Error")})
+                .section(u'\n', 0, 0);
+      return !box.isEmpty();
+    }, 90000, 200)) << "no warning about the duplicate";
+    testx::xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
+    ASSERT_TRUE(run.waitFor([&] { return run.find({"\tListen\ton\ttrue"}) >= 0; }, 90000))
+        << run.logLines().join(u'\n').toStdString();
+    // Up and listening a while after the greeting (the keep-alive re-arms).
+    const int first = run.find({"\tListen\ton\ttrue"});
+    EXPECT_TRUE(run.waitFor([&] { return run.find({"\tListen\ton\ttrue"}, first + 1) >= 0; }, 60000))
+        << run.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(run.process()->state(), QProcess::Running) << run.logLines().join(u'\n').toStdString();
+    platform::IniFile::clearCache();
+    EXPECT_EQ(platform::IniFile(run.ini()).read(QString::fromLatin1(c.section), QString::fromLatin1(c.countKey)).toLongLong(),
+              before - 1);
+  }
 }
