@@ -123,8 +123,9 @@ QString thunarDefaults() {
 }
 
 // The custom actions file with our action put in (replacing an earlier one
-// of ours, in its place) and everything else as it was; nothing when the
-// text is not a well-formed list of actions.
+// of ours, in its place), or with every action of ours taken out when ours
+// is empty, and everything else as it was; nothing when the text is not a
+// well-formed list of actions.
 std::optional<QString> withThunarAction(const QString& text, const QString& ours) {
   struct Span {
     qint64 start = 0, end = 0;
@@ -167,6 +168,15 @@ std::optional<QString> withThunarAction(const QString& text, const QString& ours
   }
   if (r.hasError() || !rootSeen) return std::nullopt;
   QString out = text;
+  if (ours.isEmpty()) {
+    // Each action of ours goes with the line break after it.
+    for (size_t i = mine.size(); i-- > 0;) {
+      qint64 end = mine[i].end;
+      if (end < out.size() && out[end] == u'\n') ++end;
+      out.remove(mine[i].start, end - mine[i].start);
+    }
+    return out;
+  }
   if (!mine.empty()) {
     // Ours replaced where it stood; any further copies of ours go.
     for (size_t i = mine.size(); i-- > 1;) out.remove(mine[i].start, mine[i].end - mine[i].start);
@@ -203,6 +213,20 @@ QString installThunar(const QString& path, const QString& program) {
   return writeFile(path, merged->toUtf8(), false);
 }
 
+QString removeFromThunar(const QString& path) {
+  QFile f(path);
+  if (!f.exists()) return {};
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("Cannot read %1").arg(path);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8.decode(f.readAll());
+  f.close();
+  if (utf8.hasError()) return QStringLiteral("%1 is not UTF-8; it was left as it is").arg(path);
+  const std::optional<QString> without = withThunarAction(text, QString());
+  if (!without) return QStringLiteral("%1 is not a well-formed list of custom actions; it was left as it is").arg(path);
+  if (*without == text) return {};
+  return writeFile(path, without->toUtf8(), false);
+}
+
 bool fileHolds(const QString& path, const QString& text) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text);
@@ -236,6 +260,13 @@ QStringList installFileManagerActions(const QString& program) {
   note(writeFile(p.dolphinKf6, dolphinServiceMenu(program).toUtf8(), true));
   note(writeFile(p.nemoAction, nemoAction(program).toUtf8(), false));
   note(installThunar(p.thunarActions, program));
+  return problems;
+}
+
+QStringList removeSharedFileManagerActions() {
+  QStringList problems;
+  if (const QString problem = removeFromThunar(fileManagerActionPaths().thunarActions); !problem.isEmpty())
+    problems << problem;
   return problems;
 }
 

@@ -31,6 +31,12 @@ FileManagerActionPaths fileManagerActionPaths();
 // file that is not well-formed is left alone. Returns the problems met (a
 // file that could not be written, with its path), empty when all went well.
 QStringList installFileManagerActions(const QString& program);
+// Takes the item out of the files it shares with the user's own entries
+// (Thunar's custom actions file: the action with our unique id goes, every
+// other action stays as it was; a file that is not well-formed is left
+// alone). The formats' own files are removed by their names (the paths
+// above). Returns the problems met.
+QStringList removeSharedFileManagerActions();
 // True when every format's file holds the item for the program given.
 bool fileManagerActionsInstalled(const QString& program);
 

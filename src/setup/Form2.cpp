@@ -136,7 +136,8 @@ void Form2::Command1_Click() {
     removeUserRegistrations();
   } catch (const core::VbError& e) {
     if (e.number != 76) {
-      fail(e.number, e.number == 75 ? QStringLiteral("File Access Error") : QString::number(e.number));
+      fail(e.number, e.number == 75 ? QStringLiteral("File Access Error") + QStringLiteral("\n\n") + e.description
+                                    : QString::number(e.number));
       return;
     }
   }

@@ -132,8 +132,8 @@ const std::vector<RegistryKeyRef>& registeredKeys() {
 }
 
 QStringList userDesktopFiles() {
-  // Thunar's custom actions file is shared with the user's own actions and
-  // stays.
+  // Thunar's custom actions file is shared with the user's own actions: it
+  // stays, without kelmori's action (removeSharedFileManagerActions).
   const platform::FileManagerActionPaths actions = platform::fileManagerActionPaths();
   QStringList files{
       platform::autostartEntryPath(),        core::contextMenuEntryPath(), actions.desktopEntry,
@@ -153,7 +153,10 @@ QStringList removeUserRegistrations() {
   cleanDefaultApplications(platform::xdgDataHome() + QStringLiteral("/applications/mimeapps.list"));
   for (const QString& f : userDesktopFiles())
     if (removeFile(f)) removed << f;
+  const QStringList problems = platform::removeSharedFileManagerActions();
   refreshDesktopDatabases();
+  // Everything else is gone by now; what could not be taken out is told.
+  if (!problems.isEmpty()) core::raise(75, problems.join(QStringLiteral("\n")));
   return removed;
 }
 

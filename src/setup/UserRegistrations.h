@@ -28,9 +28,12 @@ const std::vector<RegistryKeyRef>& registeredKeys();
 // manager's "Add To Zedod Ovudedudo" actions, the cartoon file type).
 QStringList userDesktopFiles();
 
-// Removes the registry keys and values and the desktop files, and drops
-// kelmori's entries from the user's default applications list. Returns the
-// files removed.
+// Removes the registry keys and values and the desktop files, takes
+// kelmori's action out of the file managers' shared files (Thunar's
+// uca.xml), and drops kelmori's entries from the user's default
+// applications list. Returns the files removed. A shared file that could
+// not be cleaned (unreadable, not well-formed) raises error 75 naming it,
+// after everything else was removed.
 QStringList removeUserRegistrations();
 
 }  // namespace setup

@@ -148,7 +148,7 @@ TEST_F(FileActions, EveryFileManagerOffersTheItemForAnyFileAndHandsOverThePath) 
 }
 
 // Thunar keeps all custom actions in one file: the user's own actions stay
-// byte for byte.
+// byte for byte, when ours goes in and when the uninstaller takes it out.
 struct ThunarCase {
   const char* name;
   const char* userFile;       // nullptr: the user has none yet
@@ -182,6 +182,9 @@ TEST_P(ThunarMerge, TheUsersActionsStay) {
     EXPECT_TRUE(problems.join(u' ').contains(uca));
     // The other file managers have their items all the same.
     EXPECT_TRUE(QFile::exists(fileManagerActionPaths().nemoAction));
+    // The uninstaller's removal leaves it alone too, and says so.
+    EXPECT_TRUE(removeSharedFileManagerActions().join(u' ').contains(uca));
+    EXPECT_EQ(readAll(uca), QByteArray(c.userFile));
     return;
   }
   const QByteArray after = readAll(uca);
@@ -198,6 +201,27 @@ TEST_P(ThunarMerge, TheUsersActionsStay) {
       EXPECT_TRUE(after.contains(block)) << block.toStdString();
     }
   }
+
+  // The uninstaller takes ours out, by its id, and nothing else.
+  EXPECT_TRUE(removeSharedFileManagerActions().isEmpty());
+  const QByteArray removed = readAll(uca);
+  QStringList left;
+  for (const ThunarAction& a : thunarActions(removed)) left << a.name;
+  expected.removeAll(kAddToMenuItem);
+  EXPECT_EQ(left, expected) << removed.toStdString();
+  for (qsizetype at = after.indexOf("<action>"); at >= 0; at = after.indexOf("<action>", at + 1)) {
+    const QByteArray block = after.mid(at, after.indexOf("</action>", at) + 9 - at);
+    if (!block.contains("kelmori-add-to-zedod-ovudedudo")) {
+      EXPECT_TRUE(removed.contains(block)) << block.toStdString();
+    }
+  }
+  // A file of the user's own that ours was put into is back byte for byte.
+  if (c.userFile && QByteArray(c.userFile).contains("</actions>") &&
+      !QByteArray(c.userFile).contains("kelmori-add-to-zedod-ovudedudo"))
+    EXPECT_EQ(removed, QByteArray(c.userFile));
+  // Nothing of ours: nothing changes.
+  EXPECT_TRUE(removeSharedFileManagerActions().isEmpty());
+  EXPECT_EQ(readAll(uca), removed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

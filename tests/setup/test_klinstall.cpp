@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
 #include "setup/Form1.h"
 #include "setup/Form2.h"
@@ -105,6 +106,8 @@ class Uninstall : public Klinstall {
     reg.set(platform::HKEY_CLASSES_ROOT, "ztkfile\\DefaultIcon", "", "Zantor,0");
     reg.set(platform::HKEY_LOCAL_MACHINE, "Software\\Tarnkel\\prog1", "LexiconAddon", "Yes");
     reg.set(platform::HKEY_CURRENT_USER, "Software\\Someone Else", "keep", "1");
+    // The user's own file-manager action, in the file kelmori's joins.
+    writeAll(thunarFile(), kUserActions);
     core::Class1().Register("kelmoritm.dll");
     ASSERT_TRUE(QFile::exists(core::contextMenuEntryPath()));
     ASSERT_TRUE(QFile::exists(platform::autostartEntryPath()));
@@ -115,6 +118,13 @@ class Uninstall : public Klinstall {
     writeAll(folder_.file("users/alice"), "[Setup]\r\n");
     writeAll(folder_.file("scripts/hello.ztk"), "Peedy\r\nSpeak\r\nHi\r\n");
   }
+
+  static QString thunarFile() { return platform::fileManagerActionPaths().thunarActions; }
+  static constexpr const char* kUserActions =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
+      "\t<name>Open Terminal Here</name>\n\t<unique-id>1234-1</unique-id>\n"
+      "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+      "\t<patterns>*</patterns>\n\t<directories/>\n</action>\n</actions>\n";
 
   // Everything kelmori registered is there (false) or gone (true).
   void expectRegistrations(bool gone) {
@@ -127,6 +137,16 @@ class Uninstall : public Klinstall {
     EXPECT_EQ(!reg.get(platform::HKEY_LOCAL_MACHINE, "Software\\Tarnkel\\prog1", "LexiconAddon"), gone);
     EXPECT_EQ(!QFile::exists(core::contextMenuEntryPath()), gone);
     EXPECT_EQ(!QFile::exists(platform::autostartEntryPath()), gone);
+    // Every file manager's item, by name: the files of their own, and the
+    // action in Thunar's shared file.
+    const platform::FileManagerActionPaths actions = platform::fileManagerActionPaths();
+    for (const QString& f : {actions.desktopEntry, actions.nautilusScript, actions.dolphinKf5, actions.dolphinKf6,
+                             actions.nemoAction})
+      EXPECT_EQ(!QFile::exists(f), gone) << f.toStdString();
+    const QByteArray uca = readAll(thunarFile());
+    EXPECT_EQ(!uca.contains(platform::kAddToMenuItem.toUtf8()), gone) << uca.toStdString();
+    if (gone) EXPECT_EQ(uca, QByteArray(kUserActions)) << "the user's own actions stay exactly as they were";
+    EXPECT_TRUE(uca.contains("<name>Open Terminal Here</name>"));
     // Never anyone else's, never the user's own files.
     EXPECT_TRUE(reg.get(platform::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "other"));
     EXPECT_TRUE(reg.get(platform::HKEY_CURRENT_USER, "Software\\Someone Else", "keep"));
@@ -155,6 +175,20 @@ TEST_F(Uninstall, TheInstallingUserRemovesKelmorisRegistrationsAndKeepsTheirFile
   EXPECT_FALSE(QFile::exists(folder_.file("install.dat")));
   ASSERT_EQ(dialogs_->messages().size(), 1u);
   EXPECT_TRUE(dialogs_->messages()[0].contains("apt remove kelmori")) << dialogs_->messages()[0].toStdString();
+}
+
+// A custom actions file kelmori cannot read as one is left alone and the
+// user is told; everything else is removed all the same.
+TEST_F(Uninstall, ASharedFileThatIsNotWellFormedIsLeftAndTold) {
+  writeAll(folder_.file("install.dat"), me());
+  const QByteArray broken = readAll(thunarFile()) + "<action><name>half";
+  writeAll(thunarFile(), broken);
+  EXPECT_EQ(confirm(), 1);
+  ASSERT_EQ(dialogs_->messages().size(), 1u);
+  EXPECT_TRUE(dialogs_->messages()[0].contains(thunarFile())) << dialogs_->messages()[0].toStdString();
+  EXPECT_EQ(readAll(thunarFile()), broken);
+  EXPECT_FALSE(QFile::exists(core::contextMenuEntryPath()));
+  EXPECT_FALSE(QFile::exists(platform::autostartEntryPath()));
 }
 
 TEST_F(Uninstall, RefusedCasesChangeNothing) {

@@ -130,8 +130,13 @@ TEST_F(KlinstallE2E, UninstallAfterZantorSetupAndAKelmoriStartRemovesTheRegistra
   // kelmori's start registers the file manager's action.
   QProcess* kelmori = start(kKelmori);
   const QString action = data + "/applications/kelmori-contextmenu.desktop";
-  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(action) || kelmori->state() == QProcess::NotRunning; }, 60000));
+  const QString thunar = config + "/Thunar/uca.xml";
+  const QByteArray item = platform::kAddToMenuItem.toUtf8();
+  ASSERT_TRUE(pumpUntil([&] {
+    return (QFile::exists(action) && readAll(thunar).contains(item)) || kelmori->state() == QProcess::NotRunning;
+  }, 60000));
   ASSERT_TRUE(QFile::exists(action));
+  ASSERT_TRUE(readAll(thunar).contains(item)) << readAll(thunar).constData();
   kelmori->kill();
   kelmori->waitForFinished(10000);
   const QString registry = config + "/kelmori/registry.ini";
@@ -155,6 +160,7 @@ TEST_F(KlinstallE2E, UninstallAfterZantorSetupAndAKelmoriStartRemovesTheRegistra
   const platform::FileManagerActionPaths actions = platform::fileManagerActionPaths();
   for (const QString& f : {actions.desktopEntry, actions.nautilusScript, actions.dolphinKf5, actions.dolphinKf6, actions.nemoAction})
     EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+  EXPECT_FALSE(readAll(thunar).contains(item)) << "Thunar's custom action stays: " << readAll(thunar).constData();
   EXPECT_FALSE(QFile::exists(folder_.file("install.dat")));
   platform::IniFile::clearCache();
   const QByteArray left = readAll(registry);
