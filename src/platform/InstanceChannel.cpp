@@ -233,12 +233,16 @@ QString instanceRuntimeDir() {
   QString dir;
   if (!runtime.isEmpty()) {
     struct stat st {};
-    if (::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+    // Only a session folder that is the user's and that nobody else can
+    // write in: in one open to all (mode 1777) another user could have made
+    // "kelmori" first.
+    if (::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 022) == 0)
       dir = QFile::decodeName(runtime) + QStringLiteral("/kelmori");
   }
   if (dir.isEmpty()) {
-    // No session runtime folder: a folder in the user's own cache, which no
-    // other user can make first (a fixed name in /tmp could be).
+    // No usable session runtime folder: a folder in the user's own cache,
+    // which no other user can make first (a fixed name in /tmp could be).
     const QString cache = cacheHome();
     ensureOwnParent(cache);
     dir = cache + QStringLiteral("/kelmori-runtime");

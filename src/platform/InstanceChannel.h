@@ -60,9 +60,11 @@ class InstanceChannel {
 };
 
 // The private folder of the lock and the socket (created 0700 when
-// missing). Throws InstanceChannelError when it is not a folder owned by the
-// user and closed to others, or (without a session runtime folder) when the
-// cache folder holding it is not the user's.
+// missing): "kelmori" in $XDG_RUNTIME_DIR when that is the user's and no one
+// else can write in it, else "kelmori-runtime" in the user's cache folder.
+// Throws InstanceChannelError when it is not a folder owned by the user and
+// closed to others, or (in the cache) when the cache folder holding it is
+// not the user's.
 QString instanceRuntimeDir();
 
 // The double: one process plays both sides. `othersHold` says whether

@@ -168,7 +168,7 @@ TEST_F(InstanceChannelTest, RuntimeFolderIsPrivate) {
 
 struct RuntimeCase {
   const char* name;
-  const char* runtime;  // XDG_RUNTIME_DIR: "ours", "a file", "missing", "" (none)
+  const char* runtime;  // XDG_RUNTIME_DIR: "ours", "open to all", "a file", "missing", "" (none)
   const char* cache;    // XDG_CACHE_HOME: "ours", "relative", "" (none)
   const char* expect;   // "runtime", "cache" or "home": where the folder is
 };
@@ -183,6 +183,10 @@ TEST_F(InstanceChannelTest, RuntimeFolderChoice) {
       {"a relative cache setting is ignored", "", "relative", "home"},
       {"session folder is a file", "a file", "ours", "cache"},
       {"session folder is missing", "missing", "", "home"},
+      // Ours, but others may write in it (mode 1777) and another user made
+      // "kelmori" in it first: the private folder in the cache instead of
+      // a start refused for good.
+      {"session folder open to all, another user's kelmori in it", "open to all", "ours", "cache"},
   };
   for (const RuntimeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +194,13 @@ TEST_F(InstanceChannelTest, RuntimeFolderChoice) {
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     QByteArray runtimeValue;
     if (qstrcmp(c.runtime, "ours") == 0) runtimeValue = QFile::encodeName(runtime.path());
+    if (qstrcmp(c.runtime, "open to all") == 0) {
+      runtimeValue = QFile::encodeName(runtime.path());
+      ::chmod(runtimeValue.constData(), 01777);
+      const QByteArray theirs = runtimeValue + "/kelmori";
+      ASSERT_EQ(::mkdir(theirs.constData(), 0700), 0);
+      ASSERT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
+    }
     if (qstrcmp(c.runtime, "a file") == 0) {
       testing_support::writeAll(runtime.path() + QStringLiteral("/file"), "x");
       runtimeValue = QFile::encodeName(runtime.path() + QStringLiteral("/file"));
