@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QApplication>
 #include <QBitmap>
 
+#include "agent/BalloonWindow.h"
 #include "agent/CharacterArt.h"
 #include "agent/DesktopShape.h"
 
@@ -22,6 +24,13 @@ int mouseButtonCode(Qt::MouseButton b) {
 
 int shiftCode(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+QList<QWidget*> shownCharacterWindows() {
+  QList<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if ((qobject_cast<CharacterWindow*>(w) || qobject_cast<BalloonWindow*>(w)) && w->isVisible()) shown << w;
+  return shown;
 }
 
 CharacterWindow::CharacterWindow(const CharacterDescription& d)

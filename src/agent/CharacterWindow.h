@@ -49,6 +49,9 @@ class CharacterWindow : public QWidget {
   bool dragging_ = false;
 };
 
+// The character and word balloon windows shown now, of every character.
+QList<QWidget*> shownCharacterWindows();
+
 // Agent-style button and shift values of a mouse event.
 int mouseButtonCode(Qt::MouseButton b);
 int shiftCode(Qt::KeyboardModifiers m);

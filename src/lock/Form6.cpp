@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "agent/CharacterWindow.h"
 #include "character/Form1.h"
 #include "core/AppState.h"
 #include "core/CLang.h"
@@ -34,6 +35,8 @@ const QString kSetup = QStringLiteral("Setup");
 // How long the load tries to take the keyboard and pointer from a program
 // that holds them (a menu that is open, a drag).
 constexpr int kGrabTryMs = 3000;
+// How often the lock checks that it still holds the screen.
+constexpr int kGuardMs = 200;
 
 QString readSetup(const QString& key) {
   return platform::IniFile(core::appState().SettingsPath).read(kSetup, key);
@@ -128,6 +131,9 @@ Form6::Form6() {
   Timer4->setInterval(1000);
   connect(Timer6, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.Timer6_Timer"), this, &Form6::Timer6_Timer));
   connect(Timer4, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.Timer4_Timer"), this, &Form6::Timer4_Timer));
+  guard_ = new QTimer(this);
+  guard_->setInterval(kGuardMs);
+  connect(guard_, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.KeepHeld"), this, &Form6::keepHeld));
   Label1->installEventFilter(this);
 
   try {
@@ -174,6 +180,7 @@ void Form6::Form_Load() {
   for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
   if (all.isEmpty() && QGuiApplication::primaryScreen()) all = QGuiApplication::primaryScreen()->geometry();
   setGeometry(all);
+  cover_ = all;
   core::Module1::hidemouse();
   mouseHidden_ = true;
   show();
@@ -192,6 +199,8 @@ void Form6::Form_Load() {
   }
   LockCharacter->show();
   Timer6->start();
+  guard_->start();
+  keepHeld();
   if (Unlocked) return;
   if (!PinCursor()) return;
   setFocus();
@@ -231,6 +240,27 @@ bool Form6::PinCursor() {
     QCursor::setPos(centre());
   }
   return true;
+}
+
+void Form6::keepHeld() {
+  if (Unlocked || !holding_) return;
+  platform::InputGrab& grab = platform::service<platform::InputGrab>();
+  if (!isVisible()) {
+    show();
+    raise();
+  }
+  // The lock character (and its balloon) over the lock window.
+  const QList<QWidget*> above = agent::shownCharacterWindows();
+  if (grab.hold(this, above, cover_)) return;
+  // Another program destroyed the window: a new one in its place.
+  hide();
+  destroy(true, false);
+  setGeometry(cover_);
+  show();
+  raise();
+  activateWindow();
+  grab.grab(this);
+  grab.hold(this, above, cover_);
 }
 
 void Form6::Timer6_Timer() {
@@ -343,6 +373,7 @@ void Form6::unlock() {
   if (lockCharacter) said = lockCharacter->speak(QStringLiteral(" Correct Password!"));
   Timer4->stop();
   Timer6->stop();
+  guard_->stop();
   Label2->setText(QStringLiteral("10"));
   Text1->setEnabled(false);
   platform::service<platform::InputGrab>().release();
@@ -369,6 +400,7 @@ void Form6::undo() {
   }
   Timer6->stop();
   Timer4->stop();
+  guard_->stop();
   if (characterLoaded_) {
     characterLoaded_ = false;
     if (LockCharacter) LockCharacter->listen(false);

@@ -10,6 +10,11 @@
 // keep-alive, idle chatter and mail check are held (AppState
 // VoiceLockActive): only the password does anything.
 //
+// Another program of the desktop cannot take the lock away: while it is on,
+// the window comes back over every screen, on top, with the keyboard and
+// pointer taken again, within a moment of being unmapped, moved, covered or
+// destroyed, and the lock character stays in sight over it.
+//
 // The window opens by name ("Form6") and loads afresh each time. Its load
 // refuses to lock, putting back everything it did, when a password is not
 // set, the lock character cannot be loaded or the keyboard and pointer
@@ -80,11 +85,15 @@ class Form6 : public QWidget {
   void unlock();
   // Puts back what a load that failed had done.
   void undo();
+  // The guard's tick: the window shown, on top and grabbed again (see above).
+  void keepHeld();
   bool typedPasswordGiven();
 
   bool mouseHidden_ = false;
   bool characterLoaded_ = false;
   bool holding_ = false;
+  QTimer* guard_ = nullptr;  // keepHeld, a few times a second while locked
+  QRect cover_;              // every screen
   QString lastChecked_;
 };
 

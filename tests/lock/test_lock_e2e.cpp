@@ -2,10 +2,15 @@
 // (a private Xvfb): the pointer is held in the middle, keys reach no other
 // window, Alt+Tab and a close request leave it locked; Enter and the typed
 // password unlock it, and so does the spoken password, while a wrong phrase
-// or the quit phrase does not.
+// or the quit phrase does not. Another program that unmaps, destroys, moves
+// or covers the lock window gets it back at once, on top with the keyboard
+// taken, and the lock character is seen over it.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <vector>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
@@ -95,9 +100,63 @@ class KeyWindow {
   }
   bool ok() const { return dpy_ != nullptr; }
 
+  // The windows on the screen, bottom first.
+  std::vector<Window> stack() {
+    std::vector<Window> out;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) {
+      out.assign(children, children + n);
+      if (children) XFree(children);
+    }
+    return out;
+  }
+  // The viewable windows above `w` that are not this test's; -1 when `w` is
+  // not on the screen.
+  struct Overlap {
+    int fullScreen = 0;  // as large as the lock
+    int smaller = 0;     // the lock character, its balloon
+  };
+  Overlap above(Window w, int width, int height) {
+    Overlap a;
+    const std::vector<Window> s = stack();
+    const auto mine = std::find(s.begin(), s.end(), w);
+    if (mine == s.end() || !viewable(w)) return {-1, -1};
+    for (auto it = mine + 1; it != s.end(); ++it) {
+      XWindowAttributes at;
+      if (*it == win_ || *it == cover_ || !XGetWindowAttributes(dpy_, *it, &at) || at.map_state != IsViewable) continue;
+      if (at.width == width && at.height == height) ++a.fullScreen;
+      else ++a.smaller;
+    }
+    return a;
+  }
+  // True when another client holds the keyboard (this one cannot take it).
+  bool keyboardTaken() {
+    const int r = XGrabKeyboard(dpy_, win_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (r == GrabSuccess) XUngrabKeyboard(dpy_, CurrentTime);
+    XSync(dpy_, False);
+    return r == AlreadyGrabbed;
+  }
+  // A window of this test over the whole desktop, outside any window
+  // manager's control, as a screen saver or another lock would put it.
+  void cover(int width, int height) {
+    XSetWindowAttributes at{};
+    at.override_redirect = True;
+    at.background_pixel = 0xffffff;
+    cover_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &at);
+    XMapRaised(dpy_, cover_);
+    XSync(dpy_, False);
+  }
+  bool coverOnTop() {
+    const std::vector<Window> s = stack();
+    return !s.empty() && s.back() == cover_;
+  }
+
  private:
   Display* dpy_ = nullptr;
   Window win_ = 0;
+  Window cover_ = 0;
   int keys_ = 0;
 };
 
@@ -217,6 +276,62 @@ TEST_F(LockE2E, HoldsTheDesktopUntilTheTypedPassword) {
   xdotool(x.display(), {"key", "d"});
   EXPECT_TRUE(run.waitFor([&] { return keys.keysReceived() > keysBefore; }, 10000));
   EXPECT_EQ(run.process()->state(), QProcess::Running);
+}
+
+TEST_F(LockE2E, AnotherProgramCannotTakeTheLockAway) {
+  KeyWindow keys(x.display());
+  ASSERT_TRUE(keys.ok());
+  ASSERT_TRUE(run.waitFor([&] { return run.find({"character\t", "\tShow"}) >= 0; }, 60000)) << log().toStdString();
+  lockBySpeech(0);
+  // The lock: the one window over both screens, the keyboard taken, and the
+  // lock character seen over it.
+  auto lockWindow = [&] { return keys.fullScreenWindow(2048, 768); };
+  auto heldWithCharacterOnTop = [&] {
+    const Window w = lockWindow();
+    if (!w || !keys.keyboardTaken()) return false;
+    const KeyWindow::Overlap a = keys.above(w, 2048, 768);
+    return a.fullScreen == 0 && a.smaller > 0;
+  };
+  ASSERT_NE(lockWindow(), 0u) << windows().toStdString();
+  EXPECT_TRUE(run.waitFor(heldWithCharacterOnTop, 10000)) << "the lock character is not seen over the lock\n"
+                                                         << windows().toStdString();
+  const int keysBefore = keys.keysReceived();
+
+  // Unmapped, destroyed, moved away or covered by another program: back
+  // within moments, on top, holding the keyboard.
+  const QStringList attacks[] = {
+      {"windowunmap", "%1"},
+      {"windowclose", "%1"},
+      {"windowmove", "%1", "1500", "600"},
+      {"windowsize", "%1", "10", "10"},
+  };
+  for (const QStringList& attack : attacks) {
+    SCOPED_TRACE(attack.join(' ').toStdString());
+    const Window before = lockWindow();
+    ASSERT_NE(before, 0u) << windows().toStdString();
+    QStringList args = attack;
+    args[1] = QString::number(before);
+    xdotool(x.display(), args);
+    EXPECT_TRUE(run.waitFor(heldWithCharacterOnTop, 10000)) << windows().toStdString();
+    keys.focus();
+    xdotool(x.display(), {"key", "b"});
+    QThread::msleep(300);
+    EXPECT_EQ(keys.keysReceived(), keysBefore);
+    EXPECT_TRUE(run.waitFor([&] { return pointer(x.display()) == kCentre; }, 5000));
+  }
+  keys.cover(2048, 768);
+  EXPECT_TRUE(run.waitFor([&] { return !keys.coverOnTop() && heldWithCharacterOnTop(); }, 10000)) << windows().toStdString();
+  EXPECT_LT(run.find({"Correct Password!"}), 0);
+  EXPECT_EQ(run.process()->state(), QProcess::Running);
+
+  // The typed password still unlocks, and the desktop is free again.
+  xdotool(x.display(), {"key", "Return"});
+  xdotool(x.display(), {"type", "Secret1"});
+  ASSERT_TRUE(run.waitFor([&] { return run.find({"Character2\t", "Correct Password!"}) >= 0; }, 5000))
+      << log().toStdString();
+  EXPECT_TRUE(run.waitFor([&] { return !keys.keyboardTaken(); }, 10000));
+  xdotool(x.display(), {"mousemove", "10", "10"});
+  EXPECT_TRUE(run.waitFor([&] { return pointer(x.display()) == QPoint(10, 10); }, 5000));
 }
 
 TEST_F(LockE2E, OnlyTheSpokenPasswordUnlocks) {
