@@ -44,6 +44,10 @@ class TimingLauncher final : public platform::Launcher {
   }
   platform::LaunchResult openDocument(const QString&) override { return {true, {}}; }
   platform::WaitResult runAndWait(const QString&, const QStringList&, int) override { return {true, true, 0, {}}; }
+  platform::LaunchResult startProgramThen(const QString&, const QStringList&,
+                                          std::function<void(const platform::WaitResult&)>) override {
+    return {true, {}};
+  }
 };
 
 // Programs 1..n and ten records each of keystrokes and web sites, written

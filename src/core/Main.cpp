@@ -32,6 +32,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/InstanceChannel.h"
+#include "platform/Launcher.h"
 #include "platform/PasswordHash.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
@@ -46,11 +47,26 @@ platform::InstanceChannel& channel() { return platform::service<platform::Instan
 
 void yieldOnce() { QCoreApplication::processEvents(); }
 
-// The exit code of a start that runme ended: 0 (the post-installer took
-// over), 1 (the start failed and the user was told why).
+// The exit code of a start that runme ended: 1 (the start failed and the
+// user was told why).
 int& startExitCode() {
   static int code = 0;
   return code;
+}
+
+// A start that failed: the user is told the error; the exit code.
+int tellStartError() {
+  const VbError e = currentError();
+  platform::service<platform::Dialogs>().message(e.description, platform::kAppTitle, platform::Buttons::Ok,
+                                                 platform::Icon::Critical);
+  return 1;
+}
+
+// Set once the first start's post-installer has ended: the start goes on
+// even when it could not record the installation (it runs again next time).
+bool& postInstallerEnded() {
+  static bool ended = false;
+  return ended;
 }
 
 // The core's own windows.
@@ -268,10 +284,25 @@ bool runme() {
     AppState& s = appState();
     s.CharacterReload = false;
     s.AutoDeletePending = QString();
-    if (!Module1::FileExists(platform::programFile(QStringLiteral("install.dat")))) {
-      QString program = u'"' + platform::programPath(QStringLiteral("klinstall")) + u'"';
-      Module1::Shell(program, 4);
-      return false;
+    if (!postInstallerEnded() && !Module1::FileExists(platform::programFile(QStringLiteral("install.dat")))) {
+      // The user's first start: the post-installer records the user, and
+      // when it has ended (having told the user of anything that went
+      // wrong) the start goes on from here, all in one go. The window's
+      // thread does not wait for it meanwhile.
+      const QString program = platform::programPath(QStringLiteral("klinstall"));
+      const platform::LaunchResult started = platform::service<platform::Launcher>().startProgramThen(
+          program, {}, [](const platform::WaitResult&) {
+            postInstallerEnded() = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+              try {
+                if (!runme()) QCoreApplication::exit(startExitCode());
+              } catch (...) {
+                QCoreApplication::exit(tellStartError());
+              }
+            });
+          });
+      if (!started) raise(53, started.error);
+      return true;
     }
     const QString newUpdater = platform::programFile(QStringLiteral("update.new"));
     if (Module1::FileExists(newUpdater)) {
@@ -330,10 +361,7 @@ std::optional<int> Main(const QStringList& arguments) {
       return std::nullopt;
     });
   } catch (...) {
-    const VbError e = currentError();
-    platform::service<platform::Dialogs>().message(e.description, platform::kAppTitle, platform::Buttons::Ok,
-                                                   platform::Icon::Critical);
-    return 1;
+    return tellStartError();
   }
 }
 

@@ -50,8 +50,9 @@ void HookHandle(const QByteArray& data);
 void EndApp();
 
 // The rest of start-up after the receiver window: the post-installer when
-// the installation is incomplete (then false: the program ends), a waiting
-// new updater, the settings path, the form registry and the set-up window.
+// the installation is incomplete (the rest follows from the event loop when
+// it has ended), a waiting new updater, the settings path, the form
+// registry and the set-up window. False when the start ends now.
 bool runme();
 
 // Asks for the Control Panel password ("Password Protected", masked) and

@@ -76,6 +76,31 @@ class RealLauncher final : public Launcher {
     return r;
   }
 
+  LaunchResult startProgramThen(const QString& program, const QStringList& arguments,
+                                std::function<void(const WaitResult&)> ended) override {
+    appendLaunchLog(QStringLiteral("program"), QStringList{program} + arguments);
+    const QString resolved = resolve(program);
+    if (resolved.isEmpty()) return {false, QStringLiteral("File not found: %1").arg(program)};
+    auto* p = new QProcess;
+    p->setProgram(resolved);
+    p->setArguments(arguments);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(p, &QProcess::finished, p, [p, program, ended](int code, QProcess::ExitStatus status) {
+      WaitResult r{true, status == QProcess::NormalExit, status == QProcess::NormalExit ? code : -1, {}};
+      if (!r.finished) r.error = QStringLiteral("%1 crashed").arg(program);
+      p->deleteLater();
+      if (ended) ended(r);
+    });
+    QObject::connect(p, &QProcess::errorOccurred, p, [p, program, ended](QProcess::ProcessError e) {
+      if (e != QProcess::FailedToStart) return;
+      p->deleteLater();
+      if (ended) ended(WaitResult{false, false, -1, QStringLiteral("Cannot start %1: %2").arg(program, p->errorString())});
+    });
+    p->start();
+    return {true, {}};
+  }
+
  private:
   static QString resolve(const QString& program) {
     if (program.contains(u'/')) {

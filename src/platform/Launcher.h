@@ -5,6 +5,7 @@
 // to $KELMORI_LAUNCH_LOG when that is set.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -33,6 +34,10 @@ class Launcher {
   // Starts a program and waits for it to end, at most timeoutMs (-1: no
   // limit), without running window events meanwhile.
   virtual WaitResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) = 0;
+  // Starts a program and returns at once; `ended` runs from the event loop
+  // when it has ended (finished: false when it crashed).
+  virtual LaunchResult startProgramThen(const QString& program, const QStringList& arguments,
+                                        std::function<void(const WaitResult&)> ended) = 0;
 
   static std::shared_ptr<Launcher> createReal();
 };
@@ -65,6 +70,19 @@ class RecordingLauncher final : public Launcher {
   WaitResult runAndWait(const QString& program, const QStringList& arguments, int) override {
     calls.push_back({QStringLiteral("wait"), program, arguments, {}});
     return waitAnswer;
+  }
+  // Recorded as "then"; the program "ends" when the test calls endPending().
+  std::vector<std::function<void(const WaitResult&)>> pending;
+  LaunchResult startProgramThen(const QString& program, const QStringList& arguments,
+                                std::function<void(const WaitResult&)> ended) override {
+    calls.push_back({QStringLiteral("then"), program, arguments, {}});
+    if (!succeed) return {false, QStringLiteral("File not found")};
+    pending.push_back(std::move(ended));
+    return {true, {}};
+  }
+  void endPending(int exitCode = 0) {
+    auto waiting = std::exchange(pending, {});
+    for (auto& f : waiting) f(WaitResult{true, true, exitCode, {}});
   }
 };
 

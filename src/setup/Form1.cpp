@@ -9,7 +9,6 @@
 #include "core/HuntERR31.h"
 #include "core/Module1.h"
 #include "platform/Dialogs.h"
-#include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "setup/InstallMarker.h"
 #include "setup/Installers.h"
@@ -46,13 +45,6 @@ Form1::Form1() {
 
 Form1::~Form1() { closingRule(); }
 
-// Counts to 3000 and does nothing else.
-void Form1::countingPause() {
-  volatile int n = 0;
-  for (int i = 1; i <= 3000; ++i) n = i;
-  (void)n;
-}
-
 bool Form1::Form_Load(bool reinstall) {
   int line = 0;
   try {
@@ -65,30 +57,14 @@ bool Form1::Form_Load(bool reinstall) {
     if (core::Module1::FileExists(installMarkerPath())) return false;
     passedCheck_ = true;
     line = 4;
-    auto& launcher = platform::service<platform::Launcher>();
     auto& dialogs = platform::service<platform::Dialogs>();
-    auto missing = [&](const ComponentInstaller& c) {
-      dialogs.message(QString::fromLatin1(c.missing), kInstallerTitle, platform::Buttons::Ok, platform::Icon::Critical);
-    };
+    // The components are checked quietly; only one that is really missing
+    // is told, with the Debian package that brings it.
     const auto& table = componentInstallers();
     for (size_t i = 0; i < table.size(); ++i) {
-      const ComponentInstaller& c = table[i];
-      const QString path = installerPath(QString::fromLatin1(c.file));
       line = 10 + static_cast<int>(i);
-      if (!c.testBeforeRunning) {
-        // Started first, tested afterwards.
-        launcher.runAndWait(path, c.arguments, -1);
-        show();
-        countingPause();
-        if (!core::Module1::FileExists(path)) missing(c);
-        repaint();
-        countingPause();
-        continue;
-      }
-      if (core::Module1::FileExists(path)) launcher.runAndWait(path, c.arguments, -1);
-      else missing(c);
-      if (i == 3) repaint();
-      if (i + 1 < table.size()) countingPause();
+      if (const std::optional<QString> missing = missingComponent(table[i]))
+        dialogs.message(*missing, kInstallerTitle, platform::Buttons::Ok, platform::Icon::Critical);
     }
     line = 20;
     const QString name = installingUserName();

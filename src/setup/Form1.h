@@ -1,7 +1,8 @@
 #pragma once
-// The post-installer's window "Kelmora® Speech Engine Installer": shown
-// while the component installers run, one after another; afterwards the
-// installing user's name is recorded in "install.dat".
+// The post-installer's window "Kelmora® Speech Engine Installer" and its
+// installation: the components are checked quietly (the window stays
+// hidden; only a missing one is told), then the installing user's name is
+// recorded in "install.dat".
 #include <QLabel>
 #include <QWidget>
 
@@ -27,7 +28,6 @@ class Form1 : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void countingPause();
   void closingRule();
   bool passedCheck_ = false;
 };

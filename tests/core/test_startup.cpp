@@ -326,19 +326,24 @@ TEST_F(StartupTest, AFloodOfHandOversKeepsTheListBounded) {
   EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/f%1").arg(n - 1));
 }
 
-TEST_F(StartupTest, MissingInstallMarkerStartsThePostInstallerAndEnds) {
+TEST_F(StartupTest, MissingInstallMarkerRunsThePostInstallerThenTheStartGoesOn) {
   QFile::remove(folder_.file(QStringLiteral("install.dat")));
   writeAll(folder_.file(QStringLiteral("klinstall")), "#!/bin/sh\n");
   QFile::setPermissions(folder_.file(QStringLiteral("klinstall")), QFile::ReadOwner | QFile::ExeOwner);
-  writeAll(folder_.file(QStringLiteral("update.new")), "new");
-  EXPECT_EQ(core::Main({}), std::optional<int>(0));
+  // The program goes on into its event loop while the post-installer runs.
+  EXPECT_EQ(core::Main({}), std::nullopt);
   ASSERT_EQ(launcher_->calls.size(), 1u);
-  EXPECT_EQ(launcher_->calls[0].kind, QStringLiteral("program"));
+  EXPECT_EQ(launcher_->calls[0].kind, QStringLiteral("then"));
   EXPECT_EQ(launcher_->calls[0].program, folder_.file(QStringLiteral("klinstall")));
   EXPECT_TRUE(launcher_->calls[0].arguments.isEmpty());
-  EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("update.new"))));
   EXPECT_EQ(core::loadedForm(QStringLiteral("frmsetup")), nullptr);
   EXPECT_EQ(core::loadedForm(QStringLiteral("Form1")), nullptr);
+  // Once it has ended the start goes on to the main window, even when it
+  // recorded nothing (it runs again at the next start).
+  launcher_->endPending(0);
+  ASSERT_TRUE(testing_support::pumpUntil([] { return core::loadedForm(QStringLiteral("Form1")) != nullptr; }, 10000));
+  EXPECT_NE(core::loadedForm(QStringLiteral("frmsetup")), nullptr);
+  EXPECT_EQ(launcher_->calls.size(), 1u) << "the post-installer ran once";
 }
 
 TEST_F(StartupTest, PostInstallerThatCannotStartEndsWithTheErrorText) {

@@ -250,15 +250,18 @@ TEST_F(KelmoriE2E, HandOversWhileThePasswordPromptIsOpenWaitForItsAnswer) {
   core::EndApp();
 }
 
-TEST_F(KelmoriE2E, MissingInstallMarkerRunsThePostInstallerAndEnds) {
+TEST_F(KelmoriE2E, MissingInstallMarkerRunsThePostInstallerThenGoesOn) {
   QFile::remove(folder_.file(QStringLiteral("install.dat")));
-  writeAll(folder_.file(QStringLiteral("update.new")), "new");
+  // The start's next step after the post-installer puts a waiting updater
+  // in place.
+  writeAll(folder_.file(QStringLiteral("update.new")), "#!/bin/sh\nexit 0\n");
   QProcess* p = start();
-  expectEndsAtOnce(p);
-  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder_.file(QStringLiteral("klinstall.ran"))); }, 10000));
+  // One start: the post-installer, then the rest of the start.
+  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder_.file(QStringLiteral("klinstall.ran"))); }, 30000));
   EXPECT_EQ(readAll(folder_.file(QStringLiteral("klinstall.ran"))), QByteArray());
-  EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("update.new"))));
-  EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("Zantor.ran"))));
+  ASSERT_TRUE(pumpUntil([&] { return !QFile::exists(folder_.file(QStringLiteral("update.new"))); }, 30000))
+      << "the start did not go on after the post-installer";
+  EXPECT_TRUE(waitListening(p)) << "the first start ended instead of going on";
 }
 
 TEST_F(KelmoriE2E, NewUpdaterIsInstalledAtStart) {

@@ -1,7 +1,7 @@
 // kelmori installed the Linux way: `cmake --install` into a fresh prefix, then
 // a user with an empty XDG_DATA_HOME starts it. The first start makes the
-// user's program folder from the installed defaults and runs the
-// post-installer; the next start greets. `cpack -G DEB` makes a Debian
+// user's program folder from the installed defaults, runs the post-installer
+// and greets, in one go. `cpack -G DEB` makes a Debian
 // package holding the same files and naming the packages kelmori needs.
 #include <gtest/gtest.h>
 
@@ -77,28 +77,24 @@ TEST(Install, FreshUserGetsAProgramFolderFromTheInstalledDefaultsAndIsGreeted) {
     return p;
   };
 
-  // First start: the program folder is made and the post-installer records
-  // this user.
+  // First start: the program folder is made, the post-installer checks the
+  // components quietly (a message box would hold the start) and records
+  // this user, and the same start goes on to greet.
   auto first = start();
-  ASSERT_TRUE(first->waitForFinished(60000));
+  const bool greeted = pumpUntil(
+      [&] {
+        const QString log = QString::fromUtf8(readAll(agentLog));
+        return (log.contains("\tSpeak\t") && log.contains("Hello")) || first->state() == QProcess::NotRunning;
+      },
+      180000);
+  EXPECT_TRUE(greeted && first->state() == QProcess::Running) << readAll(agentLog).constData();
   EXPECT_TRUE(QFileInfo(folder + "/kelmori.ini").isFile());
   EXPECT_TRUE(QFileInfo(folder + "/Chars/Peedy.acs").isFile());
   EXPECT_EQ(QFileInfo(folder + "/kelmori.ini").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
       << "the user's settings are theirs alone";
-  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/install.dat"); }, 60000)) << "klinstall recorded nothing";
   EXPECT_EQ(readAll(folder + "/install.dat"), core::Module1::UserName().toLocal8Bit() + "\r\n");
-
-  // Next start: the greeting.
-  auto next = start();
-  const bool greeted = pumpUntil(
-      [&] {
-        const QString log = QString::fromUtf8(readAll(agentLog));
-        return (log.contains("\tSpeak\t") && log.contains("Hello")) || next->state() == QProcess::NotRunning;
-      },
-      120000);
-  EXPECT_TRUE(greeted && next->state() == QProcess::Running) << readAll(agentLog).constData();
-  next->kill();
-  next->waitForFinished(10000);
+  first->kill();
+  first->waitForFinished(10000);
 }
 
 TEST(Install, DebianPackageHoldsTheProgramsAndNamesWhatTheyNeed) {

@@ -1,6 +1,6 @@
 // The post-installer's installation steps and the uninstaller, in this
-// process with scripted message boxes: missing installers are told in order
-// and the installation is still recorded; a marker that cannot be written is
+// process with scripted message boxes: only components whose check fails
+// are told, in order, and the installation is still recorded; a marker that cannot be written is
 // told; the uninstall removes kelmori's registrations only for the user who
 // installed it and never touches the user's own files.
 #include <gtest/gtest.h>
@@ -51,28 +51,54 @@ class Klinstall : public ::testing::Test {
   platform::ScopedService<platform::Registry> registry_{platform::Registry::createReal()};
 };
 
-TEST_F(Klinstall, MissingInstallersAreToldInOrderAndTheInstallationIsRecorded) {
-  // Only two of the nine are there.
-  klinstall_test::writeStubInstaller(folder_.path(), "actcnc");
-  klinstall_test::writeStubInstaller(folder_.path(), "Peedy");
-  {
-    setup::Form1 form;
-    EXPECT_TRUE(form.Form_Load(false));
-    EXPECT_TRUE(form.InstallRecorded);
-    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Kelmora\u00AE Speech Engine Installer"));
+// A check that fails: with its own words on stderr, or silently.
+void writeFailingCheck(const QString& programFolder, const QString& name, const QByteArray& said) {
+  const QString path = programFolder + "/install/" + name;
+  writeAll(path, "#!/bin/sh\n" + (said.isEmpty() ? QByteArray() : "echo '" + said + "' >&2\n") + "exit 1\n");
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(Klinstall, OnlyAReallyMissingComponentIsToldWithItsDebianPackage) {
+  struct Case {
+    const char* name;
+    QStringList present;                      // checks that pass
+    std::vector<std::pair<QString, QByteArray>> failing;  // checks that fail, with their words
+    std::vector<QString> told;
+  };
+  const QByteArray synth = "kelmori cannot find the speech synthesiser. Install the Debian package espeak-ng-data";
+  const std::vector<Case> cases = {
+      {"every component there", klinstall_test::kInstallerNames, {}, {}},
+      {"no checks shipped", {}, {}, {}},
+      {"two missing",
+       {"speechprofile", "MSagent", "actcnc", "tv_enua", "spchcpl", "Merlin", "Peedy"},
+       {{"spchapi", synth}, {"Genie", {}}},
+       {QString::fromUtf8(synth),
+        "A component kelmori needs is missing (Genie). Install the Debian package kelmori again."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(folder_.file("install.dat"));
+    QFile::remove(folder_.file("installers.log"));
+    QDir(folder_.file("install")).removeRecursively();
+    dialogs_->asked.clear();
+    for (const QString& n : c.present) klinstall_test::writeStubInstaller(folder_.path(), n);
+    for (const auto& [n, said] : c.failing) writeFailingCheck(folder_.path(), n, said);
+    {
+      setup::Form1 form;
+      EXPECT_TRUE(form.Form_Load(false));
+      EXPECT_TRUE(form.InstallRecorded);
+      EXPECT_FALSE(form.isVisible()) << "the checks run without a window";
+    }
+    EXPECT_EQ(dialogs_->messages(), c.told);
+    for (const auto& a : dialogs_->asked) {
+      EXPECT_EQ(a.title, "Kelmora Speech Installer");
+      EXPECT_EQ(a.icon, platform::Icon::Critical);
+    }
+    EXPECT_EQ(klinstall_test::installerRuns(folder_.path()).size(), c.present.size());
+    EXPECT_EQ(readAll(folder_.file("install.dat")), me());
+    // Exactly the name and CR LF.
+    EXPECT_EQ(readAll(folder_.file("install.dat")).size(), core::Module1::UserName().toLocal8Bit().size() + 2);
   }
-  const std::vector<QString> expected = {"Missing speechprofile.exe", "Missing MSagent.exe", "Missing File: spchapi.exe",
-                                         "Missing File: tv_enua.exe", "Missing File: spchcpl.exe",
-                                         "Missing File: Genie.exe",   "Missing File: Merlin.exe"};
-  EXPECT_EQ(dialogs_->messages(), expected);
-  for (const auto& a : dialogs_->asked) {
-    EXPECT_EQ(a.title, "Kelmora Speech Installer");
-    EXPECT_EQ(a.icon, platform::Icon::Critical);
-  }
-  EXPECT_EQ(klinstall_test::installerRuns(folder_.path()), (QStringList{"actcnc ", "Peedy "}));
-  EXPECT_EQ(readAll(folder_.file("install.dat")), me());
-  // Exactly the name and CR LF.
-  EXPECT_EQ(readAll(folder_.file("install.dat")).size(), core::Module1::UserName().toLocal8Bit().size() + 2);
 }
 
 TEST_F(Klinstall, AMarkerThatCannotBeWrittenIsToldAndNotLeftBehind) {

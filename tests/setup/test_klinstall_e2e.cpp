@@ -1,7 +1,7 @@
 // The real klinstall and kelmori: a first start without "install.dat" runs
-// the post-installer, which runs the component installers in order and
-// records the installing user, so the next start goes on; an installed
-// product is left alone, and "/reinstall" installs again.
+// the post-installer, which checks the components in order and records the
+// installing user, and then goes on; an installed product is left alone,
+// and "/reinstall" installs again.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -75,20 +75,26 @@ class KlinstallE2E : public ::testing::Test {
 };
 
 TEST_F(KlinstallE2E, FirstStartInstallsAndTheNextStartGoesOn) {
-  // kelmori finds no "install.dat": it starts the post-installer and ends.
+  // kelmori finds no "install.dat": the post-installer checks the
+  // components and records the user, then the same start goes on.
+  // (The start's step after the post-installer puts a waiting updater in
+  // place.)
+  testing_support::writeAll(folder_.file("update.new"), "#!/bin/sh\nexit 0\n");
   QProcess* first = start(kKelmori);
-  ASSERT_TRUE(first->waitForFinished(60000));
-  EXPECT_EQ(first->exitCode(), 0);
-  ASSERT_TRUE(pumpUntil([&] { return !marker().isEmpty(); }, 60000)) << "the post-installer recorded nothing";
+  ASSERT_TRUE(pumpUntil([&] { return !QFile::exists(folder_.file("update.new")) || first->state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(first->state(), QProcess::Running) << "the first start ended instead of going on";
   EXPECT_EQ(installerRuns(folder_.path()), expectedRuns());
   EXPECT_EQ(marker(), me());
   EXPECT_TRUE(QString::fromUtf8(readAll(folder_.file("launch.log"))).contains("klinstall"));
+  first->kill();
+  first->waitForFinished(10000);
+  QFile::remove(socketPath());
 
-  // The next start goes on to the main window.
+  // The next start goes on to the main window without the post-installer.
   QProcess* next = start(kKelmori);
   ASSERT_TRUE(pumpUntil([&] { return QFile::exists(socketPath()) || next->state() == QProcess::NotRunning; }, 60000));
   EXPECT_EQ(next->state(), QProcess::Running) << "the second start ended instead of going on";
-  EXPECT_EQ(installerRuns(folder_.path()).size(), 9) << "nothing was installed twice";
+  EXPECT_EQ(installerRuns(folder_.path()).size(), 9) << "nothing was checked twice";
 }
 
 TEST_F(KlinstallE2E, InstalledProductIsLeftAloneAndReinstallRunsAgain) {
