@@ -72,9 +72,20 @@ int setupNumber(const QString& path, const QString& key) {
   return CInt(platform::IniFile(path).read(kSetup, key));
 }
 
-// The user's own settings file and dictation key file, made from the shared
-// ones on the user's first start: both or neither.
-void makeUserFiles(const QString& folder, const QString& userFile, const QString& userDictation) {
+}  // namespace
+
+QString userSettingsFile(const QString& folder, const QString& user) {
+  return folder + QStringLiteral("/users/") + user;
+}
+
+// Both files, or neither; the "users" folder is made when missing (the
+// shipped program folder has none).
+void makeUserFiles(const QString& folder, const QString& user) {
+  const QString userFile = userSettingsFile(folder, user);
+  const QString userDictation = userFile + QStringLiteral("dictation.dat");
+  const QByteArray users = QFile::encodeName(folder + QStringLiteral("/users"));
+  if (::mkdir(users.constData(), 0755) != 0 && errno != EEXIST)
+    fileError(QStringLiteral("cannot create"), folder + QStringLiteral("/users"));
   const QByteArray settings = readFile(folder + QStringLiteral("/kelmori.ini"));
   const QByteArray dictation = readFile(folder + QStringLiteral("/dictation.dat"));
   const QString tmpSettings = userFile + QStringLiteral(".new");
@@ -91,8 +102,6 @@ void makeUserFiles(const QString& folder, const QString& userFile, const QString
     throw;
   }
 }
-
-}  // namespace
 
 namespace setup {
 
@@ -204,9 +213,8 @@ void frmsetup::Form_Load() {
       yieldOnce();
     } else if (multiuser == 1) {
       const QString user = Module1::UserName();
-      const QString userFile = folder + QStringLiteral("/users/") + user;
-      if (!Module1::FileExists(userFile))
-        makeUserFiles(folder, userFile, userFile + QStringLiteral("dictation.dat"));
+      const QString userFile = userSettingsFile(folder, user);
+      if (!Module1::FileExists(userFile)) makeUserFiles(folder, user);
       s.SettingsPath = userFile;
       s.SettingsPath2 = s.SettingsPath;
       platform::IniFile::removeLeftovers(userFile);

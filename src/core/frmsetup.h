@@ -23,6 +23,14 @@ class frmsetup : public QWidget {
   void Form_Load();
 };
 
+// Multi-user mode: the user's own settings file "users/<login>" of the
+// program folder `folder`, and the making of it with the user's dictation
+// key file "users/<login>dictation.dat" from the shared ones: both or
+// neither, the "users" folder made when missing. Throws (error 75) when they
+// cannot be made.
+QString userSettingsFile(const QString& folder, const QString& user);
+void makeUserFiles(const QString& folder, const QString& user);
+
 // The set-up passes, for the load and the tests.
 namespace setup {
 

@@ -9,12 +9,15 @@
 #include "core/ErrorReport.h"
 #include "core/HuntERR31.h"
 #include "core/Module1.h"
+#include "core/frmsetup.h"
 #include "core/VbConvert.h"
 #include "core/modReg.h"
 #include "panel/MainLink.h"
 #include "panel/PanelSettings.h"
 #include "panel/frmOptions.h"
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "platform/Service.h"
 #include "platform/SystemInfo.h"
 
 namespace panel {
@@ -185,22 +188,28 @@ void frmOptions::Check16_Click() {
       writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("0"), mainFile);
       return;
     }
-    writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("1"), mainFile);
+    // What multi-user mode starts with is made before the switch is stored:
+    // a switch stored without the user's files would fail every later start.
     const QString user = core::Module1::UserName();
-    const QString users = platform::programFolder() + QStringLiteral("/users/");
-    const QString userFile = users + user;
-    if (core::Module1::FileExists(userFile)) {
-      writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("1"), userFile);
-      Text30->setText(user + QStringLiteral("dictation.dat"));
-      return;
+    const QString folder = platform::programFolder();
+    const QString userFile = core::userSettingsFile(folder, user);
+    const bool made = !core::Module1::FileExists(userFile);
+    if (made) {
+      try {
+        core::makeUserFiles(folder, user);
+      } catch (...) {
+        Check16->setValue(0);
+        platform::service<platform::Dialogs>().message(
+            QStringLiteral("Multi user mode could not be set up: your own settings could not be made in the "
+                           "folder \"users\" of kelmora's folder. Kelmora stays in single user mode."),
+            QStringLiteral("Multi User Mode"), platform::Buttons::Ok, platform::Icon::Exclamation);
+        throw;
+      }
     }
-    if (!QFile::copy(mainFile, userFile)) core::raise(76, QStringLiteral("Path not found"));
-    QFile::setPermissions(userFile, QFile::ReadOwner | QFile::WriteOwner);
+    writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("1"), userFile);
+    writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("1"), mainFile);
     Text30->setText(user + QStringLiteral("dictation.dat"));
-    const QString dictation = users + Text30->text();
-    QFile::remove(dictation);
-    if (!QFile::copy(platform::programFile(QStringLiteral("dictation.dat")), dictation))
-      core::raise(53, QStringLiteral("File not found"));
+    if (!made) return;
     if (auto c = mainLink().character()) {
       if (!c->visible()) c->show();
       c->stopAll(QStringLiteral("Speak"));

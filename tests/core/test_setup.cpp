@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -177,9 +178,11 @@ TEST_F(SetupTest, MainWindowHiddenUnlessMainminIsZero) {
   EXPECT_EQ(form1Loads_, 1);
 }
 
+// The shipped program folder has no "users" folder: the first start in
+// multi-user mode makes it.
 TEST_F(SetupTest, PerUserFilesMadeOnFirstStartOnlyAndPrivate) {
   writeSettings(QStringLiteral("multiuser=1\r\nmainmin=0\r\nRunSetup=1"));
-  QDir().mkpath(folder_.file(QStringLiteral("users")));
+  ASSERT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("users"))));
   const QString user = core::Module1::UserName();
   const QString own = folder_.file(QStringLiteral("users/") + user);
   const QString ownDictation = own + QStringLiteral("dictation.dat");
@@ -205,7 +208,7 @@ TEST_F(SetupTest, PerUserFilesMadeOnFirstStartOnlyAndPrivate) {
 struct Failure {
   const char* name;
   const char* setup;
-  bool usersFolder;
+  bool usersFolder;  // false: a file named "users" stands in its place
   bool dictation;
 };
 
@@ -215,6 +218,7 @@ TEST_P(SetupFailures, MessageThenTheProgramEnds) {
   const Failure& c = GetParam();
   writeSettings(QString::fromLatin1(c.setup));
   if (c.usersFolder) QDir().mkpath(folder_.file(QStringLiteral("users")));
+  else writeAll(folder_.file(QStringLiteral("users")), "not a folder\r\n");
   if (!c.dictation) QFile::remove(folder_.file(QStringLiteral("dictation.dat")));
   ASSERT_TRUE(channel_->acquire(core::kMutexName));
   EXPECT_FALSE(load());
@@ -237,7 +241,7 @@ const Failure kFailures[] = {
     {"multiuser not a number", "multiuser=yes\r\nmainmin=0\r\nRunSetup=1", true, true},
     {"RunSetup missing", "multiuser=0\r\nmainmin=0", true, true},
     {"mainmin missing", "multiuser=0\r\nRunSetup=1", true, true},
-    {"no users folder", "multiuser=1\r\nmainmin=0\r\nRunSetup=1", false, true},
+    {"users is a file", "multiuser=1\r\nmainmin=0\r\nRunSetup=1", false, true},
     {"no shared dictation file", "multiuser=1\r\nmainmin=0\r\nRunSetup=1", true, false},
 };
 

@@ -1,5 +1,6 @@
 // The option boxes: the key each stores and what else a click does.
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 
@@ -121,8 +122,10 @@ TEST_F(PanelOptions, UntickingThePasswordOptionsClearsTheirStoredPasswords) {
   EXPECT_EQ(key(QStringLiteral("syspassenabled")), QStringLiteral("0"));
 }
 
+// The shipped program folder has no "users" folder: ticking the box makes
+// it, with the user's copies, before the switch is stored.
 TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
-  QDir().mkpath(folder.file(QStringLiteral("users")));
+  ASSERT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("users"))));
   const QString user = core::Module1::UserName();
   auto& p = panel();
   spoken();
@@ -140,6 +143,23 @@ TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
             QStringLiteral("1"));
   p.Check16->click();
   EXPECT_TRUE(spoken().isEmpty());
+}
+
+// When the user's copies cannot be made, the switch is not stored (every
+// later start would fail), the box is unticked and the user is told.
+TEST_F(PanelOptions, MultiUserThatCannotBeSetUpIsNotStored) {
+  testing_support::writeAll(folder.file(QStringLiteral("users")), "not a folder\r\n");
+  auto& p = panel();
+  spoken();
+  dialogs->asked.clear();
+  p.Check16->click();
+  EXPECT_EQ(platform::IniFile(ini()).read(QStringLiteral("Setup"), QStringLiteral("multiuser")), QStringLiteral("0"));
+  EXPECT_EQ(p.Check16->Value(), 0);
+  ASSERT_FALSE(dialogs->asked.empty());
+  EXPECT_TRUE(dialogs->asked[0].text.startsWith(QStringLiteral("Multi user mode could not be set up")))
+      << dialogs->asked[0].text.toStdString();
+  EXPECT_FALSE(spoken().contains(QStringLiteral("Multi user mode will take effect after you restart kelmora.")));
+  EXPECT_FALSE(QFileInfo(folder.file(QStringLiteral("users"))).isDir());
 }
 
 TEST_F(PanelOptions, MailMinutesZeroBecomesOneAndEveryChangeMarksTheAccount) {
