@@ -1,5 +1,6 @@
 #include "platform/Downloader.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -29,6 +30,7 @@ struct Outcome {
   bool ok = false;
   bool cancelled = false;
   QString error;
+  QString sha256;
 };
 
 class CurlDownloader final : public Downloader {
@@ -42,6 +44,7 @@ class CurlDownloader final : public Downloader {
   void BeginDownload() override {
     if (running_) return;
     error_.clear();
+    sha256_.clear();
     FileLength = 0;
     cancel_ = false;
     if (worker_.joinable()) worker_.join();
@@ -70,6 +73,7 @@ class CurlDownloader final : public Downloader {
 
   void CancelDownload() override { cancel_ = true; }
   QString errorText() const override { return error_; }
+  QString sha256() const override { return sha256_; }
   bool running() const override { return running_; }
 
  private:
@@ -95,6 +99,7 @@ class CurlDownloader final : public Downloader {
       fd_ = p.fd;
       maxLength_ = p.maxLength;
       written_ = 0;
+      hash_.reset();
       announced_ = false;
       lastProgress_ = -1;
       curl_easy_setopt(curl, CURLOPT_URL, p.url.constData());
@@ -138,6 +143,7 @@ class CurlDownloader final : public Downloader {
           out.error = QStringLiteral("Cannot write the download: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         else
           out.ok = true;
+        out.sha256 = QString::fromLatin1(hash_.result().toHex());
       } else if (!writeFailed_.isEmpty()) {
         out.error = writeFailed_;
       } else {
@@ -191,6 +197,7 @@ class CurlDownloader final : public Downloader {
       return 0;
     }
     d->written_ += static_cast<qint64>(n);
+    d->hash_.addData(QByteArrayView(data, static_cast<qsizetype>(n)));
     size_t done = 0;
     while (done < n) {
       const ssize_t w = ::write(d->fd_, data + done, n - done);
@@ -245,6 +252,7 @@ class CurlDownloader final : public Downloader {
     }
     writeFailed_.clear();
     error_ = ok ? QString() : error;
+    sha256_ = ok ? out.sha256 : QString();
     emit DownloadComplete(ok);
   }
 
@@ -252,11 +260,13 @@ class CurlDownloader final : public Downloader {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> running_{false};
   QString error_;
+  QString sha256_;
   QString tempPath_;
   // Worker-thread state.
   int fd_ = -1;
   qint64 maxLength_ = 0;
   qint64 written_ = 0;
+  QCryptographicHash hash_{QCryptographicHash::Sha256};
   bool announced_ = false;
   curl_off_t lastProgress_ = -1;
   QString writeFailed_;

@@ -49,6 +49,10 @@ class Downloader : public QObject {
   virtual void CancelDownload() = 0;
   // Why the last download failed, in words for the user; empty after success.
   virtual QString errorText() const = 0;
+  // The SHA-256 digest of the last download that succeeded, in lowercase
+  // hex, computed on the worker thread as the body arrived (the file need not
+  // be read again); empty otherwise.
+  virtual QString sha256() const = 0;
   virtual bool running() const = 0;
 
   static std::unique_ptr<Downloader> createReal();

@@ -35,6 +35,8 @@ constexpr qint64 kVersionFileMax = 64 * 1024;
 constexpr qint64 kSignatureMax = 1024;
 constexpr int kVersionFileSeconds = 60;
 constexpr int kPackageSeconds = 3600;
+// The private folder of the downloads not checked yet.
+const QString kUnverifiedPrefix = QStringLiteral(".update-unchecked-");
 
 QPixmap banner(QSize size) {
   QPixmap pm(size);
@@ -147,6 +149,9 @@ frmMain::frmMain(std::unique_ptr<platform::Downloader> downloader) : aDownloadFi
 
 void frmMain::Form_Load() {
   core::CLang::Load_from_Lang_File(this);
+  // What an updater that was ended in the middle of a download left.
+  for (const QString& stale : QDir(AppFolder()).entryList({kUnverifiedPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+    QDir(AppFolder() + u'/' + stale).removeRecursively();
   settings_ = readUpdateSettings(AppFolder());
   setState(kIdle);
 }
@@ -156,8 +161,10 @@ QString frmMain::AppFolder() const { return platform::programFolder(); }
 frmMain::~frmMain() = default;
 
 QString frmMain::unverified(const QString& name) {
+  // In the program folder, so that the checked package is moved into place
+  // at once (never copied across file systems).
   if (!unverified_ || !unverified_->isValid())
-    unverified_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kelmori-update-XXXXXX"));
+    unverified_ = std::make_unique<QTemporaryDir>(AppFolder() + u'/' + kUnverifiedPrefix + QStringLiteral("XXXXXX"));
   if (!unverified_->isValid()) core::raise(75, QStringLiteral("Cannot make a folder for the download: ") + unverified_->errorString());
   return unverified_->filePath(name);
 }
@@ -328,7 +335,8 @@ void frmMain::CheckNewVersion() {
 
 void frmMain::startPackage() {
   const QString downloaded = aDownloadFile1->LocalFile;
-  const QString digest = sha256OfFile(downloaded);
+  // Computed as the package arrived: the window never reads it again.
+  const QString digest = aDownloadFile1->sha256();
   const QString package = AppFolder() + QStringLiteral("/updatefile");
   const bool matches = !digest.isEmpty() && digest == packageDigest_;
   // Only the checked package reaches the program folder.

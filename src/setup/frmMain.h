@@ -68,8 +68,10 @@ class frmMain : public QWidget {
   void resetToStart();
   void startPackage();
   void message(const QString& text, int icon);
-  // The path of a download not checked yet: in a private temporary folder,
-  // never in the program folder; discardUnverified removes them all.
+  // The path of a download not checked yet: in a private temporary folder
+  // (".update-unchecked-*" in the program folder, removed with the window and
+  // at the next start after a kill), never beside the program's own files;
+  // discardUnverified removes them all.
   QString unverified(const QString& name);
   void discardUnverified();
 

@@ -78,13 +78,13 @@ class Updater : public ::testing::Test {
     return pumpUntil([&] { return dialogs_->asked.size() >= count && !w.aDownloadFile1->running(); }, 60000);
   }
 
-  // The updater's files in the program folder and anything in the private
-  // temporary folder (unchecked downloads wait there).
+  // The updater's files in the program folder, its private folder of
+  // unchecked downloads included.
   std::string leftovers() const {
-    QStringList found = QDir(folder_.path()).entryList({"version.ini*", "updatefile*", "*.part-*"}, QDir::Files | QDir::Hidden);
-    for (const QString& f : QDir(temp_.path()).entryList({"kelmori-update-*"}, QDir::AllEntries | QDir::Hidden))
-      found << QStringLiteral("temp:") + f;
-    return found.join(u',').toStdString();
+    return QDir(folder_.path())
+        .entryList({"version.ini*", "updatefile*", "*.part-*", ".update-*"}, QDir::AllEntries | QDir::Hidden)
+        .join(u',')
+        .toStdString();
   }
 
   QString launches() const { return QString::fromUtf8(readAll(folder_.file("launch.log"))); }
@@ -96,8 +96,6 @@ class Updater : public ::testing::Test {
 
   static Keys* keys_;
   testing_support::ProgramFolder folder_;
-  QTemporaryDir temp_;
-  EnvGuard tempEnv_{"TMPDIR", temp_.path().toLocal8Bit()};
   EnvGuard launchLog_{"KELMORI_LAUNCH_LOG", folder_.file("launch.log")};
   EnvGuard noServerEnv_{"KELMORI_UPDATE_SERVER", QByteArray()};
   EnvGuard noCaEnv_{"KELMORI_UPDATE_CA", QByteArray()};
@@ -227,7 +225,11 @@ TEST_F(Updater, NoThenUpdateLaterAndAbortGoesBack) {
 }
 
 TEST_F(Updater, AbortWhileCheckingReturnsToStart) {
+  // What an updater ended in the middle of a download left goes at the next start.
+  QDir().mkpath(folder_.file(".update-unchecked-a1b2c3"));
+  testing_support::writeAll(folder_.file(".update-unchecked-a1b2c3/updatefile"), "half a package");
   setup::frmMain w;
+  EXPECT_EQ(leftovers(), "");
   EXPECT_EQ(w.state(), "GetNewVersionInfo");
   // A server that accepts and never answers.
   QTcpServer silent;
@@ -241,8 +243,7 @@ TEST_F(Updater, AbortWhileCheckingReturnsToStart) {
   EXPECT_EQ(w.state(), "GetNewVersionInfo");
   EXPECT_EQ(w.Command1->text(), "Start");
   ASSERT_TRUE(pumpUntil([&] { return !w.aDownloadFile1->running(); }, 20000));
-  for (const QString& f : QDir(folder_.path()).entryList({"*.part-*"})) ADD_FAILURE() << "left behind: " << f.toStdString();
-  EXPECT_FALSE(QFile::exists(folder_.file("version.ini")));
+  EXPECT_EQ(leftovers(), "");
 }
 
 // Downloads longer than the updater accepts, announced or not, are refused
