@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "commands/DictationKeys.h"
 #include "core/ErrorReport.h"
@@ -17,6 +16,7 @@
 #include "panel/frmOptions.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 
@@ -72,15 +72,17 @@ QByteArray readWhole(const QString& path) {
 
 // Copies a whole file in one replace of the target (never half a file at
 // the target's name), private to the user (settings may hold secrets), and
-// reads the copy back to make sure it holds what the source holds.
+// reads the copy back to make sure it holds what the source holds. The
+// backup folder may be one others can write in: a link or a file planted at
+// the target's name is replaced, never written through or chmod-ed.
 void copyVerified(const QString& from, const QString& to) {
   const QByteArray bytes = readWhole(from);
-  QSaveFile out(to);
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-    core::raise(75, QStringLiteral("%1 cannot be written: %2").arg(to, out.errorString()));
-  QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (readWhole(to) != bytes) core::raise(75, QStringLiteral("The copy %1 does not match %2").arg(to, from));
+  try {
+    platform::replaceFilePrivately(to, bytes);
+    if (platform::readRegularFile(to) != bytes) core::raise(75, QStringLiteral("The copy %1 does not match %2").arg(to, from));
+  } catch (const platform::ReplaceFileError& e) {
+    core::raise(75, QString::fromLocal8Bit(e.what()));
+  }
 }
 
 void tell(const QString& text, platform::Icon icon = platform::Icon::Exclamation) {

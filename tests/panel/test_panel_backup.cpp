@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "support/PanelFixture.h"
 
@@ -81,6 +82,35 @@ TEST_F(PanelBackup, BackupThenRestoreGivesByteIdenticalFiles) {
     const QByteArray bytes = readAll(folder.file(k));
     EXPECT_TRUE(bytes == "[Setup]\r\nmultiuser=0\r\nchanged=1\r\n" || bytes == "other\r\n{TAB}\r\n") << k.toStdString();
   }
+}
+
+// A backup folder others can write in (mode 1777) with links planted at the
+// backup files' names: the backup replaces the links with its own files and
+// never writes through them or changes their targets' modes.
+TEST_F(PanelBackup, LinksPlantedInASharedBackupFolderAreNeverFollowed) {
+  ::chmod(QFile::encodeName(place.path()).constData(), 01777);
+  QTemporaryDir victims;
+  const QStringList names{QStringLiteral("kelmori.b1k"), QStringLiteral("dictation.bak")};
+  for (const QString& n : names) {
+    const QString victim = victims.path() + u'/' + n;
+    writeAll(victim, "someone else's file\n");
+    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(QFile::link(victim, saved(n)));
+  }
+  const QByteArray settings = readAll(ini());
+  backup(place.path());
+  for (const QString& n : names) {
+    SCOPED_TRACE(n.toStdString());
+    const QString victim = victims.path() + u'/' + n;
+    EXPECT_EQ(readAll(victim), QByteArray("someone else's file\n"));
+    EXPECT_EQ(QFileInfo(victim).permissions() & 0x0FFF,
+              QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_FALSE(QFileInfo(saved(n)).isSymLink());
+    EXPECT_EQ(QFileInfo(saved(n)).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+  }
+  EXPECT_EQ(readAll(saved(QStringLiteral("kelmori.b1k"))), settings);
+  EXPECT_EQ(readAll(saved(QStringLiteral("dictation.bak"))), kDictation);
+  EXPECT_TRUE(QDir(place.path()).entryList({QStringLiteral("*.kelmori-new-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Every backup file must be there (and usable) before anything is replaced.
