@@ -27,7 +27,7 @@ QStringList TrainingText::commandSentences() {
       QStringLiteral("The early bird catches the worm, they say."),
       QStringLiteral("Put the heavy box on the shelf by the door."),
       QStringLiteral("Her voice was calm and clear on the telephone."),
-      QStringLiteral("Shut down the computer when the work is finished."),
+      QStringLiteral("She shut the shed door just before the storm."),
       QStringLiteral("The garage door is beside the garden path."),
       QStringLiteral("Ask the pilot about the weather over the ocean."),
       QStringLiteral("A thousand thirsty sheep wandered through the valley."),

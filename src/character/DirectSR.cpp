@@ -1,8 +1,7 @@
 #include "character/DirectSR.h"
 
+#include "character/TrainingWizard.h"
 #include "core/HuntERR31.h"
-#include "platform/Dialogs.h"
-#include "platform/Service.h"
 
 namespace character {
 
@@ -24,12 +23,8 @@ void DirectSR::setSpeaker(const QString& name) {
   if (selected_ > 0) ready_ = 1;
 }
 
-void DirectSR::tuningDialog(QWidget*, const QString& title) {
-  platform::service<platform::Dialogs>().message(
-      QStringLiteral("The command recogniser adapts to the speaker %1 while you use it. "
-                     "Speak each voice command clearly at an even pace; no training session is needed.")
-          .arg(speaker_),
-      title, platform::Buttons::Ok, platform::Icon::Information);
+void DirectSR::tuningDialog(QWidget* owner, const QString& title) {
+  TrainingWizard::open(TrainingKind::Commands, title, owner);
 }
 
 }  // namespace character

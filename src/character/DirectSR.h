@@ -27,8 +27,8 @@ class DirectSR {
   int selectedEngine() const { return selected_; }
   void setSpeaker(const QString& name);
   QString speaker() const { return speaker_; }
-  // The control's tuning dialog, owned by `owner`, with the title; returns
-  // when it closes.
+  // The control's training dialog (the Voice Command Training Wizard),
+  // owned by `owner`, with the title; opens it and returns at once.
   void tuningDialog(QWidget* owner, const QString& title);
 
   // The mode identifiers of the engines (tests and the host's mode).

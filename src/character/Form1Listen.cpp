@@ -9,6 +9,7 @@
 #include "character/AgentErrors.h"
 #include "character/DirectSR.h"
 #include "character/Form1.h"
+#include "character/TrainingWizard.h"
 #include "character/frmMain.h"
 #include "character/IdleChatter.h"
 #include "core/AppState.h"
@@ -167,6 +168,8 @@ void Form1::Timer2_Timer() {
   core::handled(QStringLiteral("Form1.Timer2_Timer"), [&] {
     const core::AppState& s = core::appState();
     if (s.Quitting || s.DictationActive || !s.ContinuousListening || s.VoiceLockActive) return;
+    // A training wizard records the user's voice: nothing said is a command.
+    if (TrainingWizard::anyOpen()) return;
     if (!AgentCharacter) return;
     if (AgentCharacter->listen(false)) AgentCharacter->listen(true);
     yieldOnce();

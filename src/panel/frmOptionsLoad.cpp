@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "agent/VoiceTable.h"
+#include "character/TrainingWizard.h"
 #include "commands/CommandStore.h"
 #include "core/AppState.h"
 #include "core/CLang.h"
@@ -288,7 +289,11 @@ void frmOptions::vbalExplorerBarCtl5_ItemClick(const QString& key) {
 
 void frmOptions::RunUI(const QString& theUI, const QString& thetitle) {
   try {
-    // The recogniser offers none of the standard speech dialogs.
+    if (theUI == u"UserTraining") {
+      character::TrainingWizard::open(character::TrainingKind::Dictation, thetitle);
+      return;
+    }
+    // The other standard speech dialogs are not there yet.
     platform::service<platform::Dialogs>().message(theUI + QStringLiteral(" UI not supported"), QString(),
                                                    platform::Buttons::Ok);
   } catch (...) {

@@ -2,6 +2,7 @@
 // sliders' prefix, windows opened by name, launcher calls, keys and mouse
 // clicks, the options that gate them, and the windows of other subsystems
 // that are not part of the build.
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -209,9 +210,15 @@ TEST_F(BuiltIns, VoiceTrainingOpensTheDialogAndStopsTheKeepAlive) {
   window()->DirectSR1->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
   window()->Timer2->start();
   command(QStringLiteral("vtrain"));
-  ASSERT_EQ(dialogs->asked.size(), 1u);
-  EXPECT_EQ(dialogs->asked[0].title, QStringLiteral("Command Voice Training"));
+  // The Voice Command Training Wizard, not a message box.
+  EXPECT_TRUE(dialogs->asked.empty());
+  QWidget* wizard = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == u"Command Voice Training") wizard = w;
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(wizard->objectName(), QStringLiteral("CommandTraining"));
   EXPECT_FALSE(window()->Timer2->isActive());
+  wizard->close();
 }
 
 struct PowerCase {

@@ -1,0 +1,173 @@
+// Recording the user's sentences for the training wizards.
+#include "agent/SoundRecorder.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+
+#include "agent/AudioInput.h"
+#include "agent/AudioTap.h"
+
+namespace agent {
+namespace {
+
+constexpr int kBlock = 160;            // 10 ms
+constexpr int kStartBlocks = 8;        // 80 ms of loud sound start speech
+constexpr int kEndBlocks = 80;         // 0.8 s of quiet after speech end it
+constexpr int kMarginSamples = 4800;   // 0.3 s kept around the speech
+constexpr double kMinSpeechRms = 300;  // about -40 dB under full scale
+
+double rms(const int16_t* s, int n) {
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += double(s[i]) * s[i];
+  return std::sqrt(sum / n);
+}
+
+}  // namespace
+
+SoundRecorder::SoundRecorder(QObject* parent) : QObject(parent) {
+  poll_.setInterval(30);
+  connect(&poll_, &QTimer::timeout, this, &SoundRecorder::poll);
+}
+
+SoundRecorder::~SoundRecorder() { release(); }
+
+bool SoundRecorder::start(int maxSeconds, QString* error) {
+  release();
+  samples_.clear();
+  analysed_ = 0;
+  floor_ = -1;
+  loudBlocks_ = quietBlocks_ = 0;
+  speechStart_ = speechEnd_ = -1;
+  maxSamples_ = size_t(std::max(1, maxSeconds)) * AudioInput::kRate;
+  {
+    std::lock_guard l(mutex_);
+    incoming_.clear();
+  }
+  if (AudioTap::live()) {
+    tapId_ = AudioTap::subscribe([this](const int16_t* s, int n) { take(s, n); });
+  } else {
+    QString why;
+    own_ = AudioInputs::open(AudioOptions{}, &why);
+    if (!own_) {
+      if (error) *error = why.isEmpty() ? QStringLiteral("no sound input") : why;
+      return false;
+    }
+    stopReader_ = false;
+    AudioInput* input = own_.get();
+    reader_ = std::thread([this, input] {
+      int16_t block[kBlock];
+      while (!stopReader_ && input->read(block, kBlock)) take(block, kBlock);
+    });
+  }
+  recording_ = true;
+  poll_.start();
+  return true;
+}
+
+void SoundRecorder::take(const int16_t* samples, int count) {
+  std::lock_guard l(mutex_);
+  incoming_.insert(incoming_.end(), samples, samples + count);
+}
+
+void SoundRecorder::release() {
+  poll_.stop();
+  if (tapId_ > 0) AudioTap::unsubscribe(tapId_);
+  tapId_ = 0;
+  if (reader_.joinable()) {
+    stopReader_ = true;
+    own_->interrupt();
+    reader_.join();
+  }
+  own_.reset();
+  recording_ = false;
+}
+
+void SoundRecorder::poll() {
+  {
+    std::lock_guard l(mutex_);
+    samples_.insert(samples_.end(), incoming_.begin(), incoming_.end());
+    incoming_.clear();
+  }
+  double loudest = 0;
+  while (analysed_ + kBlock <= samples_.size()) {
+    const double level = rms(&samples_[analysed_], kBlock);
+    loudest = std::max(loudest, level);
+    // The room's noise: follows quieter sound at once, louder slowly.
+    floor_ = floor_ < 0 ? level : (level < floor_ ? level : floor_ * 0.995 + level * 0.005);
+    const bool loud = level > std::max(kMinSpeechRms, floor_ * 4);
+    if (loud) {
+      ++loudBlocks_;
+      quietBlocks_ = 0;
+      if (speechStart_ < 0 && loudBlocks_ >= kStartBlocks) speechStart_ = qint64(analysed_) - (kStartBlocks - 1) * kBlock;
+      speechEnd_ = qint64(analysed_ + kBlock);
+    } else {
+      loudBlocks_ = 0;
+      ++quietBlocks_;
+    }
+    analysed_ += kBlock;
+    if (speechStart_ >= 0 && quietBlocks_ >= kEndBlocks) {
+      finish();
+      return;
+    }
+  }
+  // Full scale (32768) is 100; a quiet room about 5.
+  emit level(loudest <= 1 ? 0 : std::clamp(int(100 + 20 * std::log10(loudest / 32768.0) * 100 / 60), 0, 100));
+  if (samples_.size() >= maxSamples_) finish();
+}
+
+void SoundRecorder::stop() {
+  if (!recording_) return;
+  poll();
+  if (recording_) finish();
+}
+
+void SoundRecorder::cancel() { release(); }
+
+void SoundRecorder::finish() {
+  release();
+  std::vector<int16_t> out;
+  const bool speech = speechStart_ >= 0;
+  if (speech) {
+    const qint64 from = std::max<qint64>(0, speechStart_ - kMarginSamples);
+    const qint64 to = std::min<qint64>(qint64(samples_.size()), speechEnd_ + kMarginSamples);
+    out.assign(samples_.begin() + from, samples_.begin() + to);
+  } else {
+    out = samples_;
+  }
+  samples_.clear();
+  emit finished(out, speech);
+}
+
+bool SoundRecorder::writeWav(const QString& path, const std::vector<int16_t>& samples) {
+  QByteArray data(qsizetype(samples.size() * 2), Qt::Uninitialized);
+  for (size_t i = 0; i < samples.size(); ++i) qToLittleEndian<qint16>(samples[i], data.data() + i * 2);
+  QByteArray h = "RIFF";
+  auto u32 = [&](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    h.append(b, 4);
+  };
+  auto u16 = [&](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    h.append(b, 2);
+  };
+  u32(quint32(36 + data.size()));
+  h += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(AudioInput::kRate);
+  u32(AudioInput::kRate * 2);
+  u16(2);
+  u16(16);
+  h += "data";
+  u32(quint32(data.size()));
+  QSaveFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(h + data) == h.size() + data.size() && f.commit();
+}
+
+}  // namespace agent
