@@ -9,6 +9,7 @@
 #include "commands/Dispatcher.h"
 #include "commands/Form4.h"
 #include "core/AppState.h"
+#include "core/EventGuard.h"
 #include "core/FormRegistry.h"
 #include "platform/Dialer.h"
 #include "platform/Dialogs.h"
@@ -43,9 +44,14 @@ void mail(character::Form1& w, const CommandTables& t, int i) {
     mainCharacter(w).speak(QStringLiteral("This database entry does not have a e mail address."));
     return;
   }
-  const platform::LaunchResult r = platform::service<platform::Launcher>().openDocument(mailtoAddress(email));
-  if (!r)
-    platform::service<platform::Dialogs>().message(QStringLiteral("Cannot open a new mail to %1: %2").arg(email, r.error));
+  // Done only when a mail program took the address; otherwise the user is
+  // told, once the desktop has answered.
+  platform::service<platform::Launcher>().openAddress(mailtoAddress(email), [email](const platform::AddressOutcome& o) {
+    core::guardEvent(QStringLiteral("ContactCommands.mailOpened"), [&] {
+      if (o.accepted()) return;
+      platform::service<platform::Dialogs>().message(QStringLiteral("Cannot open a new mail to %1: %2").arg(email, o.detail));
+    });
+  });
   yieldOnce();
 }
 
@@ -78,10 +84,17 @@ QString dialErrorMessage(int result) {
 }
 
 void ChooseNumber(const QString& strNumber, const QString& strAppName, const QString& strName) {
-  const int result = resultCode(platform::service<platform::Dialer>().dial(strNumber, strAppName, strName));
-  if (result == 0) return;
-  platform::service<platform::Dialogs>().message(dialErrorMessage(result), platform::kAppTitle, platform::Buttons::Ok,
-                                                 platform::Icon::None);
+  // The answer comes once the desktop has one (a handler took the number,
+  // or there is none): the message then.
+  platform::service<platform::Dialer>().dial(
+      strNumber, strAppName, strName, [](platform::DialResult r, const QString&) {
+        core::guardEvent(QStringLiteral("Form1.ChooseNumber(strNumber,strAppName,strName)"), [&] {
+          const int result = resultCode(r);
+          if (result == 0) return;
+          platform::service<platform::Dialogs>().message(dialErrorMessage(result), platform::kAppTitle,
+                                                         platform::Buttons::Ok, platform::Icon::None);
+        });
+      });
 }
 
 QString mailtoAddress(const QString& email) {

@@ -1,6 +1,7 @@
 #pragma once
 // The address book's voice commands: "CL" + name calls the contact, "EM" +
-// name opens a new mail to the contact, "SW" + name shows the contact's
+// name opens a new mail to the contact (a missing mail program is told),
+// "SW" + name shows the contact's
 // record in Form4 and reads it aloud.
 #include <QString>
 
@@ -12,8 +13,9 @@ class Form1;
 
 namespace commands {
 
-// Asks the dialer for the number; a refusal is shown in a message box
-// ("Error connecting to number: ..."). Nothing is returned.
+// Asks the dialer for the number and returns at once; once the desktop has
+// answered, a refusal (no "tel:" handler, or one that failed) is shown in a
+// message box ("Error connecting to number: ...").
 void ChooseNumber(const QString& strNumber, const QString& strAppName, const QString& strName);
 // The message ChooseNumber shows for a refusal.
 QString dialErrorMessage(int result);

@@ -11,10 +11,19 @@ namespace {
 
 class OpenerDialer final : public Dialer {
  public:
-  DialResult dial(const QString& number, const QString&, const QString&) override {
-    if (number.isEmpty()) return DialResult::Refused;
-    // No program took the request: the opener is missing or failed to start.
-    return service<Launcher>().openDocument(telAddress(number)) ? DialResult::Accepted : DialResult::NoApplication;
+  void dial(const QString& number, const QString&, const QString&,
+            std::function<void(DialResult, const QString&)> done) override {
+    if (number.isEmpty()) {
+      done(DialResult::Refused, QStringLiteral("no number"));
+      return;
+    }
+    service<Launcher>().openAddress(telAddress(number), [done](const AddressOutcome& outcome) {
+      switch (outcome.kind) {
+        case AddressOutcome::Kind::Accepted: done(DialResult::Accepted, {}); break;
+        case AddressOutcome::Kind::NoHandler: done(DialResult::NoApplication, outcome.detail); break;
+        case AddressOutcome::Kind::Failed: done(DialResult::Refused, outcome.detail); break;
+      }
+    });
   }
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Dialing a telephone number: the number goes to the desktop's handler of
-// "tel:" addresses (xdg-open through the Launcher), percent-encoded so that
-// no part of it can change what is opened.
+// "tel:" addresses (Launcher::openAddress), percent-encoded so that no part
+// of it can change what is opened. A dial counts as accepted only when a
+// handler exists and took it; the answer comes asynchronously.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,8 +16,10 @@ class Dialer {
  public:
   virtual ~Dialer() = default;
   // number: the number to dial; app: the asking program's name; party: the
-  // called person's name.
-  virtual DialResult dial(const QString& number, const QString& app, const QString& party) = 0;
+  // called person's name. done gets the result once it is known (from the
+  // event loop; a double may answer at once); detail says why a dial failed.
+  virtual void dial(const QString& number, const QString& app, const QString& party,
+                    std::function<void(DialResult result, const QString& detail)> done) = 0;
 
   static std::shared_ptr<Dialer> createReal();
 };
@@ -32,9 +36,10 @@ class RecordingDialer final : public Dialer {
   };
   std::vector<Call> calls;
   DialResult answer = DialResult::Accepted;
-  DialResult dial(const QString& number, const QString& app, const QString& party) override {
+  void dial(const QString& number, const QString& app, const QString& party,
+            std::function<void(DialResult, const QString&)> done) override {
     calls.push_back({number, app, party});
-    return answer;
+    done(answer, {});
   }
 };
 

@@ -45,6 +45,11 @@ class RealLauncher final : public Launcher {
     return {true, {}};
   }
 
+  void openAddress(const QString& address, std::function<void(AddressOutcome)> done) override {
+    appendLaunchLog(QStringLiteral("open"), {address});
+    openAddressWithHandler(address, std::move(done));
+  }
+
   WaitResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) override {
     appendLaunchLog(QStringLiteral("wait"), QStringList{program} + arguments);
     WaitResult r;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/AddressOpener.h"
+
 namespace platform {
 
 struct LaunchResult {
@@ -31,6 +33,10 @@ class Launcher {
                                     const QString& workDir = {}) = 0;
   // Opens a document, folder or address with its associated program.
   virtual LaunchResult openDocument(const QString& target) = 0;
+  // Opens a "tel:" or "mailto:" address through the desktop's handler of its
+  // scheme (platform/AddressOpener.h); done learns whether a handler took
+  // it. Returns at once.
+  virtual void openAddress(const QString& address, std::function<void(AddressOutcome)> done) = 0;
   // Starts a program and waits for it to end, at most timeoutMs (-1: no
   // limit), without running window events meanwhile.
   virtual WaitResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) = 0;
@@ -50,7 +56,7 @@ void appendLaunchLog(const QString& kind, const QStringList& fields);
 class RecordingLauncher final : public Launcher {
  public:
   struct Call {
-    QString kind;  // "program", "document", "wait"
+    QString kind;  // "program", "document", "address", "wait"
     QString program;
     QStringList arguments;
     QString workDir;
@@ -58,6 +64,7 @@ class RecordingLauncher final : public Launcher {
   std::vector<Call> calls;
   bool succeed = true;
   WaitResult waitAnswer{true, true, 0, {}};
+  AddressOutcome addressAnswer{AddressOutcome::Kind::Accepted, {}};
 
   LaunchResult startProgram(const QString& program, const QStringList& arguments, const QString& workDir) override {
     calls.push_back({QStringLiteral("program"), program, arguments, workDir});
@@ -66,6 +73,11 @@ class RecordingLauncher final : public Launcher {
   LaunchResult openDocument(const QString& target) override {
     calls.push_back({QStringLiteral("document"), target, {}, {}});
     return succeed ? LaunchResult{true, {}} : LaunchResult{false, QStringLiteral("File not found")};
+  }
+  // Answers at once, as told.
+  void openAddress(const QString& address, std::function<void(AddressOutcome)> done) override {
+    calls.push_back({QStringLiteral("address"), address, {}, {}});
+    done(addressAnswer);
   }
   WaitResult runAndWait(const QString& program, const QStringList& arguments, int) override {
     calls.push_back({QStringLiteral("wait"), program, arguments, {}});
