@@ -43,6 +43,9 @@ class TimingLauncher final : public platform::Launcher {
     return {true, {}};
   }
   platform::LaunchResult openDocument(const QString&) override { return {true, {}}; }
+  void openAddress(const QString&, std::function<void(platform::AddressOutcome)> done) override {
+    done({platform::AddressOutcome::Kind::Accepted, {}});
+  }
   platform::WaitResult runAndWait(const QString&, const QStringList&, int) override { return {true, true, 0, {}}; }
   platform::LaunchResult startProgramThen(const QString&, const QStringList&,
                                           std::function<void(const platform::WaitResult&)>) override {
