@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <bitset>
 #include <stdexcept>
 
 #include "agent/SphinxEngine.h"
@@ -15,7 +15,13 @@ namespace agent {
 namespace {
 
 constexpr int kMaxWordLength = 64;
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+// Far more than the pronunciation of any word has.
+constexpr int kMaxPhones = 64;
+// A line longer than any word with its pronunciation can be; such a line is
+// an error without being taken apart.
+constexpr int kMaxLineLength = 1024;
+// Lines in error that an import names (the rest are only counted).
+constexpr int kMaxProblems = 100;
 
 bool wordCharactersOk(const QString& word) {
   for (const QChar c : word) {
@@ -29,10 +35,37 @@ QByteArray readWhole(const QString& path, bool* ok) {
   QFile f(path);
   *ok = false;
   if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return {};
-  if (f.size() > kMaxFileBytes) return {};
+  if (f.size() > Lexicon::kMaxDictionaryBytes) return {};
+  QByteArray bytes = f.read(Lexicon::kMaxDictionaryBytes + 1);
+  if (bytes.size() > Lexicon::kMaxDictionaryBytes || f.error() != QFileDevice::NoError) return {};
   *ok = true;
-  return f.readAll();
+  return bytes;
 }
+
+// A phone of one or two ASCII letters (any case) as a number, else -1.
+int phoneKey(QStringView p) {
+  if (p.isEmpty() || p.size() > 2) return -1;
+  int key = 0;
+  for (const QChar c : p) {
+    const char16_t u = c.unicode();
+    if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'))) return -1;
+    key = key * 32 + ((u & ~0x20) - u'A' + 1);
+  }
+  return key;
+}
+
+// The model's phones but silence, by phoneKey.
+const std::bitset<1024>& knownPhones() {
+  static const std::bitset<1024> known = [] {
+    std::bitset<1024> k;
+    for (const QString& p : SphinxEngine::modelPhones())
+      if (p != u"SIL") k.set(size_t(phoneKey(p)));
+    return k;
+  }();
+  return known;
+}
+
+QString megabytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
 
 }  // namespace
 
@@ -45,9 +78,18 @@ bool Lexicon::parseLine(const QString& line, QString* word, QString* phones, QSt
   phones->clear();
   const QString text = line.trimmed();
   if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';')) return true;
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  const QStringList fields = text.split(blanks, Qt::SkipEmptyParts);
-  const QString w = fields.first();
+  if (text.size() > kMaxLineLength) {
+    *why = QStringLiteral("the line is longer than %1 characters").arg(kMaxLineLength);
+    return false;
+  }
+  QList<QStringView> fields;
+  for (qsizetype at = 0; at < text.size();) {
+    while (at < text.size() && text[at].isSpace()) ++at;
+    const qsizetype from = at;
+    while (at < text.size() && !text[at].isSpace()) ++at;
+    if (at > from) fields << QStringView(text).mid(from, at - from);
+  }
+  const QString w = fields.first().toString();
   if (w.size() > kMaxWordLength) {
     *why = QStringLiteral("the word is longer than %1 characters").arg(kMaxWordLength);
     return false;
@@ -60,23 +102,25 @@ bool Lexicon::parseLine(const QString& line, QString* word, QString* phones, QSt
     *why = QStringLiteral("the word \"%1\" has no pronunciation").arg(w);
     return false;
   }
-  static const QStringList known = [] {
-    QStringList k = SphinxEngine::modelPhones();
-    k.removeAll(QStringLiteral("SIL"));
-    return k;
-  }();
-  QStringList out;
+  if (fields.size() - 1 > kMaxPhones) {
+    *why = QStringLiteral("the pronunciation of \"%1\" has more than %2 phones").arg(w).arg(kMaxPhones);
+    return false;
+  }
+  QString out;
+  out.reserve(text.size());
   for (qsizetype i = 1; i < fields.size(); ++i) {
-    QString p = fields[i].toUpper();
+    QStringView p = fields[i];
     if (p.size() > 1 && (p.back() == u'0' || p.back() == u'1' || p.back() == u'2')) p.chop(1);
-    if (!known.contains(p)) {
+    const int key = phoneKey(p);
+    if (key < 0 || !knownPhones().test(size_t(key))) {
       *why = QStringLiteral("unknown phone \"%1\" in the pronunciation of \"%2\"").arg(fields[i], w);
       return false;
     }
-    out << p;
+    if (!out.isEmpty()) out += u' ';
+    out += p.toString().toUpper();
   }
   *word = w;
-  *phones = out.join(u' ');
+  *phones = out;
   return true;
 }
 
@@ -85,13 +129,18 @@ LexiconWords Lexicon::read(const QString& path, LexiconImport* import) {
   bool ok = false;
   const QByteArray bytes = readWhole(path, &ok);
   if (!ok) return words;
-  const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-  for (int n = 0; n < lines.size(); ++n) {
+  // Line by line: a large file is never held twice over as text.
+  qsizetype at = 0;
+  for (int n = 0; at < bytes.size(); ++n) {
+    qsizetype end = bytes.indexOf('\n', at);
+    if (end < 0) end = bytes.size();
+    const QString line = QString::fromUtf8(bytes.constData() + at, end - at);
+    at = end + 1;
     QString w, p, why;
-    if (!parseLine(lines[n], &w, &p, &why)) {
+    if (!parseLine(line, &w, &p, &why)) {
       if (import) {
         ++import->errors;
-        import->problems << QStringLiteral("line %1: %2").arg(n + 1).arg(why);
+        if (import->problems.size() < kMaxProblems) import->problems << QStringLiteral("line %1: %2").arg(n + 1).arg(why);
       }
       continue;
     }
@@ -102,9 +151,23 @@ LexiconWords Lexicon::read(const QString& path, LexiconImport* import) {
 
 LexiconImport Lexicon::importFile(const QString& lexFile, const QString& userDictionary, LexiconWords* added) {
   if (added) added->clear();
+  // Every refusal comes before anything is written: the user dictionary
+  // never shrinks, and never grows past what it can be read back with.
+  const QFileInfo info(lexFile);
+  if (info.isFile() && info.size() > kMaxImportBytes)
+    throw std::runtime_error(QStringLiteral("the dictionary \"%1\" is larger than %2 MB")
+                                 .arg(lexFile, megabytes(kMaxImportBytes))
+                                 .toStdString());
   bool ok = false;
   readWhole(lexFile, &ok);
   if (!ok) throw std::runtime_error(QStringLiteral("the dictionary \"%1\" cannot be read").arg(lexFile).toStdString());
+  if (QFileInfo::exists(userDictionary)) {
+    readWhole(userDictionary, &ok);
+    if (!ok)
+      throw std::runtime_error(QStringLiteral("the user dictionary \"%1\" cannot be read whole (at most %2 MB)")
+                                   .arg(userDictionary, megabytes(kMaxDictionaryBytes))
+                                   .toStdString());
+  }
   LexiconImport result;
   const LexiconWords incoming = read(lexFile, &result);
   const LexiconWords have = read(userDictionary);
@@ -123,6 +186,10 @@ LexiconImport Lexicon::importFile(const QString& lexFile, const QString& userDic
     QByteArray text;
     for (const auto& [w, p] : have) text += w.toUtf8() + ' ' + p.toUtf8() + '\n';
     for (const auto& [w, p] : fresh) text += w.toUtf8() + ' ' + p.toUtf8() + '\n';
+    if (text.size() > kMaxDictionaryBytes)
+      throw std::runtime_error(QStringLiteral("the user dictionary would grow past %1 MB with these words")
+                                   .arg(megabytes(kMaxDictionaryBytes))
+                                   .toStdString());
     QSaveFile out(userDictionary);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
       throw std::runtime_error(

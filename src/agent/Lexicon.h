@@ -13,6 +13,7 @@
 // in the user dictionary in the program folder (same format), which the
 // dictation recogniser loads at every start, so they survive a restart.
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -30,18 +31,26 @@ struct LexiconImport {
 
 class Lexicon {
  public:
+  // The largest ".lex" file one import takes, and the largest the user
+  // dictionary may grow to (it is read whole at every dictation start).
+  static constexpr qint64 kMaxImportBytes = 16 * 1024 * 1024;
+  static constexpr qint64 kMaxDictionaryBytes = 32 * 1024 * 1024;
+
   // The user dictionary of a program folder.
   static QString userDictionaryPath(const QString& programFolder);
 
   // Reads a dictionary file; lines in error are left out (and counted in
-  // *import when given). A missing file reads as empty.
+  // *import when given; the first 100 are named). A missing file, or one
+  // larger than kMaxDictionaryBytes, reads as empty.
   static LexiconWords read(const QString& path, LexiconImport* import = nullptr);
 
   // Imports a ".lex" file into the user dictionary: counts what was loaded,
   // skipped and in error, writes the grown dictionary whole (a reader never
   // sees half of it) and returns the new words in *added. Throws
-  // std::runtime_error when the file cannot be read or the dictionary
-  // cannot be written (nothing is changed then).
+  // std::runtime_error when the file is larger than kMaxImportBytes or cannot
+  // be read, when the user dictionary cannot be read whole, when it would
+  // grow past kMaxDictionaryBytes, or when it cannot be written (nothing is
+  // changed then).
   static LexiconImport importFile(const QString& lexFile, const QString& userDictionary, LexiconWords* added);
 
   // One line's word and phones; false (with *why) when it is no entry.

@@ -108,3 +108,78 @@ TEST(Lexicon, AFileThatCannotBeReadChangesNothing) {
   const agent::LexiconImport none = agent::Lexicon::importFile(empty, user, &added);
   EXPECT_EQ(none.loaded + none.skipped + none.errors, 0);
 }
+
+namespace {
+
+// A dictionary of `bytes` bytes or a little more, of distinct words with
+// long pronunciations (few lines, so that it is quick to read).
+QByteArray bigDictionary(qint64 bytes, const char* prefix) {
+  QByteArray phones;
+  for (int i = 0; i < 60; ++i) phones += " AH";
+  QByteArray out;
+  out.reserve(bytes + 256);
+  for (int n = 0; out.size() < bytes; ++n) out += prefix + QByteArray::number(n) + phones + '\n';
+  return out;
+}
+
+}  // namespace
+
+// The user dictionary never shrinks but by the user's choice: an import
+// that is too large, or that would make the dictionary larger than it can
+// be read back, is refused before anything is written, and a dictionary of
+// 20 MB (two 10 MB imports) reads as its words, not as none.
+TEST(Lexicon, ImportsThatWouldLoseOrOvergrowTheDictionaryAreRefused) {
+  constexpr qint64 kMB = 1024 * 1024;
+  const struct {
+    const char* name;
+    qint64 dictionary;  // bytes already in the user dictionary
+    qint64 import;      // bytes of the imported file (0: one word)
+    bool refused;
+  } cases[] = {
+      {"a 20 MB dictionary and one word", 20 * kMB, 0, false},
+      {"an import larger than 16 MB", 0, 17 * kMB, true},
+      {"an import that takes the dictionary past 32 MB", 20 * kMB, 13 * kMB, true},
+      {"a dictionary already past 32 MB", 33 * kMB, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString user = agent::Lexicon::userDictionaryPath(dir.path());
+    const QByteArray before = bigDictionary(c.dictionary, "have");
+    if (c.dictionary) write(user, before);
+    const QString lex = dir.filePath(QStringLiteral("in.lex"));
+    write(lex, c.import ? bigDictionary(c.import, "new") : QByteArray("kelmori K EH L M AO R IY\n"));
+    agent::LexiconWords added;
+    if (c.refused) {
+      EXPECT_THROW(agent::Lexicon::importFile(lex, user, &added), std::runtime_error);
+      EXPECT_TRUE(read(user) == before) << "the dictionary changed";
+      continue;
+    }
+    const agent::LexiconImport r = agent::Lexicon::importFile(lex, user, &added);
+    EXPECT_EQ(r.loaded, 1);
+    const QByteArray after = read(user);
+    EXPECT_TRUE(after.startsWith(before)) << "the dictionary lost words: " << after.size() << " bytes";
+    EXPECT_TRUE(after.endsWith("kelmori K EH L M AO R IY\n"));
+  }
+}
+
+// A pronunciation of absurd length is an error, not a word; a file of bad
+// lines is counted in full and the first hundred are named.
+TEST(Lexicon, OverlongPronunciationsAndFloodsOfBadLines) {
+  QTemporaryDir dir;
+  const QString user = agent::Lexicon::userDictionaryPath(dir.path());
+  QByteArray phones;
+  for (int i = 0; i < 100000; ++i) phones += " AH";
+  // Too long a line; then 65 phones, within the line length.
+  QByteArray text = "huge" + phones + "\nmany" + QByteArray(" AH").repeated(65) + "\n";
+  for (int i = 0; i < 5000; ++i) text += "bad" + QByteArray::number(i) + " QQ\n";
+  text += "kelmori K EH L M AO R IY\n";
+  const QString lex = dir.filePath(QStringLiteral("in.lex"));
+  write(lex, text);
+  agent::LexiconWords added;
+  const agent::LexiconImport r = agent::Lexicon::importFile(lex, user, &added);
+  EXPECT_EQ(r.loaded, 1);
+  EXPECT_EQ(r.errors, 5002);
+  EXPECT_EQ(r.problems.size(), 100);
+  EXPECT_EQ(read(user), "kelmori K EH L M AO R IY\n");
+}
