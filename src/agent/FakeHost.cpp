@@ -342,6 +342,8 @@ bool FakeHost::raiseCommand(const QString& id, const QString& name, const QStrin
   return true;
 }
 
+void FakeHost::raiseListenDecided(const QString& id) { emit listenDecided(id); }
+
 void FakeHost::raiseDblClick(const QString& id) {
   auto c = character(id);
   emit dblClick(id, 1, 0, c ? c->left() : 0, c ? c->top() : 0);

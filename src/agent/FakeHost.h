@@ -66,6 +66,8 @@ class FakeHost : public Host {
   // (or always, with force).
   bool raiseCommand(const QString& id, const QString& name, const QString& heard = {}, int confidence = 100,
                     bool force = false);
+  // The character's listening session ended with a decision.
+  void raiseListenDecided(const QString& id);
   void raiseDblClick(const QString& id);
   void raiseDragComplete(const QString& id, int left, int top);
   void raiseIdleStart(const QString& id);

@@ -217,6 +217,10 @@ class Host : public QObject {
 
  signals:
   void command(const agent::UserInput& input);
+  // The character's listening session ended with a decision: a command (its
+  // command event comes first) or words that matched none. In continuous
+  // listening the next session opens at once.
+  void listenDecided(const QString& characterId);
   void dblClick(const QString& characterId, int button, int shift, int x, int y);
   // x, y: the character's new Left and Top.
   void dragComplete(const QString& characterId, int button, int shift, int x, int y);

@@ -75,6 +75,7 @@ Recognizer* RealHost::ensureRecognizer() {
         hearing_ = false;
         // For whoever reads the log: what was heard and matched no command.
         if (auto c = listener()) appendAgentLog(agentLogLine(c->id(), c->name(), QStringLiteral("NotRecognized"), {heard}));
+        raiseListenDecided();
       });
       connect(recognizer_.get(), &Recognizer::listeningEnded, this, platform::guardedSlot(QStringLiteral("agent.RealHost.listeningEnded"), [this] {
         hearing_ = false;
@@ -208,8 +209,15 @@ void RealHost::onRecognized(const QString& name, const QString& heard, int confi
   auto c = listener();
   if (!c) return;
   const auto cmd = c->commands().item(name);
-  if (!cmd || !cmd->enabled) return;
-  raiseCommand(*c, name, heard, confidence);
+  if (cmd && cmd->enabled) raiseCommand(*c, name, heard, confidence);
+  raiseListenDecided();
+}
+
+// After the command event (posted the same way, so it comes first).
+void RealHost::raiseListenDecided() {
+  auto c = listener();
+  if (!c) return;
+  post([this, id = c->id()] { emit listenDecided(id); });
 }
 
 void RealHost::raiseCommand(RealCharacter& c, const QString& name, const QString& heard, int confidence) {

@@ -52,6 +52,8 @@ class RealHost : public Host {
   bool listen(RealCharacter& c, bool on);
   int srStatus();
   void commandsChanged(RealCharacter& c);
+  // The listening session ended with a decision (Host::listenDecided).
+  void raiseListenDecided();
   void raiseCommand(RealCharacter& c, const QString& name, const QString& heard, int confidence);
   // A character's voice stopped playing.
   void ownVoiceEnded();

@@ -343,12 +343,14 @@ class RealRecognizer : public Recognizer {
     int64_t fed = 0;       // buffer position fed up to
     int64_t silent = 0;    // samples heard since the session opened, without speech
     int64_t opened = 0;    // buffer position when the session opened
+    int64_t floor = 0;     // where its sound starts: before it, sound already decided or forgotten
     bool speaking = false;
     int64_t speechAt = 0;  // where the speech detector heard speech begin
     void start(RealRecognizer& r, uint64_t s, int64_t from, int64_t now) {
       stop(r);
       session = s;
       fed = from;
+      floor = from;
       silent = 0;
       opened = now;
       speaking = false;
@@ -382,6 +384,7 @@ class RealRecognizer : public Recognizer {
         e.unlock();
         l.lock();
         d.fed = buffer_.mark();
+        d.floor = std::max(d.floor, d.fed);
         d.speaking = false;
         continue;
       }
@@ -395,8 +398,11 @@ class RealRecognizer : public Recognizer {
           // Doubtful as decoded on the fly: the utterance, from a little
           // before its start, decoded again whole (see
           // SphinxEngine::decodeWhole). Slower, so only when in doubt.
+          // Never from before the session's own sound: what an earlier
+          // decision used (a command said just before) or what was
+          // forgotten is not heard again.
           l.lock();
-          const int64_t from = std::max(d.speechAt - kPreRoll, buffer_.begin());
+          const int64_t from = std::max({d.speechAt - kPreRoll, buffer_.begin(), d.floor});
           std::vector<int16_t> whole(size_t(d.fed - from));
           whole.resize(size_t(buffer_.read(from, whole.data(), d.fed - from)));
           l.unlock();

@@ -383,6 +383,7 @@ void Form1::connectHost() {
   connect(Agent1, &agent::Host::shown, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Show"), this, &Form1::Agent1_Show));
   connect(Agent1, &agent::Host::dblClick, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DblClick"), this, &Form1::Agent1_DblClick));
   connect(Agent1, &agent::Host::dragComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DragComplete"), this, &Form1::Agent1_DragComplete));
+  connect(Agent1, &agent::Host::listenDecided, this, core::guardedSlot(QStringLiteral("Form1.Agent1_ListenDecided"), this, &Form1::Agent1_ListenDecided));
   connect(Agent1, &agent::Host::idleStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_IdleStart"), this, &Form1::Agent1_IdleStart));
 }
 

@@ -178,6 +178,7 @@ class Form1 : public QWidget {
   void Agent1_DblClick(const QString& CharacterID, int Button, int Shift, int x, int y);
   void Agent1_DragComplete(const QString& CharacterID, int Button, int Shift, int x, int y);
   void Agent1_IdleStart(const QString& CharacterID);
+  void Agent1_ListenDecided(const QString& CharacterID);
 
   // ---- timers ----
   void Timer1_Timer();

@@ -27,6 +27,17 @@ void yieldOnce() { QCoreApplication::processEvents(); }
 
 bool isMain(const QString& characterId) { return characterId == u"character"; }
 
+// In continuous listening the next session opens as soon as the last one
+// was decided or the character stopped speaking, not at the keep-alive's
+// next tick: a command said right after another is heard as fast as a lone
+// one. The keep-alive stays as the safety net.
+void listenAgainNow(Form1& w) {
+  const core::AppState& s = core::appState();
+  if (s.Quitting || s.DictationActive || !s.ContinuousListening || s.VoiceLockActive) return;
+  if (!w.AgentCharacter || w.characterSpeaking()) return;
+  w.AgentCharacter->listen(true);
+}
+
 // The re-arm decision after a balloon or request ends.
 void rearm(Form1& w) {
   core::AppState& s = core::appState();
@@ -37,6 +48,7 @@ void rearm(Form1& w) {
   } else {
     s.ContinuousListening = true;
     w.Timer2->start();
+    listenAgainNow(w);
   }
 }
 
@@ -50,6 +62,14 @@ void Form1::Agent1_Command(const agent::UserInput& UserInput) {
         // themselves; behind the lock no command of the main character runs.
         if (!isMain(UserInput.characterId) || core::appState().VoiceLockActive) return;
         if (services().dispatch) services().dispatch(*this, UserInput);
+      });
+}
+
+void Form1::Agent1_ListenDecided(const QString& CharacterID) {
+  core::handled(
+      QStringLiteral("Form1.Agent1_ListenDecided(CharacterID)"), [&] { return core::Args{CharacterID}; },
+      [&] {
+        if (isMain(CharacterID)) listenAgainNow(*this);
       });
 }
 

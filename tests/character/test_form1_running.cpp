@@ -83,6 +83,49 @@ TEST_F(RunningTest, SpeechSwitchesListeningOffAndTheEndArmsItAgain) {
   EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tListen\toff"));
 }
 
+// In continuous listening the next session opens as soon as a decision has
+// been handled or a reply has ended, not at the keep-alive's next tick.
+TEST_F(RunningTest, ADecisionOrTheEndOfAReplyOpensTheNextSessionAtOnce) {
+  character::Form1* w = run(true);
+  host->clearLog();
+  host->raiseListenDecided(QStringLiteral("character"));
+  EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\ton\ttrue")));
+  host->clearLog();
+  character()->speak(QStringLiteral("A reply."));
+  host->runQueue();
+  ASSERT_FALSE(host->log().filter(QStringLiteral("\tListen\t")).isEmpty());
+  EXPECT_THAT(host->log().filter(QStringLiteral("\tListen\t")).last().toStdString(), HasSubstr("\tListen\ton\ttrue"));
+  EXPECT_TRUE(w->Timer2->isActive()) << "the keep-alive stays as the safety net";
+  // Another character's decision, listening switched off, dictating,
+  // quitting, the lock or the character still speaking: nothing.
+  struct Case {
+    const char* id;
+    bool continuous, dictating, quitting, locked;
+    int speaking;
+  };
+  const Case cases[] = {{"lock", true, false, false, false, 0},   {"character", false, false, false, false, 0},
+                        {"character", true, true, false, false, 0}, {"character", true, false, true, false, 0},
+                        {"character", true, false, false, true, 0}, {"character", true, false, false, false, 1}};
+  for (const Case& c : cases) {
+    host->clearLog();
+    core::appState().ContinuousListening = c.continuous;
+    core::appState().DictationActive = c.dictating;
+    core::appState().Quitting = c.quitting;
+    core::appState().VoiceLockActive = c.locked;
+    auto request = std::make_shared<agent::Request>();
+    request->characterId = QStringLiteral("character");
+    request->kind = agent::RequestKind::Speak;
+    for (int i = 0; i < c.speaking; ++i) w->Agent1_RequestStart(request);
+    host->clearLog();
+    host->raiseListenDecided(QString::fromLatin1(c.id));
+    EXPECT_TRUE(host->log().filter(QStringLiteral("\tListen\ton")).isEmpty()) << &c - cases;
+    for (int i = 0; i < c.speaking; ++i) {
+      core::appState().DictationActive = true;  // ends the count without re-arming
+      w->Agent1_RequestComplete(request);
+    }
+  }
+}
+
 TEST_F(RunningTest, WithTheBoxUntickedARequestEndDisablesTheTimer) {
   character::Form1* w = run(false);
   w->Timer2->start();

@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "../agent/support/speech_corpus.h"
 #include "../cartoon/support/zantor_requests.h"
@@ -177,8 +179,9 @@ class EngineE2E : public ::testing::Test {
 
   // Speaks the texts into one WAV file with the given stretches of silence
   // before, between and after them (the feed lays its noise under all of
-  // it), and drops it into the feed at once.
-  void sayInOne(const QStringList& texts, double leadS, double gapS, int speed = 0) {
+  // it), and drops it into the feed at once. `ends`: where each text's sound
+  // ends, in seconds from the start of the file.
+  void sayInOne(const QStringList& texts, double leadS, double gapS, int speed = 0, std::vector<double>* ends = nullptr) {
     QStringList parts;
     const QString lead = stage_ + QStringLiteral("/lead.wav"), gap = stage_ + QStringLiteral("/gap.wav");
     auto silence = [](const QString& path, double seconds) {
@@ -190,10 +193,15 @@ class EngineE2E : public ::testing::Test {
     ASSERT_TRUE(silence(lead, leadS));
     ASSERT_TRUE(silence(gap, gapS));
     parts << lead;
+    double at = 0;
     for (int i = 0; i < texts.size(); ++i) {
       const QString one = stage_ + QStringLiteral("/part%1.wav").arg(i);
       ASSERT_TRUE(speech_support::makeSpeechWav(texts[i], one, QStringLiteral("en-us"), speed)) << "espeak-ng failed";
       parts << one << gap;
+      // 16-bit mono at 16 kHz after a 44-byte header.
+      const double seconds = double(QFileInfo(one).size() - 44) / 32000.0;
+      at += (i == 0 ? leadS : gapS) + seconds;
+      if (ends) ends->push_back(at);
     }
     const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
     ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), parts << stage_ + u'/' + name), 0) << "sox failed";
@@ -293,8 +301,7 @@ TEST_F(EngineE2E, APhraseAfterASecondOfNoiseStartsItsProgram) {
       << "agent log:\n" << agentLines().join(u'\n').toStdString();
 }
 
-// After a decision the session closes until the keep-alive opens the next:
-// a second command said meanwhile is heard by that next session.
+// Two commands one second apart: each is heard by a session of its own.
 TEST_F(EngineE2E, TwoPhrasesOneSecondApartBothStartTheirPrograms) {
   noiseDb_ = QStringLiteral("-40");
   startListening();
@@ -303,6 +310,33 @@ TEST_F(EngineE2E, TwoPhrasesOneSecondApartBothStartTheirPrograms) {
   if (HasFatalFailure()) return;
   EXPECT_TRUE(pumpUntil([&] { return QFile::exists(marker1_) && QFile::exists(marker2_); }, 45000))
       << "agent log:\n" << agentLines().join(u'\n').toStdString();
+}
+
+// In continuous listening the next session opens as soon as a decision has
+// been handled, not at the keep-alive's tick (a minute away here): a command
+// said 1.5 s after another is decided as fast as a lone one.
+TEST_F(EngineE2E, ACommandSaidRightAfterAnotherRunsWithinASecondOfItsEnd) {
+  noiseDb_ = QStringLiteral("-40");
+  platform::IniFile(home_ + QStringLiteral("/kelmori.ini"))
+      .apply({{QStringLiteral("Setup"), QStringLiteral("listeninterval"), QStringLiteral("60000")}});
+  startListening();
+  if (HasFatalFailure()) return;
+  std::vector<double> ends;
+  QElapsedTimer sent;
+  sent.start();
+  sayInOne({QStringLiteral("make the marker"), QStringLiteral("make another marker")}, 0.5, 1.5, 0, &ends);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ends.size(), 2u);
+  // The feed plays its files at real-time pace and looks for a new one every
+  // 50 ms: the second phrase has ended by this time after the drop.
+  const qint64 secondEndMs = qint64(ends[1] * 1000.0) + 50;
+  ASSERT_TRUE(pumpUntil([&] { return QFile::exists(marker2_); }, 30000))
+      << "the second command did not run; agent log:\n" << agentLines().join(u'\n').toStdString();
+  const qint64 afterEndMs = sent.elapsed() - secondEndMs;
+  std::fprintf(stderr, "second command ran %lld ms after the end of its speech\n", static_cast<long long>(afterEndMs));
+  EXPECT_TRUE(QFile::exists(marker1_)) << "the first command did not run; agent log:\n"
+                                       << agentLines().join(u'\n').toStdString();
+  EXPECT_LE(afterEndMs, 1000) << agentLines().join(u'\n').toStdString();
 }
 
 // The keep-alive switches listening off and on every second here: a slow
