@@ -1,9 +1,14 @@
 #include "agent/Pronunciation.h"
 
-#include <QProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <array>
 #include <utility>
+
+#include "agent/Synthesizer.h"
 
 namespace agent {
 namespace {
@@ -40,6 +45,11 @@ bool ignored(QChar c) {
       c == QChar(0x203F) || c == QChar(0x0361) || c == u'|')
     return true;
   return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing;
+}
+
+// A word that can stand in a line of the cache file.
+bool storable(const QString& word) {
+  return !word.contains(u'\t') && !word.contains(u'\n') && !word.contains(u'\r');
 }
 
 }  // namespace
@@ -79,47 +89,78 @@ QString Pronunciation::ipaToPhones(const QString& ipaIn) {
 }
 
 QStringList Pronunciation::ipaFor(const QStringList& words, const QString& voice) {
-  QStringList result;
-  for (int i = 0; i < words.size(); ++i) result << QString();
-  if (words.isEmpty()) return result;
-  const QString program = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
-  if (program.isEmpty()) return result;
-
-  auto run = [&](const QStringList& batch) -> QStringList {
-    QProcess p;
-    p.start(program, {QStringLiteral("-q"), QStringLiteral("--ipa"), QStringLiteral("-v"), voice,
-                      QStringLiteral("--stdin")});
-    if (!p.waitForStarted(5000)) return {};
-    QByteArray input;
-    for (const QString& w : batch) input += w.toUtf8() + ".\n";
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(20000)) {
-      p.kill();
-      p.waitForFinished(1000);
-      return {};
-    }
-    QStringList lines;
-    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
-      const QString t = l.trimmed();
-      if (!t.isEmpty()) lines << t;
-    }
-    return lines;
-  };
-
-  const QStringList lines = run(words);
-  if (lines.size() == words.size()) return lines;
-  // espeak-ng split or joined a line: ask word by word.
-  for (int i = 0; i < words.size(); ++i) {
-    const QStringList one = run({words[i]});
-    result[i] = one.join(u' ');
-  }
-  return result;
+  if (words.isEmpty()) return {};
+  QStringList out = Synthesizer::instance().ipaFor(words, voice);
+  while (out.size() < words.size()) out << QString();
+  return out;
 }
 
 QStringList Pronunciation::phonesFor(const QStringList& words) {
   QStringList out;
   for (const QString& ipa : ipaFor(words)) out << ipaToPhones(ipa);
+  return out;
+}
+
+PronunciationCache::PronunciationCache(QString path) : path_(std::move(path)) {}
+
+QString PronunciationCache::defaultPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/kelmori/pronunciations.tsv");
+}
+
+void PronunciationCache::load() {
+  loaded_ = true;
+  version_ = Synthesizer::instance().engineVersion();
+  if (path_.isEmpty()) return;
+  QFile f(path_);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray all = f.readAll();
+  for (const QByteArray& line : all.split('\n')) {
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != 3 || fields[0].isEmpty()) continue;  // damaged or foreign: skipped
+    if (QString::fromUtf8(fields[1]) != version_) continue;
+    ipa_.insert(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[2]));
+  }
+}
+
+bool PronunciationCache::save() const {
+  if (path_.isEmpty()) return false;
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  QSaveFile f(path_);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  QByteArray text;
+  const QByteArray version = version_.toUtf8();
+  for (auto it = ipa_.cbegin(); it != ipa_.cend(); ++it)
+    text += it.key().toUtf8() + '\t' + version + '\t' + it.value().toUtf8() + '\n';
+  f.write(text);
+  return f.commit();
+}
+
+QStringList PronunciationCache::phonesFor(const QStringList& words) {
+  if (!loaded_) load();
+  QStringList todo;
+  for (const QString& w : words) {
+    // A word that cannot stand in a line of the file is computed each time.
+    if (!storable(w) || !ipa_.contains(w)) todo << w;
+  }
+  todo.removeDuplicates();
+  computed_ = int(todo.size());
+  QHash<QString, QString> fresh;
+  if (!todo.isEmpty()) {
+    const QStringList ipa = Pronunciation::ipaFor(todo);
+    bool added = false;
+    for (qsizetype i = 0; i < todo.size(); ++i) {
+      fresh.insert(todo[i], ipa.value(i));
+      const QString& w = todo[i];
+      if (!storable(w) || !storable(ipa.value(i))) continue;
+      ipa_.insert(w, ipa.value(i));
+      added = true;
+    }
+    if (added) save();
+  }
+  QStringList out;
+  out.reserve(words.size());
+  for (const QString& w : words) out << Pronunciation::ipaToPhones(fresh.contains(w) ? fresh.value(w) : ipa_.value(w));
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <utility>
 
 #include "agent/AgentLog.h"
 #include "agent/CharacterFile.h"
@@ -13,6 +14,7 @@ namespace agent {
 RealHost::RealHost(Options options, QObject* parent) : Host(parent), options_(std::move(options)) {}
 
 RealHost::~RealHost() {
+  for (const QString& line : std::exchange(heldListenLog_, {})) appendAgentLog(line);
   for (auto& [id, c] : characters_) c->detach();
   characters_.clear();
 }
@@ -71,6 +73,11 @@ Recognizer* RealHost::ensureRecognizer() {
       connect(recognizer_.get(), &Recognizer::recognized, this,
               platform::guardedSlot(QStringLiteral("agent.RealHost.onRecognized"), this, &RealHost::onRecognized));
       connect(recognizer_.get(), &Recognizer::hearingStarted, this, [this] { hearing_ = true; });
+      connect(recognizer_.get(), &Recognizer::grammarReady, this, [this](bool ok) {
+        if (!ok) grammarOk_ = false;
+        // Listening with the grammar in, for whoever reads the log.
+        for (const QString& line : std::exchange(heldListenLog_, {})) appendAgentLog(line);
+      });
       connect(recognizer_.get(), &Recognizer::notRecognized, this, [this](const QString& heard) {
         hearing_ = false;
         // For whoever reads the log: what was heard and matched no command.
@@ -152,9 +159,14 @@ bool RealHost::listen(RealCharacter& c, bool on) {
       result = true;
     }
   }
-  appendAgentLog(agentLogLine(c.id(), c.name(), QStringLiteral("Listen"),
-                              {on ? QStringLiteral("on") : QStringLiteral("off"),
-                               result ? QStringLiteral("true") : QStringLiteral("false")}));
+  const QString line = agentLogLine(c.id(), c.name(), QStringLiteral("Listen"),
+                                    {on ? QStringLiteral("on") : QStringLiteral("off"),
+                                     result ? QStringLiteral("true") : QStringLiteral("false")});
+  // While the grammar of the current commands is still being built, the
+  // session is open and keeps what is said for it; the log says listening
+  // is on once the grammar is in (the lines in their order).
+  if (r && (r->grammarPending() || !heldListenLog_.isEmpty())) heldListenLog_ << line;
+  else appendAgentLog(line);
   return result;
 }
 

@@ -84,6 +84,8 @@ class RealHost : public Host {
   // next session starts from when it opens.
   bool forgetOnListen_ = false;
   bool listeningBackCheck_ = false;
+  // Listen lines of the agent log waiting for the grammar being built.
+  QStringList heldListenLog_;
 };
 
 }  // namespace agent

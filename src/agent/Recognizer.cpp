@@ -1,6 +1,7 @@
 #include "agent/Recognizer.h"
 #include "platform/EventGuard.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QHash>
@@ -89,33 +90,17 @@ bool clearlyACommand(const CommandTable& table, const SphinxHypothesis& hyp) {
 
 class RealRecognizer : public Recognizer {
  public:
-  RealRecognizer(const RecognizerOptions& o, QObject* parent) : options_(o) {
+  RealRecognizer(const RecognizerOptions& o, QObject* parent)
+      : options_(o), pronunciations_(o.pronunciationCache) {
     setParent(parent);
-    SphinxSettings s;
-    s.modelFolder = o.modelFolder;
-    s.postSpeechFrames = std::max(5, o.endSilenceMs / 10);
-    for (const QString& g : JsgfGrammar::garbageWords()) s.initialWords.emplace_back(g, JsgfGrammar::garbagePhones(g));
-    // Wider beams than the decoder's defaults: with many commands and the
-    // rejection loop, the defaults lose the right path too often.
-    s.extra = {{"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-40"}};
-    // A noise floor 36 dB under the loudest recent sound: where a recorded
-    // voice's room noise would be. Without it, speech with digitally silent
-    // stretches (espeak-ng's, a gated microphone's) swaps "camera" for
-    // "printer" and "video" for "radio" even with only those two commands
-    // to choose from. A floor at a fixed level instead (about -45 dB under
-    // full scale) did as well on loud speech, but took three commands in
-    // four away from a voice 20 dB quieter.
-    s.noiseFloorDb = -36;
-    engine_ = SphinxEngine::create(s, &error_);
-    if (engine_) {
-      // The filler words the model's dictionary has.
-      QString ignored;
-      engine_->addWords(engine_->lookupDictionary(JsgfGrammar::fillerWords()), &ignored);
-      for (const QString& f : JsgfGrammar::fillerWords())
-        if (engine_->hasWord(f)) fillerWords_ << f;
-      if (!compile({}, std::make_shared<CommandTable>())) engine_.reset();
+    if (!modelPresent(o.modelFolder, &error_)) {
+      engineFailed_ = true;
+      return;
     }
-    if (engine_) worker_ = std::thread([this] { run(); });
+    // The model loads and every grammar is built on the compiler thread:
+    // the caller's (the window's) never waits for them.
+    compiler_ = std::thread([this] { compileLoop(); });
+    worker_ = std::thread([this] { run(); });
   }
 
   ~RealRecognizer() override {
@@ -127,15 +112,20 @@ class RealRecognizer : public Recognizer {
     }
     cv_.notify_all();
     {
+      std::lock_guard l(jobMutex_);
+      jobCv_.notify_all();
+    }
+    {
       std::lock_guard l(ctl_);
       if (audio_) audio_->interrupt();
     }
+    if (compiler_.joinable()) compiler_.join();
     if (worker_.joinable()) worker_.join();
     if (audio_) AudioTap::closed();
   }
 
   bool setCommands(const std::vector<GrammarCommand>& commands) override {
-    if (!engine_) return false;
+    if (engineFailed_) return false;
     auto table = std::make_shared<CommandTable>();
     QStringList unparsed;
     for (const GrammarCommand& c : commands) {
@@ -150,16 +140,22 @@ class RealRecognizer : public Recognizer {
       table->names.push_back(c.name);
       table->phrases.push_back(std::move(p));
     }
-    error_.clear();
-    const auto words = missingPronunciations(*table);
-    const bool ok = compile(words, std::move(table));
-    if (ok && !unparsed.isEmpty())
-      error_ = QStringLiteral("left out: ") + unparsed.join(QStringLiteral("; ")) + (error_.isEmpty() ? QString() : QStringLiteral("; ") + error_);
-    return ok;
+    // Named at once; what the compile finds is added when the grammar is in.
+    unparsedError_ = unparsed.isEmpty() ? QString() : QStringLiteral("left out: ") + unparsed.join(QStringLiteral("; "));
+    error_ = unparsedError_;
+    {
+      std::lock_guard l(jobMutex_);
+      job_ = std::move(table);
+      jobGeneration_ = ++requested_;
+    }
+    jobCv_.notify_all();
+    return true;
   }
 
+  bool grammarPending() const override { return readyGeneration_ < requested_.load(); }
+
   bool startListening() override {
-    if (!engine_) return false;
+    if (engineFailed_) return false;
     std::lock_guard l(ctl_);
     if (listening_) return true;
     if (!audio_) {
@@ -201,39 +197,36 @@ class RealRecognizer : public Recognizer {
 
   ListenState state() const override { return listening_ ? ListenState::Listening : ListenState::Idle; }
 
-  bool hasAudioInput() const override { return engine_ && (audio_ || AudioInputs::available()); }
+  bool hasAudioInput() const override { return !engineFailed_ && (audio_ || AudioInputs::available()); }
 
   QString errorText() const override { return error_; }
 
  private:
   // Words of the table the dictionary lacks, with espeak-ng's pronunciation.
-  std::vector<std::pair<QString, QString>> missingPronunciations(CommandTable& table) {
+  // Commands with a word nobody can say are taken out of the table (*error
+  // says which). On the compiler thread.
+  std::vector<std::pair<QString, QString>> missingPronunciations(CommandTable& table, QString* error) {
+    // Only this thread changes the dictionary: it is read without the lock.
     QStringList missing;
-    {
-      std::lock_guard l(engineMutex_);
-      QSet<QString> seen;
-      for (const VoicePhrase& p : table.phrases)
-        for (const QString& w : p.words())
-          if (!seen.contains(w)) {
-            seen.insert(w);
-            if (!engine_->hasWord(w)) missing << w;
-          }
-    }
+    QSet<QString> seen;
+    for (const VoicePhrase& p : table.phrases)
+      for (const QString& w : p.words())
+        if (!seen.contains(w)) {
+          seen.insert(w);
+          if (!engine_->hasWord(w)) missing << w;
+        }
     std::vector<std::pair<QString, QString>> out;
     if (missing.isEmpty()) return out;
     // The model's dictionary, and espeak-ng's pronunciation beside it: the
     // only one for words the dictionary lacks, a further one where it says
     // the word differently.
-    {
-      std::lock_guard l(engineMutex_);
-      out = engine_->lookupDictionary(missing);
-    }
+    out = engine_->lookupDictionary(missing);
     QHash<QString, QStringList> known;
     for (const auto& [w, phones] : out) {
       const qsizetype open = w.indexOf(u'(');
       known[open > 0 ? w.left(open) : w] << phones;
     }
-    const QStringList phones = Pronunciation::phonesFor(missing);
+    const QStringList phones = pronunciations_.phonesFor(missing);
     QStringList unsayable;
     for (int i = 0; i < missing.size(); ++i) {
       const QStringList& have = known.value(missing[i]);
@@ -261,17 +254,114 @@ class RealRecognizer : public Recognizer {
         }
       }
       table = std::move(kept);
-      error_ = QStringLiteral("no pronunciation for %1; left out: %2")
+      *error = QStringLiteral("no pronunciation for %1; left out: %2")
                    .arg(unsayable.join(QStringLiteral(", ")), dropped.join(QStringLiteral(", ")));
     }
     return out;
   }
 
+  static bool modelPresent(const QString& folder, QString* error) {
+    const QString f = folder.isEmpty() ? SphinxEngine::defaultModelFolder() : folder;
+    if (QFileInfo::exists(f + QStringLiteral("/en-us/mdef")) &&
+        QFileInfo::exists(f + QStringLiteral("/cmudict-en-us.dict")))
+      return true;
+    *error = QStringLiteral("no speech model in %1").arg(f);
+    return false;
+  }
+
+  // The compiler thread: loads the model, then builds each grammar asked
+  // for (only the newest of several asked for meanwhile) and swaps it in.
+  void compileLoop() {
+    QString error;
+    if (!loadEngine(&error)) {
+      engineFailed_ = true;
+      QMetaObject::invokeMethod(this, [this, error] {
+        platform::guardEvent("agent.Recognizer.engine", [&] {
+          error_ = error;
+          if (listening_) {
+            stopListening();
+            emit listeningEnded();
+          }
+          readyGeneration_ = requested_;
+          emit grammarReady(false);
+        });
+      }, Qt::QueuedConnection);
+      return;
+    }
+    while (true) {
+      std::shared_ptr<CommandTable> table;
+      uint64_t generation = 0;
+      {
+        std::unique_lock l(jobMutex_);
+        jobCv_.wait(l, [&] { return quit_ || job_; });
+        if (quit_) return;
+        table = std::move(job_);
+        generation = jobGeneration_;
+      }
+      error.clear();
+      const auto words = missingPronunciations(*table, &error);
+      if (quit_) return;
+      QString failure;
+      const bool ok = compile(words, std::move(table), &failure);
+      if (!ok) error = failure;
+      // The worker starts the open utterance over with the grammar now in
+      // (or, when it could not be built, with the one before it).
+      {
+        std::lock_guard e(engineMutex_);
+        engine_->abortUtterance();
+        settled_ = generation;
+      }
+      QMetaObject::invokeMethod(this, [this, generation, ok, error] {
+        platform::guardEvent("agent.Recognizer.grammar", [&] {
+          if (generation == requested_) {
+            if (unparsedError_.isEmpty()) error_ = error;
+            else error_ = unparsedError_ + (error.isEmpty() ? QString() : QStringLiteral("; ") + error);
+          }
+          readyGeneration_ = std::max(readyGeneration_, generation);
+          if (generation == requested_) emit grammarReady(ok);
+        });
+      }, Qt::QueuedConnection);
+    }
+  }
+
+  bool loadEngine(QString* error) {
+    SphinxSettings s;
+    s.modelFolder = options_.modelFolder;
+    s.postSpeechFrames = std::max(5, options_.endSilenceMs / 10);
+    for (const QString& g : JsgfGrammar::garbageWords()) s.initialWords.emplace_back(g, JsgfGrammar::garbagePhones(g));
+    // Wider beams than the decoder's defaults: with many commands and the
+    // rejection loop, the defaults lose the right path too often.
+    s.extra = {{"-beam", "1e-60"}, {"-pbeam", "1e-60"}, {"-wbeam", "1e-40"}};
+    // A noise floor 36 dB under the loudest recent sound: where a recorded
+    // voice's room noise would be. Without it, speech with digitally silent
+    // stretches (espeak-ng's, a gated microphone's) swaps "camera" for
+    // "printer" and "video" for "radio" even with only those two commands
+    // to choose from. A floor at a fixed level instead (about -45 dB under
+    // full scale) did as well on loud speech, but took three commands in
+    // four away from a voice 20 dB quieter.
+    s.noiseFloorDb = -36;
+    std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
+    if (!engine) return false;
+    // The filler words the model's dictionary has.
+    QString ignored;
+    engine->addWords(engine->lookupDictionary(JsgfGrammar::fillerWords()), &ignored);
+    for (const QString& f : JsgfGrammar::fillerWords())
+      if (engine->hasWord(f)) fillerWords_ << f;
+    std::lock_guard e(engineMutex_);
+    engine_ = std::move(engine);
+    return true;
+  }
+
   // Compiles the grammar and makes it and its table the current ones
-  // together; on failure both stay as they were.
-  bool compile(const std::vector<std::pair<QString, QString>>& words, std::shared_ptr<CommandTable> table) {
-    std::lock_guard l(engineMutex_);
-    if (!engine_->addWords(words, &error_)) return false;
+  // together; on failure both stay as they were. On the compiler thread:
+  // only it changes the decoder's dictionary, so it reads the dictionary
+  // without the lock while the worker decodes.
+  bool compile(const std::vector<std::pair<QString, QString>>& words, std::shared_ptr<CommandTable> table,
+               QString* error) {
+    {
+      std::lock_guard l(engineMutex_);
+      if (!engine_->addWords(words, error)) return false;
+    }
     FsgTuning t;
     t.languageWeight = engine_->languageWeight();
     // Filler words: the common words that are no word of a phrase and that
@@ -286,12 +376,16 @@ class RealRecognizer : public Recognizer {
     fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t, fillers,
                                             [&](const QString& w) { return engine_->alternates(w); });
     if (!fsg) {
-      error_ = QStringLiteral("the grammar could not be built");
+      *error = QStringLiteral("the grammar could not be built");
       return false;
     }
-    const bool ok = engine_->setFsg(QStringLiteral("commands"), fsg, &error_);
+    std::lock_guard l(engineMutex_);
+    const bool ok = engine_->setFsg(QStringLiteral("commands"), fsg, error);
     fsg_model_free(fsg);
-    if (ok) table_ = std::move(table);
+    if (ok) {
+      table_ = std::move(table);
+      grammarIn_ = true;
+    }
     return ok;
   }
 
@@ -330,11 +424,13 @@ class RealRecognizer : public Recognizer {
         d.stop(*this);
         continue;
       }
+      // Before the first grammar is in, the session's sound is kept for it.
+      if (!grammarIn_) continue;
       if (d.session != session_) d.start(*this, session_, buffer_.mark(), buffer_.end());
       decodeBuffered(d, l);
     }
     std::lock_guard e(engineMutex_);
-    engine_->abortUtterance();
+    if (engine_) engine_->abortUtterance();
   }
 
   // The decoder's progress through one session's sound.
@@ -345,6 +441,7 @@ class RealRecognizer : public Recognizer {
     int64_t opened = 0;    // buffer position when the session opened
     int64_t floor = 0;     // where its sound starts: before it, sound already decided or forgotten
     bool speaking = false;
+    bool awaitingGrammar = false;  // ended; decided once the grammar being built is in
     int64_t speechAt = 0;  // where the speech detector heard speech begin
     void start(RealRecognizer& r, uint64_t s, int64_t from, int64_t now) {
       stop(r);
@@ -354,6 +451,7 @@ class RealRecognizer : public Recognizer {
       silent = 0;
       opened = now;
       speaking = false;
+      awaitingGrammar = false;
       std::lock_guard e(r.engineMutex_);
       r.engine_->startUtterance();
     }
@@ -361,7 +459,7 @@ class RealRecognizer : public Recognizer {
       if (!session) return;
       session = 0;
       std::lock_guard e(r.engineMutex_);
-      r.engine_->abortUtterance();
+      if (r.engine_) r.engine_->abortUtterance();
     }
   };
 
@@ -386,10 +484,27 @@ class RealRecognizer : public Recognizer {
         d.fed = buffer_.mark();
         d.floor = std::max(d.floor, d.fed);
         d.speaking = false;
+        d.awaitingGrammar = false;
         continue;
+      }
+      if (d.awaitingGrammar) {
+        // Still being built (its swap ends the utterance): the block waits.
+        d.fed -= n;
+        e.unlock();
+        l.lock();
+        return;
       }
       engine_->process(block, size_t(n));
       const bool inSpeech = engine_->inSpeech();
+      if (d.speaking && !inSpeech && requested_ > settled_) {
+        // The utterance has ended while a newer grammar is being built: the
+        // newer one decides, once it is in, hearing the sound since the
+        // mark again.
+        d.awaitingGrammar = true;
+        e.unlock();
+        l.lock();
+        return;
+      }
       std::optional<SphinxHypothesis> hyp;
       const std::shared_ptr<const CommandTable> table = table_;
       if (d.speaking && !inSpeech) {
@@ -490,11 +605,27 @@ class RealRecognizer : public Recognizer {
   }
 
   RecognizerOptions options_;
-  QString error_;
+  PronunciationCache pronunciations_;  // the compiler thread's
+  QString error_;                      // the owner's thread's
+  QString unparsedError_;              // the phrases the last setCommands() left out
   std::unique_ptr<SphinxEngine> engine_;
   std::mutex engineMutex_;  // engine_ and table_
   std::shared_ptr<const CommandTable> table_;
-  QStringList fillerWords_;
+  QStringList fillerWords_;  // set before engine_, then read only
+  std::atomic<bool> engineFailed_{false};
+  std::atomic<bool> grammarIn_{false};  // a grammar has been swapped in
+
+  // Grammars asked for and built, counted: requested_ by setCommands() on
+  // the owner's thread, settled_ once the compiler thread has tried it,
+  // readyGeneration_ once the owner's thread has heard so.
+  std::atomic<uint64_t> requested_{0};
+  std::atomic<uint64_t> settled_{0};
+  uint64_t readyGeneration_ = 0;
+  std::mutex jobMutex_;  // job_, jobGeneration_
+  std::condition_variable jobCv_;
+  std::shared_ptr<CommandTable> job_;  // the newest table to build
+  uint64_t jobGeneration_ = 0;
+  std::thread compiler_;
 
   // Sound kept for the next session: the capacity covers the keep-alive
   // interval and a reply spoken in between; the pre-roll lets the speech detector hear the

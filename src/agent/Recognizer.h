@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "agent/Pronunciation.h"
+
 namespace agent {
 
 struct GrammarCommand {
@@ -24,6 +26,9 @@ struct RecognizerOptions {
   double audioPace = 1.0;       // > 1 feeds $KELMORI_AUDIO_IN faster than real time (tests)
   int sessionTimeoutMs = 10000; // a session in which nobody speaks ends after this long
   int endSilenceMs = 300;       // the silence that ends an utterance
+  // Where espeak-ng's pronunciations of words the dictionary lacks are kept
+  // between runs ("": none kept).
+  QString pronunciationCache = PronunciationCache::defaultPath();
 };
 
 enum class ListenState {
@@ -36,12 +41,18 @@ class Recognizer : public QObject {
  public:
   ~Recognizer() override = default;
 
-  // Replaces the whole command set; the grammar is compiled once per call.
-  // A phrase that cannot be listened for (VoicePhrase::parse refuses it: too
-  // long, brackets that do not close) is left out and the rest is compiled;
-  // errorText() then names it. Returns false (and keeps the previous
-  // grammar) when the grammar cannot be built; errorText() then says why.
+  // Replaces the whole command set. A phrase that cannot be listened for
+  // (VoicePhrase::parse refuses it: too long, brackets that do not close) is
+  // left out and the rest is compiled; errorText() then names it at once.
+  // The grammar may be built after the call returns, off the caller's
+  // thread: grammarPending() is true until grammarReady() reports it (false:
+  // it could not be built, the one before it stays, errorText() says why).
+  // The grammar before it keeps listening meanwhile; an utterance that ends
+  // while a newer grammar is being built is decided by the newer one.
+  // Returns false when no grammar can be built at all (no speech model).
   virtual bool setCommands(const std::vector<GrammarCommand>& commands) = 0;
+  // A grammar asked for by setCommands() is still being built.
+  virtual bool grammarPending() const { return false; }
 
   // Opens a listening session. Returns false when there is no audio input
   // (hasAudioInput() false) or the engine failed; errorText() says why.
@@ -68,6 +79,9 @@ class Recognizer : public QObject {
   static std::unique_ptr<Recognizer> createReal(const RecognizerOptions& options, QObject* parent = nullptr);
 
  signals:
+  // The grammar of the last setCommands() call is in (ok), or could not be
+  // built and the one before it stays (errorText() says why).
+  void grammarReady(bool ok);
   // Speech began inside an open session.
   void hearingStarted();
   // A phrase matched a command. confidence is 0..100.

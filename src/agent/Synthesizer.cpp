@@ -122,6 +122,50 @@ bool Synthesizer::ready() {
   return f.get();
 }
 
+QStringList Synthesizer::ipaFor(const QStringList& words, const QString& espeakVoice) {
+  QStringList out;
+  out.reserve(words.size());
+  constexpr qsizetype kBatch = 200;
+  for (qsizetype from = 0; from < words.size(); from += kBatch) {
+    const QStringList batch = words.mid(from, kBatch);
+    std::promise<QStringList> p;
+    auto f = p.get_future();
+    post([&] {
+      QStringList ipa;
+      const QString v = ready_ ? resolveVoice(espeakVoice) : QString();
+      const bool ok = !v.isEmpty() && espeak_SetVoiceByName(v.toUtf8().constData()) == EE_OK;
+      for (const QString& w : batch) {
+        QString one;
+        const QByteArray text = w.toUtf8();
+        const void* at = text.constData();
+        // One clause at a time; a word with punctuation inside may take several.
+        constexpr int kIpa = 0x02;
+        while (ok && at) {
+          const char* phonemes = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, kIpa);
+          if (!phonemes) break;
+          const QString part = QString::fromUtf8(phonemes).trimmed();
+          if (!part.isEmpty()) one += (one.isEmpty() ? QString() : QStringLiteral(" ")) + part;
+        }
+        ipa << one;
+      }
+      p.set_value(ipa);
+    });
+    out << f.get();
+  }
+  return out;
+}
+
+QString Synthesizer::engineVersion() {
+  std::promise<QString> p;
+  auto f = p.get_future();
+  post([&] {
+    const char* path = nullptr;
+    const char* version = espeak_Info(&path);
+    p.set_value(version ? QString::fromUtf8(version) : QString());
+  });
+  return f.get();
+}
+
 bool Synthesizer::voiceAvailable(const QString& espeakVoice) {
   std::promise<bool> p;
   auto f = p.get_future();

@@ -6,6 +6,7 @@
 // returns at once; the caller polls SynthJob::done (no Qt objects are touched
 // by the worker).
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -50,6 +51,14 @@ class Synthesizer {
   bool voiceAvailable(const QString& espeakVoice);
   // Whether the engine started.
   bool ready();
+
+  // espeak-ng's pronunciation of each word in IPA, "" where it gives none
+  // (waits for the worker: never call it on the window's thread). Words go
+  // to the engine in small batches, so that speech queued meanwhile is not
+  // held up for long.
+  QStringList ipaFor(const QStringList& words, const QString& espeakVoice);
+  // The engine's version ("1.51"): pronunciations are kept per version.
+  QString engineVersion();
 
  private:
   Synthesizer();

@@ -2,10 +2,15 @@
 // the model's phones, and the decoder taking them.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "agent/Pronunciation.h"
 #include "agent/SphinxEngine.h"
 
 using agent::Pronunciation;
+using agent::PronunciationCache;
 using agent::SphinxEngine;
 
 namespace {
@@ -80,6 +85,88 @@ TEST(Pronunciation, TheDecoderTakesTheNewWords) {
   EXPECT_FALSE(engine->addWords({{QStringLiteral("zork"), QStringLiteral("Z QQ K")}}, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("QQ")));
   EXPECT_FALSE(engine->hasWord(QStringLiteral("zork")));
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+const QStringList kNames{QStringLiteral("kelmora"), QStringLiteral("zantor"), QStringLiteral("cmd01258"),
+                         QStringLiteral("dail")};
+
+TEST(PronunciationCache, ASecondRunWithTheSameWordsAsksEspeakForNone) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sub/pronunciations.tsv");  // the folder is made
+  const QStringList fresh = Pronunciation::phonesFor(kNames);
+  {
+    PronunciationCache cache(path);
+    EXPECT_EQ(cache.phonesFor(kNames), fresh);
+    EXPECT_EQ(cache.computedLastTime(), kNames.size());
+    EXPECT_EQ(cache.phonesFor(kNames), fresh);
+    EXPECT_EQ(cache.computedLastTime(), 0);
+  }
+  ASSERT_TRUE(QFile::exists(path));
+  PronunciationCache next(path);
+  EXPECT_EQ(next.phonesFor(kNames), fresh);
+  EXPECT_EQ(next.computedLastTime(), 0);
+  // Only the new word is asked for.
+  EXPECT_EQ(next.phonesFor({QStringLiteral("kelmora"), QStringLiteral("zorblat")}).size(), 2);
+  EXPECT_EQ(next.computedLastTime(), 1);
+}
+
+TEST(PronunciationCache, ADamagedFileIsReadAroundAndWrittenAnewWhole) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("pronunciations.tsv");
+  PronunciationCache first(path);
+  const QStringList fresh = first.phonesFor(kNames);
+  const QByteArray good = readFile(path);
+  const QList<QByteArray> lines = good.split('\n');
+  ASSERT_GE(lines.size(), 4);
+  const QByteArray version = lines[0].split('\t').value(1);
+  ASSERT_FALSE(version.isEmpty());
+  // Kept lines with damage around them: binary junk, a line cut short, a
+  // line of another espeak-ng version (its word is asked for again), a
+  // missing final newline.
+  QByteArray damaged("\x00\xff\xfe junk\n\t\t\n");
+  damaged += "zantor\t" + version + "\n";            // cut short
+  damaged += "dail\t0.0-other\tdˈeɪl\n";            // another version
+  damaged += "cmd01258\t" + version + "\tz\tz\n";   // too many fields
+  for (const QByteArray& l : lines)
+    if (l.startsWith("kelmora\t")) damaged += l;     // no newline at the end
+  writeFile(path, damaged);
+  PronunciationCache second(path);
+  EXPECT_EQ(second.phonesFor(kNames), fresh);
+  EXPECT_EQ(second.computedLastTime(), 3);  // all but kelmora
+  // Written again whole: every line well-formed, of this version.
+  const QList<QByteArray> now = readFile(path).split('\n');
+  int kept = 0;
+  for (const QByteArray& l : now) {
+    if (l.isEmpty()) continue;
+    const QList<QByteArray> f = l.split('\t');
+    EXPECT_EQ(f.size(), 3) << l.toStdString();
+    EXPECT_EQ(f.value(1), version) << l.toStdString();
+    ++kept;
+  }
+  EXPECT_EQ(kept, kNames.size());
+}
+
+TEST(PronunciationCache, AFileThatCannotBeWrittenStillGivesPronunciations) {
+  QTemporaryDir dir;
+  // A folder where the file should be.
+  const QString path = dir.filePath("pronunciations.tsv");
+  ASSERT_TRUE(QDir().mkpath(path));
+  PronunciationCache cache(path);
+  EXPECT_EQ(cache.phonesFor(kNames), Pronunciation::phonesFor(kNames));
+  PronunciationCache none{QString()};
+  EXPECT_EQ(none.phonesFor(kNames), Pronunciation::phonesFor(kNames));
+  EXPECT_EQ(none.phonesFor(kNames).size(), kNames.size());
 }
 
 TEST(Pronunciation, AMissingModelIsReported) {

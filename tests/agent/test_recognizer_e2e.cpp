@@ -112,6 +112,59 @@ std::vector<GrammarCommand> grammarOf(const std::vector<Case>& cs) {
   return g;
 }
 
+// Many commands of words the dictionary knows ("open the calendar number
+// seven"): a grammar that takes a while to build.
+std::vector<GrammarCommand> manyCommands(int count) {
+  const QStringList verbs = QStringLiteral("open close start stop show hide play check find send").split(u' ');
+  const QStringList objects =
+      QStringLiteral("calendar music browser editor weather news photos video notes clock").split(u' ');
+  const QStringList numbers =
+      QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
+                     "sixteen seventeen eighteen nineteen twenty").split(u' ');
+  std::vector<GrammarCommand> out;
+  for (int i = 0; i < count; ++i) {
+    const int n = int(numbers.size()), o = int(objects.size()), v = int(verbs.size());
+    out.push_back({QStringLiteral("many%1").arg(i), QStringLiteral("%1 the %2 number %3 %4")
+                                                        .arg(verbs[i % v], objects[(i / v) % o], numbers[(i / v / o) % n],
+                                                             numbers[(i / v / o / n) % n])});
+  }
+  return out;
+}
+
+// setCommands() returns before the grammar is built; a session opened
+// meanwhile keeps what is said for it.
+TEST_F(RecognizerE2E, TheGrammarIsBuiltWhileTheCallerGoesOn) {
+  auto r = make();
+  QSignalSpy ready(r.get(), &Recognizer::grammarReady);
+  auto commands = manyCommands(3000);
+  commands.push_back({"time", "what time is it"});
+  ASSERT_TRUE(r->setCommands(commands)) << r->errorText().toStdString();
+  EXPECT_TRUE(r->grammarPending());
+  say(QStringLiteral("what time is it"));
+  ASSERT_TRUE(r->startListening());
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 60000));
+  EXPECT_TRUE(ready[0][0].toBool());
+  EXPECT_FALSE(r->grammarPending());
+}
+
+// The commands change while a session is open: the grammar before keeps
+// listening while the new one is built, and an utterance that ends
+// meanwhile is decided by the new one.
+TEST_F(RecognizerE2E, AnUtteranceEndingWhileANewGrammarIsBuiltIsDecidedByIt) {
+  auto r = make();
+  QSignalSpy ready(r.get(), &Recognizer::grammarReady);
+  ASSERT_TRUE(r->setCommands({{"time", "what time is it"}, {"date", "what date is it"}}));
+  ASSERT_TRUE(ready.wait(60000));
+  ASSERT_TRUE(r->startListening());
+  auto commands = manyCommands(3000);
+  commands.push_back({"clock", "what time is it"});
+  commands.push_back({"date", "what date is it"});
+  say(QStringLiteral("what time is it"));
+  ASSERT_TRUE(r->setCommands(commands));
+  EXPECT_EQ(waitDecision(*r).command, QStringLiteral("clock"));
+}
+
 TEST_F(RecognizerE2E, NamesTheCommandThatWasSaid) {
   auto r = make();
   ASSERT_TRUE(r->hasAudioInput()) << r->errorText().toStdString();
@@ -377,6 +430,34 @@ class ListeningOffE2E : public RecognizerE2E {
   CharacterPtr character_;
   QStringList commands_;
 };
+
+// Listening says it is on in the agent log once the grammar of the
+// character's commands is in, at the start and after the commands changed;
+// the call that switched it on did not wait for the grammar.
+TEST_F(ListeningOffE2E, TheLogSaysListeningOnOnceTheGrammarIsIn) {
+  QTemporaryDir logDir;
+  const QString log = logDir.filePath(QStringLiteral("agent.log"));
+  qputenv("KELMORI_AGENT_LOG", log.toLocal8Bit());
+  auto listenOns = [&] {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("\tListen\ton\ttrue")) : 0;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      character_->listen(false);
+      for (const GrammarCommand& c : manyCommands(3000)) character_->commands().add(c.name, c.name, c.voicePhrase);
+    }
+    ASSERT_TRUE(character_->listen(true)) << host_->recognizer()->errorText().toStdString();
+    EXPECT_TRUE(host_->recognizer()->grammarPending());
+    EXPECT_EQ(listenOns(), round);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listenOns() == round + 1; }, 60000));
+    EXPECT_FALSE(host_->recognizer()->grammarPending());
+  }
+  say(QStringLiteral("what date is it"));
+  EXPECT_EQ(decision().toStdString(), "date");
+  qunsetenv("KELMORI_AGENT_LOG");
+}
 
 // The keep-alive switches listening off and on again: the phrase said while
 // no session was open is heard by the next one.
