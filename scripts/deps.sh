@@ -18,7 +18,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xserver-xephyr x11-xkb-utils xdotool x11-utils x11-xserver-utils
-  sox poppler-utils dovecot-pop3d dovecot-core strace
+  sox poppler-utils dovecot-pop3d dovecot-core strace time
   clang libclang-rt-14-dev
   dbus dbus-daemon at-spi2-core libatspi2.0-dev
   lintian appstream desktop-file-utils

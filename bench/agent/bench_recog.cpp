@@ -10,7 +10,12 @@
 //
 //   bench_recog [--set measure|tune] [--per-cell N] [--cells LIST] [--no-ps]
 //               [--latency-rounds N] [--oog-voices N] [--pace X] [--verbose]
-//               [--voices LIST]
+//               [--voices LIST] [--compile-only]
+//
+// First, grammar compile and memory at 1,000 and 10,000 commands (a quarter
+// of them unknown names), each in a process of its own: the first compile,
+// 20 recompiles, the resident memory after them, against sphinx_jsgf2fsg and
+// pocketsphinx_continuous on the same grammar. --compile-only stops there.
 //
 // --set tune uses other commands and other voices than --set measure: tune
 // on the first, report the second. --cells takes e.g. "none/0,white20/1500".
@@ -302,6 +307,121 @@ struct Score {
 
 QStringList listArg(const QString& s) { return s.split(u',', Qt::SkipEmptyParts); }
 
+// Runs the event loop until the recogniser reports the grammar in; false
+// when it failed or took over two minutes.
+bool waitGrammar(Recognizer& r) {
+  bool ok = false, done = false;
+  QEventLoop loop;
+  QObject ctx;
+  QObject::connect(&r, &Recognizer::grammarReady, &ctx, [&](bool good) {
+    ok = good;
+    done = true;
+    loop.quit();
+  });
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  if (r.grammarPending()) loop.exec();
+  else done = ok = true;
+  return done && ok;
+}
+
+double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Grammar compile time and resident memory with `n` commands, a share
+// `unknown` of them names the dictionary lacks (their pronunciations come
+// from espeak-ng the first time, from the cache after), against the
+// anchors on the same grammar: sphinx_jsgf2fsg compiling its JSGF text, and
+// pocketsphinx_continuous holding it (its peak resident memory).
+int compileAndMemory(int n, double unknown) {
+  QTemporaryDir tmp;
+  std::vector<Item> items;
+  const QStringList phrases = speech_support::manyPhrases(n, unknown);
+  for (int i = 0; i < n; ++i) items.push_back({QStringLiteral("cmd%1").arg(i), phrases[i], phrases[i]});
+  std::vector<GrammarCommand> commands;
+  for (const Item& i : items) commands.push_back({i.name, i.phrase});
+  std::vector<GrammarCommand> changed = commands;
+  changed.push_back({QStringLiteral("extra"), QStringLiteral("open the extra window")});
+
+  const long bareKb = residentKb();
+  RecognizerOptions o;
+  o.pronunciationCache = tmp.filePath(QStringLiteral("pronunciations.tsv"));
+  auto rec = Recognizer::createReal(o);
+  rec->setCommands({});
+  if (!waitGrammar(*rec)) {
+    std::printf("no recogniser: %s\n", qPrintable(rec->errorText()));
+    return 1;
+  }
+  const long modelKb = residentKb();
+  QElapsedTimer t;
+  t.start();
+  rec->setCommands(commands);
+  if (!waitGrammar(*rec)) {
+    std::printf("compile failed: %s\n", qPrintable(rec->errorText()));
+    return 1;
+  }
+  const double firstMs = msSince(t);
+  const long grammarKb = residentKb();
+  std::vector<double> recompiles;
+  long afterOneKb = 0;
+  for (int k = 0; k < 20; ++k) {
+    t.start();
+    rec->setCommands(k % 2 ? commands : changed);
+    waitGrammar(*rec);
+    recompiles.push_back(msSince(t));
+    if (k == 0) afterOneKb = residentKb();
+  }
+  const long afterKb = residentKb();
+
+  // The anchors on the same grammar.
+  std::vector<VoicePhrase> parsed;
+  for (const Item& i : items) parsed.push_back(VoicePhrase::parse(i.phrase));
+  const QString jsgf = tmp.filePath(QStringLiteral("commands.gram"));
+  {
+    QFile f(jsgf);
+    if (f.open(QIODevice::WriteOnly)) f.write(JsgfGrammar::build(parsed).jsgf);
+  }
+  std::vector<double> jsgf2fsg;
+  for (int k = 0; k < 3; ++k) {
+    QProcess p;
+    t.start();
+    p.start(QStringLiteral("sphinx_jsgf2fsg"), {QStringLiteral("-jsgf"), jsgf, QStringLiteral("-fsg"),
+                                                tmp.filePath(QStringLiteral("out.fsg"))});
+    p.waitForFinished(300000);
+    jsgf2fsg.push_back(msSince(t));
+  }
+  const PsGrammar psg = writePsGrammar(items, tmp.path());
+  const QString quiet = tmp.filePath(QStringLiteral("quiet.wav"));
+  writeWav(quiet, std::vector<int16_t>(kRate * 2, 0));
+  QProcess ps;
+  ps.start(QStringLiteral("/usr/bin/time"),
+           {QStringLiteral("-f"), QStringLiteral("maxrss %M"), QStringLiteral("pocketsphinx_continuous"),
+            QStringLiteral("-hmm"), SphinxEngine::defaultModelFolder() + QStringLiteral("/en-us"), QStringLiteral("-dict"),
+            psg.dict, QStringLiteral("-fsg"), psg.jsgf, QStringLiteral("-infile"), quiet, QStringLiteral("-logfn"),
+            QStringLiteral("/dev/null")});
+  ps.waitForFinished(300000);
+  const QByteArray err = ps.readAllStandardError();
+  const qsizetype at = err.lastIndexOf("maxrss ");
+  const double psMb = at < 0 ? -1 : err.mid(at + 7).trimmed().toDouble() / 1024.0;
+
+  const double target = n <= 1000 ? 80 : 200;
+  std::printf("%d commands (%.0f%% unknown names):\n", n, unknown * 100);
+  std::printf("  grammar compile: first %.0f ms (pronunciations computed), recompile median %.0f ms, max %.0f ms; "
+              "sphinx_jsgf2fsg on the same grammar: median %.0f ms  [target: no slower]\n",
+              firstMs, median(recompiles), *std::max_element(recompiles.begin(), recompiles.end()), median(jsgf2fsg));
+  std::printf("  resident memory: %.1f MB bare, %.1f MB with the model, %.1f MB with the grammar, %.1f MB after one "
+              "recompile, %.1f MB after 20 recompiles; pocketsphinx_continuous with the same grammar: %.1f MB  "
+              "[target <= %.0f MB, no growth]\n",
+              bareKb / 1024.0, modelKb / 1024.0, grammarKb / 1024.0, afterOneKb / 1024.0, afterKb / 1024.0, psMb,
+              target);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,7 +429,8 @@ int main(int argc, char** argv) {
   QString set = QStringLiteral("measure");
   int perCell = 42, rounds = 10, oogVoices = 7;
   double pace = 4.0;
-  bool verbose = false, withPs = true;
+  bool verbose = false, withPs = true, compileOnly = false;
+  int compileSize = 0;
   QString cellsArg, voicesArg;
   for (int i = 1; i < argc; ++i) {
     const QByteArray a = argv[i];
@@ -323,7 +444,14 @@ int main(int argc, char** argv) {
     else if (a == "--pace") pace = next().toDouble();
     else if (a == "--no-ps") withPs = false;
     else if (a == "--verbose") verbose = true;
+    else if (a == "--compile-only") compileOnly = true;
+    else if (a == "--commands") compileSize = next().toInt();
   }
+  // Compile and memory: each size in a process of its own (its memory its own).
+  if (compileSize > 0) return compileAndMemory(compileSize, 0.25);
+  for (int size : {1000, 10000})
+    QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--commands"), QString::number(size)});
+  if (compileOnly) return 0;
   const bool tune = set == u"tune";
   // Voices and variants: the measuring set and the tuning set share none.
   const QStringList voices = !voicesArg.isEmpty() ? listArg(voicesArg)
@@ -377,7 +505,7 @@ int main(int argc, char** argv) {
   const long loadedKb = residentKb();
   QElapsedTimer t;
   t.start();
-  if (!rec->setCommands(commands)) {
+  if (!rec->setCommands(commands) || !waitGrammar(*rec)) {
     std::printf("compile failed: %s\n", qPrintable(rec->errorText()));
     return 1;
   }

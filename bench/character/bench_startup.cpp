@@ -1,42 +1,46 @@
-// Start-up of the real kelmori with 1,000 stored commands, on a private Xvfb:
+// Start-up of the real kelmori with many stored commands, on a private Xvfb:
 //  - time to the greeting's first speech request (the agent log's first
 //    "Speak" line);
-//  - time to being ready to listen: the greeting's listening probe
-//    succeeded ("Listen on true"), i.e. the character is loaded and shown,
-//    every command is registered with the recogniser, and the load is at its
-//    end; the greeting's own speaking time is not in it (speech is queued);
+//  - time to being ready to listen: the agent log's first "Listen on true",
+//    written once listening is on with the grammar of every registered
+//    command in (the character is loaded and shown, every command is
+//    registered, the grammar built);
 //  - for information, the first re-arm of listening by the keep-alive after
 //    the greeting was spoken (this one includes the speaking time).
-// Target: ready in under 1.5 s.
+// Each size runs with voice phrases of dictionary words only, and with a
+// share of one-word names the dictionary lacks ("zukalomi"), whose
+// pronunciations the first start computes and later starts take from the
+// user's cache (the first start is reported apart).
+//
+//   bench_startup [RUNS] [--sizes 1000,10000] [--unknown 0.25]
+// Targets: ready in at most 500 ms at 1,000 commands, 1,500 ms at 10,000
+// (with unknown names: from the second start on).
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "commands/CommandStore.h"
 #include "platform/IniFile.h"
 #include "support/KelmoriRun.h"
+#include "../../tests/agent/support/speech_corpus.h"
 
 namespace {
 
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
 
-void storeCommands(const QString& ini, int total) {
-  static const QStringList verbs = QStringLiteral(
-      "open close start stop show hide play pause check read find search call send print save load launch run mute "
-      "lock clean update move copy delete rename zoom share record")
-                                       .split(u' ');
-  static const QStringList objects = QStringLiteral(
-      "calendar mail music browser editor terminal weather news photos video notes calculator clock alarm timer "
-      "radio podcast camera printer scanner map settings desktop window folder document letter report spreadsheet "
-      "picture garden kitchen office library contacts messages games chess recipes budget")
-                                         .split(u' ');
+// `total` commands, every one with its own phrase (speech_support::manyPhrases).
+void storeCommands(const QString& ini, int total, double unknown) {
+  const QStringList phrases = speech_support::manyPhrases(total, unknown);
   commands::CommandStore store(ini);
   for (int i = 0; i < total; ++i) {
-    const QString phrase = verbs[i % verbs.size()] + u' ' + objects[(i / verbs.size()) % objects.size()];
-    const QString name = QStringLiteral("cmd%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QString& phrase = phrases[i];
+    const QString name = QStringLiteral("cmd%1").arg(i, 5, 10, QLatin1Char('0'));
     switch (i % 4) {
       case 0:
         store.append(commands::Section::Programs, {name, QStringLiteral("/bin/true"), phrase, QStringLiteral("False")});
@@ -62,15 +66,18 @@ struct Sample {
   qint64 keepAlive = -1;
 };
 
-Sample once(const QString& display) {
+Sample once(const QString& display, int commands, double unknown, const QString& cache) {
   Sample s;
   kelmori_run::KelmoriRun run(kProgram, kData);
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+  run.addEnvironment(env);
   platform::IniFile(run.ini())
       .apply({{"Setup", "RunSetup", "1"},
               {"Setup", "listenalways", "1"},
               {"Setup", "listeninterval", "1000"},
               {"Setup", "personality", "0"}});
-  storeCommands(run.ini(), 1000);
+  storeCommands(run.ini(), commands, unknown);
   if (!run.start(display)) return s;
   run.waitFor(
       [&] {
@@ -108,22 +115,58 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-  std::vector<qint64> speech, ready, keep;
-  for (int i = 0; i < runs; ++i) {
-    const Sample s = once(x.display());
-    std::printf("run %d: first speech request %lld ms, ready to listen %lld ms, keep-alive after greeting %lld ms\n",
-                i + 1, static_cast<long long>(s.firstSpeech), static_cast<long long>(s.ready),
-                static_cast<long long>(s.keepAlive));
-    speech.push_back(s.firstSpeech);
-    ready.push_back(s.ready);
-    keep.push_back(s.keepAlive);
+  int runs = 3;
+  QList<int> sizes{1000, 10000};
+  double unknown = 0.25;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a = argv[i];
+    if (a == "--sizes" && i + 1 < argc) {
+      sizes.clear();
+      for (const QByteArray& n : QByteArray(argv[++i]).split(',')) sizes << n.toInt();
+    } else if (a == "--unknown" && i + 1 < argc) {
+      unknown = std::atof(argv[++i]);
+    } else {
+      runs = std::max(1, std::atoi(argv[i]));
+    }
   }
-  const qint64 r = median(ready);
-  std::printf("start-up with 1000 stored commands (median of %d):\n", runs);
-  std::printf("  greeting's first speech request: %lld ms\n", static_cast<long long>(median(speech)));
-  std::printf("  ready to listen:                 %lld ms (target < 1500 ms: %s)\n", static_cast<long long>(r),
-              r >= 0 && r < 1500 ? "met" : "NOT met");
-  std::printf("  first keep-alive re-arm after the spoken greeting: %lld ms\n", static_cast<long long>(median(keep)));
+  struct Row {
+    QString label;
+    qint64 speech, ready, keep, firstReady;
+    qint64 target;
+  };
+  std::vector<Row> rows;
+  QList<double> shares{0.0};
+  if (unknown > 0) shares << unknown;
+  for (int size : sizes)
+    for (double share : shares) {
+      QTemporaryDir cache;  // the user's cache, kept from one start to the next
+      std::vector<qint64> speech, ready, keep;
+      qint64 firstReady = -1;
+      for (int i = 0; i <= runs; ++i) {
+        const Sample s = once(x.display(), size, share, cache.path());
+        std::printf("%d commands, %.0f%% unknown, %s: first speech request %lld ms, ready to listen %lld ms, "
+                    "keep-alive after greeting %lld ms\n",
+                    size, share * 100, i == 0 ? "first start" : qPrintable(QStringLiteral("run %1").arg(i)),
+                    static_cast<long long>(s.firstSpeech), static_cast<long long>(s.ready),
+                    static_cast<long long>(s.keepAlive));
+        std::fflush(stdout);
+        if (i == 0) {
+          firstReady = s.ready;
+          continue;
+        }
+        speech.push_back(s.firstSpeech);
+        ready.push_back(s.ready);
+        keep.push_back(s.keepAlive);
+      }
+      rows.push_back({QStringLiteral("%1 commands, %2% unknown names").arg(size).arg(share * 100, 0, 'f', 0),
+                      median(speech), median(ready), median(keep), firstReady, size <= 1000 ? 500 : 1500});
+    }
+  std::printf("\nstart-up, median of %d starts after the first:\n", runs);
+  std::printf("%-34s %12s %12s %12s %14s\n", "", "first speech", "ready", "keep-alive", "first start");
+  for (const Row& r : rows)
+    std::printf("%-34s %9lld ms %9lld ms %9lld ms %11lld ms   target ready <= %lld ms: %s\n", qPrintable(r.label),
+                static_cast<long long>(r.speech), static_cast<long long>(r.ready), static_cast<long long>(r.keep),
+                static_cast<long long>(r.firstReady), static_cast<long long>(r.target),
+                r.ready >= 0 && r.ready <= r.target ? "met" : "NOT met");
   return 0;
 }

@@ -112,22 +112,12 @@ std::vector<GrammarCommand> grammarOf(const std::vector<Case>& cs) {
   return g;
 }
 
-// Many commands of words the dictionary knows ("open the calendar number
-// seven"): a grammar that takes a while to build.
+// Many commands of words the dictionary knows: a grammar that takes a
+// while to build.
 std::vector<GrammarCommand> manyCommands(int count) {
-  const QStringList verbs = QStringLiteral("open close start stop show hide play check find send").split(u' ');
-  const QStringList objects =
-      QStringLiteral("calendar music browser editor weather news photos video notes clock").split(u' ');
-  const QStringList numbers =
-      QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
-                     "sixteen seventeen eighteen nineteen twenty").split(u' ');
   std::vector<GrammarCommand> out;
-  for (int i = 0; i < count; ++i) {
-    const int n = int(numbers.size()), o = int(objects.size()), v = int(verbs.size());
-    out.push_back({QStringLiteral("many%1").arg(i), QStringLiteral("%1 the %2 number %3 %4")
-                                                        .arg(verbs[i % v], objects[(i / v) % o], numbers[(i / v / o) % n],
-                                                             numbers[(i / v / o / n) % n])});
-  }
+  const QStringList phrases = speech_support::manyPhrases(count);
+  for (int i = 0; i < count; ++i) out.push_back({QStringLiteral("many%1").arg(i), phrases[i]});
   return out;
 }
 

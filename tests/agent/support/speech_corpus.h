@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,40 @@ inline bool makeSpeechWav(const QString& text, const QString& path, const QStrin
   if (rc != 0) return false;
   QFile::remove(path);
   return QFile::rename(part, path);
+}
+
+// A one-word name the pronouncing dictionary lacks ("zukalomi"), one for
+// each i below 10,000.
+inline QString unknownName(int i) {
+  static const QStringList syllables = QStringLiteral("ka lo mi ze tor vin dra pel qui sar").split(u' ');
+  QString name = QStringLiteral("zu");
+  for (int k = 0; k < 4; ++k, i /= 10) name += syllables[i % 10];
+  return name;
+}
+
+// `count` different voice phrases of dictionary words ("open calendar",
+// "open calendar two", ... up to 13,200), with every n-th one an unknown
+// one-word name instead for a share `unknown` (0.25: every fourth).
+inline QStringList manyPhrases(int count, double unknown = 0) {
+  static const QStringList verbs = QStringLiteral(
+      "open close start stop show hide play pause check read find search call send print save load launch run "
+      "mute lock clean update move copy delete rename zoom share record").split(u' ');
+  static const QStringList objects = QStringLiteral(
+      "calendar mail music browser editor terminal weather news photos video notes calculator clock alarm timer "
+      "radio podcast camera printer scanner map settings desktop window folder document letter report "
+      "spreadsheet picture garden kitchen office library contacts messages games chess recipes budget")
+                                         .split(u' ');
+  static const QStringList numbers = QStringLiteral("two three four five six seven eight nine ten eleven").split(u' ');
+  const int every = unknown > 0 ? std::max(1, int(1.0 / unknown + 0.5)) : 0;
+  const int pairs = int(verbs.size() * objects.size());
+  QStringList out;
+  for (int i = 0; i < count; ++i) {
+    QString phrase = verbs[i % verbs.size()] + u' ' + objects[(i / verbs.size()) % objects.size()];
+    if (i >= pairs) phrase += u' ' + numbers[(i / pairs - 1) % numbers.size()];
+    if (every && i % every == every - 1) phrase = unknownName(i);
+    out << phrase;
+  }
+  return out;
 }
 
 struct CorpusCommand {

@@ -94,6 +94,7 @@ class KelmoriRun {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), config_.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), config_.path() + QStringLiteral("/cache"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
