@@ -205,6 +205,10 @@ bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& word
       }
     todo.emplace_back(word.toUtf8(), list.join(u' ').toUtf8());
   }
+  // Adding words rebuilds the active search's tree, which an utterance in
+  // progress still points into: it ends first (decoding on would read freed
+  // memory).
+  if (!todo.empty()) abortUtterance();
   for (size_t i = 0; i < todo.size(); ++i) {
     const bool last = i + 1 == todo.size();
     if (ps_add_word(ps_, todo[i].first.constData(), todo[i].second.constData(), last ? TRUE : FALSE) < 0) {

@@ -82,6 +82,7 @@ class SphinxEngine {
   std::vector<std::pair<QString, QString>> lookupDictionary(const QStringList& words) const;
   // Adds words with their phones ("K EH L M AO R AH"); a word already in the
   // dictionary is kept as it is. Returns false (with *error) on a bad phone.
+  // An utterance in progress ends without a result when any word is added.
   bool addWords(const std::vector<std::pair<QString, QString>>& words, QString* error);
 
   // Compiles a JSGF grammar into the search `name` and makes it the active
