@@ -13,6 +13,7 @@
 #include "controls/XpBs.h"
 #include "controls/XpProgressBar.h"
 #include "platform/EventGuard.h"
+#include "platform/TaskPane.h"
 
 namespace controls {
 
@@ -157,6 +158,29 @@ class LabelAccessible : public PressableAccessible {
   void press() override { pressLater(widget(), "Label.accessiblePress", clickMiddle); }
 };
 
+// A task pane's item: a push button named by its text, pressed after the
+// tool's request was answered (an item may open a modal dialog).
+class TaskItemAccessible : public PressableAccessible {
+ public:
+  explicit TaskItemAccessible(platform::TaskPaneItem* b) : PressableAccessible(b, QAccessible::Button) {}
+  platform::TaskPaneItem* item() const { return static_cast<platform::TaskPaneItem*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString own = widget()->accessibleName();
+      return own.isEmpty() ? captionText(item()->text()) : own;
+    }
+    if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty()) return item()->toolTip();
+    return PressableAccessible::text(t);
+  }
+
+ protected:
+  void press() override {
+    pressLater(widget(), "TaskPaneItem.accessiblePress", [](QWidget* w) { static_cast<platform::TaskPaneItem*>(w)->click(); });
+  }
+  QChar accessKey() const override { return accessKeyOf(item()->text()); }
+};
+
 class ProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
   explicit ProgressAccessible(Xp_ProgressBar* b) : QAccessibleWidget(b, QAccessible::ProgressBar) {}
@@ -206,6 +230,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (auto* b = qobject_cast<ChameleonButton*>(w)) return new ChameleonAccessible(b);
   if (className == QLatin1String("controls::XpBs"))
     if (auto* b = qobject_cast<XpBs*>(w)) return new XpBsAccessible(b);
+  if (className == QLatin1String("platform::TaskPaneItem"))
+    if (auto* b = qobject_cast<platform::TaskPaneItem*>(w)) return new TaskItemAccessible(b);
   if (className == QLatin1String("controls::Xp_ProgressBar"))
     if (auto* b = qobject_cast<Xp_ProgressBar*>(w)) return new ProgressAccessible(b);
   if (className == QLatin1String("QLabel")) {

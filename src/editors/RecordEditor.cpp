@@ -241,8 +241,11 @@ void RecordEditor::setBoxText(const QString& name, const QString& text) {
 void RecordEditor::Form_Load() {
   core::handled(kind_.window + QStringLiteral(".Form_Load"), [&] {
     if (core::CLang::Load_from_Lang_File(this)) return;
-    core::Module1::CenterForm(this);
     buildTaskPane();
+    // As large as what it holds: the pane's items and the boxes, never cut
+    // behind a scroll bar (the macro editor's four items).
+    resize(size().expandedTo(sizeHint()));
+    core::Module1::CenterForm(this);
     n_ = kind_.openingRow ? kind_.openingRow() + 1
          : kind_.list     ? (panel::panelForm().*(kind_.list))->ListIndex() + 1
                           : 0;

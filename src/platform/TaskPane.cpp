@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 #include <QScrollArea>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,6 +158,81 @@ QPixmap ImageList::appWatermark() {
   return pm;
 }
 
+namespace {
+constexpr int kItemMargin = 2;   // around the icon and the text
+constexpr int kIconGap = 6;      // between the icon and the text
+const QColor kItemText(0x21, 0x46, 0x9a);
+const QColor kItemHover(0x42, 0x8e, 0xff);
+}  // namespace
+
+TaskPaneItem::TaskPaneItem(QWidget* parent) : QToolButton(parent) {
+  setAutoRaise(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setAttribute(Qt::WA_Hover);
+}
+
+QRect TaskPaneItem::textRect(int width) const {
+  const int left = kItemMargin + (icon().isNull() ? 0 : iconSize().width() + kIconGap);
+  return QRect(left, kItemMargin, qMax(1, width - left - kItemMargin), 0);
+}
+
+int TaskPaneItem::heightForWidth(int width) const {
+  const QRect area = textRect(width);
+  const QRect needed = fontMetrics().boundingRect(QRect(0, 0, area.width(), 100000), kTextFlags, text());
+  const int iconHeight = icon().isNull() ? 0 : iconSize().height();
+  return qMax(iconHeight, needed.height()) + 2 * kItemMargin + 2;
+}
+
+QSize TaskPaneItem::sizeHint() const {
+  // One line when there is room for it.
+  const int oneLine = fontMetrics().boundingRect(QRect(0, 0, 100000, 1000), kTextFlags, text()).width();
+  const int width = textRect(0).left() + oneLine + kItemMargin + 1;
+  return QSize(width, heightForWidth(width));
+}
+
+QSize TaskPaneItem::minimumSizeHint() const {
+  // As narrow as the longest word; the height follows the width
+  // (heightForWidth), so the least is one line.
+  int widest = 0;
+  for (const QString& word : QString(text()).remove(u'&').split(u' ', Qt::SkipEmptyParts))
+    widest = qMax(widest, fontMetrics().horizontalAdvance(word));
+  const int iconHeight = icon().isNull() ? 0 : iconSize().height();
+  return QSize(textRect(0).left() + widest + kItemMargin + 1,
+               qMax(iconHeight, fontMetrics().height()) + 2 * kItemMargin + 2);
+}
+
+bool TaskPaneItem::event(QEvent* e) {
+  if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
+  return QToolButton::event(e);
+}
+
+void TaskPaneItem::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const bool hover = underMouse() && isEnabled();
+  if (!icon().isNull()) {
+    const int y = (height() - iconSize().height()) / 2;
+    icon().paint(&p, QRect(QPoint(kItemMargin, qMax(kItemMargin, y)), iconSize()),
+                 Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  }
+  QFont f = font();
+  f.setUnderline(hover);
+  p.setFont(f);
+  p.setPen(!isEnabled() ? palette().color(QPalette::Disabled, QPalette::ButtonText) : hover ? kItemHover : kItemText);
+  QRect area = textRect(width());
+  area.setHeight(height() - 2 * kItemMargin);
+  p.drawText(area, kTextFlags, text());
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(0, 0, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+  }
+}
+
 TaskPane::TaskPane(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TaskPane"));
   auto* outer = new QVBoxLayout(this);
@@ -279,12 +355,25 @@ QWidget* TaskPane::barHeader(const QString& barKey) const {
 
 void TaskPane::clickItem(const QString& key) { emit itemClick(key); }
 
+QSize TaskPane::sizeHint() const {
+  QSize hint = QWidget::sizeHint();
+  const int w = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : qMax(width(), hint.width());
+  const int needed = contentLayout_->hasHeightForWidth() ? contentLayout_->totalHeightForWidth(w)
+                                                           : contentLayout_->totalSizeHint().height();
+  hint.setHeight(qMax(hint.height(), needed));
+  return hint;
+}
+
 void TaskPane::rebuild() {
   // Remove the old widgets (the stretch at the end stays).
   while (contentLayout_->count() > 1) {
     QLayoutItem* li = contentLayout_->takeAt(0);
     if (QWidget* w = li->widget()) {
       w->hide();
+      // Gone by name at once (it is deleted later: the rebuild may come
+      // from one of its own items' clicks), so lookups find the new one.
+      for (QWidget* c : w->findChildren<QWidget*>()) c->setObjectName(QString());
+      w->setObjectName(QString());
       w->deleteLater();
     }
     delete li;
@@ -331,14 +420,9 @@ void TaskPane::rebuild() {
       bl->addWidget(d);
     }
     for (const Item& it : b.items) {
-      auto* btn = new QToolButton(body);
+      auto* btn = new TaskPaneItem(body);
       btn->setObjectName(QStringLiteral("item:") + it.key);
       btn->setText(it.text);
-      btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-      btn->setAutoRaise(true);
-      btn->setCursor(Qt::PointingHandCursor);
-      btn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-      btn->setMinimumWidth(0);
       QIcon ic = itemIcons_ ? itemIcons_->icon(it.icon) : QIcon();
       if (!ic.isNull()) {
         btn->setIcon(ic);
@@ -350,8 +434,6 @@ void TaskPane::rebuild() {
         f.setBold(true);
         btn->setFont(f);
       }
-      btn->setStyleSheet(QStringLiteral("QToolButton{color:#21469a;border:none;text-align:left}"
-                                        "QToolButton:hover{color:#428eff;text-decoration:underline}"));
       const QString key = it.key;
       connect(btn, &QToolButton::clicked, this, [this, key] { emit itemClick(key); });
       bl->addWidget(btn);
@@ -362,6 +444,7 @@ void TaskPane::rebuild() {
     connect(header, &QToolButton::toggled, this, [this, barKey](bool on) { setExpanded(barKey, on); });
     contentLayout_->insertWidget(pos++, group);
   }
+  updateGeometry();  // its height hint follows what it holds
 }
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 // key, a title (with an optional title icon), a description text, an
 // optional watermark picture and a list of items; each item has a key, a
 // text ("&" marks its access key), an icon number, an optional tooltip and
-// an optional emphasis. Clicking an item emits itemClick with its key.
+// an optional emphasis. Clicking an item emits itemClick with its key. Item
+// texts wrap over several lines where the pane is too narrow for them.
 //
 // Icons are numbers into two ImageLists shared by every task pane of the
 // program (appItemIcons(), appTitleIcons()); numbers count from 1, as the
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -41,6 +43,31 @@ class ImageList {
  private:
   QSize size_;
   std::vector<QIcon> icons_;
+};
+
+// One item of a task pane: a flat button with its icon and its text, the
+// text wrapped over as many lines as the pane's width needs (never cut
+// short with "..."), "&" marking its access key. Assistive tools see a push
+// button whose press is carried out after their request was answered
+// (controls/Accessibility.h), so an item that opens a dialog never keeps
+// the tool waiting.
+class TaskPaneItem : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit TaskPaneItem(QWidget* parent = nullptr);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // Where the text goes for a button of the given width (the left part
+  // holds the icon).
+  QRect textRect(int width) const;
+  // The text's flags: wrapped at words, the access key underlined.
+  static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 };
 
 class TaskPane : public QWidget {
@@ -98,6 +125,10 @@ class TaskPane : public QWidget {
 
   // Reports a click on the item (as the user's click does).
   void clickItem(const QString& key);
+
+  // As tall as its bars and items need at its width, so that the window
+  // holding it can be as large as what it holds (more only scrolls).
+  QSize sizeHint() const override;
 
  signals:
   void itemClick(const QString& key);

@@ -192,6 +192,9 @@ TEST_F(a11yControls, TaskPaneGroupsAndItems) {
     EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(e.name));
     ASSERT_TRUE(hasPress(item));
     press(item);
+    // The tool's request is answered first: an item may open a modal
+    // dialog, which must not keep the tool waiting.
+    EXPECT_FALSE(keys.contains(QString::fromLatin1(e.item))) << "the item ran inside the tool's request";
     ASSERT_TRUE(testing_support::pumpUntil([&] { return keys.contains(QString::fromLatin1(e.item)); }, 5000));
   }
 }

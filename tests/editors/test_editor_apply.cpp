@@ -2,11 +2,16 @@
 // which fields are written (and how they are normalised), the order of the
 // spoken " Changes Saved" and the re-registration, the list refresh, and
 // that the window closes only after a write.
+#include <QApplication>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 #include <map>
 
+#include "automation/AutomationForms.h"
 #include "core/AppState.h"
+#include "core/FormRegistry.h"
 #include "platform/Launcher.h"
 #include "support/EditorFixture.h"
 
@@ -223,6 +228,47 @@ TEST_F(EditorApplyDetails, DesignNewCartoonScriptStartsZantorFirst) {
     EXPECT_NE(openEditor(Section::CartoonScripts), nullptr) << "the editor stays open";
     e->close();
   }
+}
+
+// Every editor window is as large as what it holds, with normal fonts and
+// with fonts twice as large (a 200% desktop): each task item shows whole
+// in its pane without a scroll bar (the macro editor's fourth item, "Close
+// This Window", was cut), and each box lies inside the window.
+TEST_F(EditorApplyDetails, EveryEditorShowsAllItHolds) {
+  automation::provideAutomationForms();
+  const QFont normal = QApplication::font();
+  for (const qreal scale : {1.0, 2.0}) {
+    QFont f = normal;
+    f.setPointSizeF(normal.pointSizeF() * scale);
+    QApplication::setFont(f);
+    for (const editors::EditorKind& kind : editors::editorKinds()) {
+      if (!kind.hasWindow) continue;
+      SCOPED_TRACE(kind.window.toStdString() + " at " + std::to_string(scale));
+      if (kind.list) open(kind.section, -1);
+      else core::loadForm(kind.window);
+      editors::RecordEditor* e = openEditor(kind.section);
+      ASSERT_NE(e, nullptr);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
+      auto* scroll = e->pane()->findChild<QScrollArea*>();
+      ASSERT_NE(scroll, nullptr);
+      EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the pane scrolls";
+      for (const editors::TaskItemSpec& item : kind.items) {
+        QWidget* w = e->pane()->itemWidget(item.key);
+        ASSERT_NE(w, nullptr) << item.key.toStdString();
+        const QRect inView(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+            << item.key.toStdString() << " is cut: " << inView.bottom() << " below " << scroll->viewport()->height();
+      }
+      for (const editors::FieldSpec& field : kind.fields) {
+        QWidget* box = e->box(field.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(e->rect().contains(QRect(box->mapTo(e, QPoint(0, 0)), box->size()))) << field.box.toStdString();
+      }
+      e->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  QApplication::setFont(normal);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // redrawing off collects changes, icons and tooltips per item.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -104,4 +105,41 @@ TEST(TaskPane, RedrawOffDefersTheWidgets) {
   EXPECT_NE(pane.itemWidget("ONE"), nullptr);
   pane.clear();
   EXPECT_EQ(pane.itemCount(), 0);
+}
+
+// Texts too long for the pane's width wrap over more lines instead of being
+// cut short with "...": every item is as tall as its wrapped text, and no
+// wider than the pane. The same with fonts twice as large (a 200% desktop).
+TEST(TaskPane, LongItemTextsWrapInsteadOfBeingCut) {
+  const QFont normal = QApplication::font();
+  for (const qreal scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    QFont f = normal;
+    f.setPointSizeF(normal.pointSizeF() * scale);
+    QApplication::setFont(f);
+    TaskPane pane;
+    fill(pane);
+    pane.addItem("WEB", {"SPEECHO", "Speech and So&und Options", 31, {}, false});
+    pane.addItem("WEB", {"GENOPTIONS", "&General Program Options", 33, {}, true});
+    pane.setFixedWidth(200);
+    pane.resize(200, 2000);
+    pane.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
+    bool wrapped = false;
+    for (const char* key : {"TUTOR", "CONTROL", "ABOUT", "UPDATE", "SPEECHO", "GENOPTIONS"}) {
+      SCOPED_TRACE(key);
+      auto* w = qobject_cast<platform::TaskPaneItem*>(pane.itemWidget(key));
+      ASSERT_NE(w, nullptr);
+      const QRect area = w->textRect(w->width());
+      const QRect needed = QFontMetrics(w->font()).boundingRect(QRect(0, 0, area.width(), 100000),
+                                                                platform::TaskPaneItem::kTextFlags, w->text());
+      EXPECT_LE(needed.width(), area.width());
+      EXPECT_GE(w->height(), needed.height());
+      if (needed.height() > QFontMetrics(w->font()).height()) wrapped = true;
+      const QRect inPane(w->mapTo(&pane, QPoint(0, 0)), w->size());
+      EXPECT_LE(inPane.right(), pane.width()) << "the item reaches past the pane";
+    }
+    EXPECT_TRUE(wrapped) << "no text needed a second line: the case is not shown";
+  }
+  QApplication::setFont(normal);
 }
