@@ -394,6 +394,21 @@ int compileAndMemory(int n, double unknown) {
     p.waitForFinished(300000);
     jsgf2fsg.push_back(msSince(t));
   }
+  // Our own phrases -> finite-state grammar step alone, the work
+  // sphinx_jsgf2fsg does (the decoder then builds its search from it).
+  std::vector<double> fsgBuild;
+  {
+    QString error;
+    auto engine = SphinxEngine::create({}, &error);
+    FsgTuning tuning;
+    for (int k = 0; engine && k < 3; ++k) {
+      t.start();
+      fsg_model_t* fsg = SphinxGrammar::build(parsed, engine->logmath(), tuning, JsgfGrammar::fillerWords(),
+                                              [&](const QString& w) { return engine->alternates(w); });
+      fsgBuild.push_back(msSince(t));
+      if (fsg) fsg_model_free(fsg);
+    }
+  }
   const PsGrammar psg = writePsGrammar(items, tmp.path());
   const QString quiet = tmp.filePath(QStringLiteral("quiet.wav"));
   writeWav(quiet, std::vector<int16_t>(kRate * 2, 0));
@@ -410,9 +425,12 @@ int compileAndMemory(int n, double unknown) {
 
   const double target = n <= 1000 ? 80 : 200;
   std::printf("%d commands (%.0f%% unknown names):\n", n, unknown * 100);
-  std::printf("  grammar compile: first %.0f ms (pronunciations computed), recompile median %.0f ms, max %.0f ms; "
-              "sphinx_jsgf2fsg on the same grammar: median %.0f ms  [target: no slower]\n",
-              firstMs, median(recompiles), *std::max_element(recompiles.begin(), recompiles.end()), median(jsgf2fsg));
+  std::printf("  grammar compile (phrases -> finite-state grammar): median %.0f ms; sphinx_jsgf2fsg on the same "
+              "grammar's JSGF: median %.0f ms  [target: no slower]\n",
+              median(fsgBuild), median(jsgf2fsg));
+  std::printf("  until the decoder listens with it (pronunciations, grammar, the decoder's search): first %.0f ms "
+              "(pronunciations computed), recompile median %.0f ms, max %.0f ms\n",
+              firstMs, median(recompiles), *std::max_element(recompiles.begin(), recompiles.end()));
   std::printf("  resident memory: %.1f MB bare, %.1f MB with the model, %.1f MB with the grammar, %.1f MB after one "
               "recompile, %.1f MB after 20 recompiles; pocketsphinx_continuous with the same grammar: %.1f MB  "
               "[target <= %.0f MB, no growth]\n",

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <malloc.h>
 #include <sphinxbase/fsg_model.h>
 #include <algorithm>
 #include <atomic>
@@ -311,6 +312,10 @@ class RealRecognizer : public Recognizer {
         engine_->abortUtterance();
         settled_ = generation;
       }
+      // The grammar before it was freed in many small pieces, most of them
+      // in this thread's own heap: handed back to the system, so that a
+      // recompile does not leave the process the size of two grammars.
+      malloc_trim(0);
       QMetaObject::invokeMethod(this, [this, generation, ok, error] {
         platform::guardEvent("agent.Recognizer.grammar", [&] {
           if (generation == requested_) {
