@@ -563,8 +563,14 @@ void Form1::quitProgram() {
 
 void Form1::Form_Unload() {
   // Errors are ignored. With Quitting set every window still open closes;
-  // otherwise the program ends at once.
+  // otherwise the program ends at once, and never without saying why: the
+  // main window was closed by the window system or another program (its
+  // close box, Alt+F4 through a window manager, a close request sent to it).
   try {
+    if (!core::appState().Quitting)
+      core::appendErrorRecord(QStringLiteral(
+          "Form1.Form_Unload: the main window was asked to close by the window system or another program; "
+          "kelmori ends"));
     core::CloseAll();
   } catch (...) {
   }
