@@ -4,7 +4,10 @@
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/logmath.h>
 #include <cmath>
+#include <map>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace agent {
 namespace {
@@ -93,6 +96,26 @@ class Graph {
     return from;
   }
 
+  // A phrase of plain words from `from`, sharing the states of the words it
+  // begins with another plain phrase (a tree of words): "open mail" and
+  // "open music" take one "open" arc. The language is the same as with a
+  // path per phrase, the decoder's search far smaller (its tree of
+  // pronunciations is built per state, over the words leaving it). Returns
+  // the end state.
+  int plainPath(int from, const QStringList& words) {
+    int cur = from;
+    for (const QString& w : words) {
+      const int id = wordId(w);
+      auto [it, fresh] = next_.try_emplace(std::pair{cur, id}, 0);
+      if (fresh) {
+        it->second = newState();
+        arc(cur, it->second, id);
+      }
+      cur = it->second;
+    }
+    return cur;
+  }
+
   // The shared loop: `back` --garbage--> ... ; entered by garbage words
   // into `back`, which returns to `loop`; `loop` ends the utterance.
   void makeTailLoop(int final) {
@@ -150,7 +173,21 @@ class Graph {
   std::vector<Arc> arcs_;
   std::vector<QByteArray> words_;
   std::unordered_map<QString, int> ids_;
+  std::map<std::pair<int, int>, int> next_;  // (state, word) → state, of plain phrases
 };
+
+// The words of a phrase made of words only (no optional parts, choices or
+// "..."), in order; false for any other phrase.
+bool plainWords(const PhraseNode& n, QStringList* out) {
+  if (n.kind == PhraseNode::Kind::Word) {
+    *out << n.word;
+    return true;
+  }
+  if (n.kind != PhraseNode::Kind::Sequence) return false;
+  for (const PhraseNode& item : n.items)
+    if (!plainWords(item, out)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -161,9 +198,17 @@ fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logma
   const int start = g.newState();
   const int final = g.newState();
   g.makeTailLoop(final);
+  std::set<int> plainEnds;
   for (const VoicePhrase& p : phrases) {
     if (!p.ok() || p.isBlank()) continue;
-    g.arc(g.build(p.listenTree(), start, true), final, -1);
+    const PhraseNode tree = p.listenTree();
+    QStringList words;
+    if (plainWords(tree, &words) && !words.isEmpty()) {
+      const int end = g.plainPath(start, words);
+      if (plainEnds.insert(end).second) g.arc(end, final, -1);
+      continue;
+    }
+    g.arc(g.build(tree, start, true), final, -1);
   }
   // The rejection path: at least one garbage word, then the shared loop.
   const int reject = g.newState();

@@ -1,6 +1,8 @@
 // The decoder grammar carries the further pronunciations of its words
 // ("read(2)") itself: the same arcs the decoder's own pass would add, and
-// the mark that tells the decoder they are there.
+// the mark that tells the decoder they are there. Phrases of plain words
+// share the words they begin with, and the grammar still takes exactly the
+// phrases.
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -81,6 +83,55 @@ TEST_F(SphinxGrammarTest, WithoutFurtherPronunciationsTheDecoderIsLeftNothingToA
   ASSERT_TRUE(fsg);
   EXPECT_TRUE(fsg_model_has_alt(fsg));  // marked, so the decoder does not walk the grammar again
   for (int w = 0; w < fsg_model_n_word(fsg); ++w) EXPECT_FALSE(fsg_model_is_alt(fsg, w)) << fsg_model_word_str(fsg, w);
+  fsg_model_free(fsg);
+}
+
+// The states reached from `states` through empty transitions.
+std::set<int> closure(fsg_model_t* fsg, std::set<int> states) {
+  std::vector<int> todo(states.begin(), states.end());
+  while (!todo.empty()) {
+    const int s = todo.back();
+    todo.pop_back();
+    for (fsg_arciter_t* it = fsg_model_arcs(fsg, s); it; it = fsg_arciter_next(it)) {
+      const fsg_link_t* l = fsg_arciter_get(it);
+      if (fsg_link_wid(l) < 0 && states.insert(fsg_link_to_state(l)).second) todo.push_back(fsg_link_to_state(l));
+    }
+  }
+  return states;
+}
+
+// Whether the grammar takes exactly these words, start to end.
+bool accepts(fsg_model_t* fsg, const QString& sentence) {
+  std::set<int> states = closure(fsg, {fsg_model_start_state(fsg)});
+  for (const QString& w : sentence.split(u' ', Qt::SkipEmptyParts)) {
+    std::set<int> next;
+    for (int s : states)
+      for (fsg_arciter_t* it = fsg_model_arcs(fsg, s); it; it = fsg_arciter_next(it)) {
+        const fsg_link_t* l = fsg_arciter_get(it);
+        if (fsg_link_wid(l) >= 0 && w == QString::fromUtf8(fsg_model_word_str(fsg, fsg_link_wid(l))))
+          next.insert(fsg_link_to_state(l));
+      }
+    states = closure(fsg, next);
+  }
+  return states.count(fsg_model_final_state(fsg)) > 0;
+}
+
+TEST_F(SphinxGrammarTest, PlainPhrasesShareTheirFirstWordsAndTakeExactlyThePhrases) {
+  fsg_model_t* fsg = SphinxGrammar::build(
+      phrases({"open mail", "open music", "open mail now", "close mail", "[please] open the door", "open mail"}),
+      lmath, FsgTuning{});
+  int open = 0;
+  for (const auto& [from, to, logp, word] : arcsOf(fsg))
+    if (from == fsg_model_start_state(fsg) && word == "open") ++open;
+  EXPECT_EQ(open, 1);  // one for all four plain phrases that begin with it (a path each before)
+  const struct {
+    const char* said;
+    bool taken;
+  } cases[] = {{"open mail", true},       {"open music", true},      {"open mail now", true},
+               {"close mail", true},      {"please open the door", true}, {"open the door", true},
+               {"open", false},           {"mail", false},           {"close music", false},
+               {"open mail now now", false}, {"close mail now", false}, {"please open mail", false}};
+  for (const auto& c : cases) EXPECT_EQ(accepts(fsg, QString::fromUtf8(c.said)), c.taken) << c.said;
   fsg_model_free(fsg);
 }
 
