@@ -1,0 +1,75 @@
+// The decoder owner (SphinxEngine) keeps its memory whole when the commands
+// change while someone is speaking: a start-up repair or a Control Panel
+// save adds the new commands' words to the decoder while an utterance may be
+// open. Under the sanitizer build a read of freed memory aborts the test.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "agent/AudioWav.h"
+#include "agent/SphinxEngine.h"
+#include "support/speech_corpus.h"
+
+using agent::AudioWav;
+using agent::SphinxEngine;
+
+namespace {
+
+QByteArray grammarOf(const QStringList& phrases) {
+  QByteArray g = "#JSGF V1.0;\ngrammar test;\npublic <cmd> = ";
+  for (qsizetype i = 0; i < phrases.size(); ++i) g += (i ? " | " : "") + phrases[i].toUtf8();
+  return g + ";\n";
+}
+
+std::unique_ptr<SphinxEngine> engineFor(const QStringList& phrases) {
+  QString error;
+  auto e = SphinxEngine::create({}, &error);
+  EXPECT_TRUE(e) << error.toStdString();
+  if (!e) return nullptr;
+  QStringList words;
+  for (const QString& p : phrases) words << p.split(u' ');
+  words.removeDuplicates();
+  EXPECT_TRUE(e->addWords(e->lookupDictionary(words), &error)) << error.toStdString();
+  EXPECT_TRUE(e->setJsgf(QStringLiteral("commands"), grammarOf(phrases), &error)) << error.toStdString();
+  return e;
+}
+
+// Words added in the middle of an utterance (as a grammar for repaired or
+// newly saved commands does) end that utterance first: the decoder rebuilds
+// its search tree for them, and decoding on into the old tree read freed
+// memory. The engine then decodes the next utterance with the new words.
+TEST(SphinxEngineWords, WordsAddedWhileSpeechIsDecodedKeepTheDecoderWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString wav = dir.filePath(QStringLiteral("say.wav"));
+  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor please open the mail"), wav));
+  const auto sound = AudioWav::read(wav).samples;
+  ASSERT_GT(sound.size(), size_t(16000));
+
+  auto e = engineFor({QStringLiteral("open the editor"), QStringLiteral("open the mail")});
+  ASSERT_TRUE(e);
+  const size_t half = sound.size() / 2;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(e->startUtterance());
+    ASSERT_TRUE(e->process(sound.data(), half));
+    // New words while the utterance is open, then decoding goes on.
+    QString error;
+    const QString word = QStringLiteral("zukalomi%1").arg(round);
+    ASSERT_TRUE(e->addWords({{word, QStringLiteral("Z UW K AH L OW M IY")}}, &error)) << error.toStdString();
+    EXPECT_TRUE(e->hasWord(word));
+    e->startUtterance();
+    e->process(sound.data() + half, sound.size() - half);
+    e->endUtterance(true);
+  }
+  // The grammar made with the new words is still decoded right.
+  QString error;
+  ASSERT_TRUE(e->setJsgf(QStringLiteral("commands"),
+                         grammarOf({QStringLiteral("open the editor"), QStringLiteral("zukalomi0")}), &error))
+      << error.toStdString();
+  const QString one = dir.filePath(QStringLiteral("one.wav"));
+  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor"), one));
+  const auto clip = AudioWav::read(one).samples;
+  EXPECT_EQ(e->decodeWhole(clip.data(), clip.size()).words.join(u' '), QStringLiteral("open the editor"));
+}
+
+}  // namespace
