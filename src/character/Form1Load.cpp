@@ -227,7 +227,7 @@ void Form1::loadSteps() {
   const int sr = AgentCharacter->srStatus();
   if (sr != 0) {
     static const char* messages[] = {
-        "There is no audio input device available on this system , Speech input disabled.",
+        "There is no audio input device available on this system, Speech input disabled.",
         "another aplication is using the agent please close and re-run kelmora",
         "Audio device is being used by another application please close and try again",
         "Error loading speech engine please reinstall kelmora",
@@ -308,8 +308,7 @@ void Form1::loadSteps() {
       if (!(panelWindow && panelWindow->isVisible())) core::loadForm(QStringLiteral("frmOptions"));
       panel::frmOptions& p = panel::panelForm();
       if (p.windowState() & Qt::WindowMinimized) p.setWindowState(p.windowState() & ~Qt::WindowMinimized);
-      p.Label23->setText(QStringLiteral(
-          "To add a file say windows explorer then right click on any file and select add to zedod ovudedudo."));
+      p.Label23->setText(panel::kAddFileHint);
       for (QWidget* page : {static_cast<QWidget*>(p.FrameAdvanced), static_cast<QWidget*>(p.FrameCartoon),
                             static_cast<QWidget*>(p.FrameDatabase), static_cast<QWidget*>(p.FrameDictation),
                             static_cast<QWidget*>(p.FrameKey), static_cast<QWidget*>(p.FrameSpeak),

@@ -154,7 +154,7 @@ QString speech(int n, const QString& hotKey) {
     case 16: return QString::fromUtf8(R"( Now lets move on to my \emp\website options. )");
     case 17:
       return QStringLiteral(
-          " This is my voice control panel options screen, here you can see a list of your internet explorer "
+          " This is my voice control panel options screen, here you can see a list of your web browser "
           "bookmarks or favorites. To add a web site to my zedod ovudedudo simply single click on one of your defined "
           "favorite web sites listed in the box to the left. Then click add site to zedod ovudedudo. Now all you have "
           "to do is define a voice command to launch that webpage you just added.");

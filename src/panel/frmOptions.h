@@ -44,6 +44,12 @@ class TaskPane;
 
 namespace panel {
 
+// The programs page's hint: how a file reaches the page from the desktop's
+// file manager (the voice command "windows explorer" opens it).
+inline const QString kAddFileHint = QStringLiteral(
+    "To add a file say windows explorer to open the file manager, then right click on any file and select add to "
+    "zedod ovudedudo.");
+
 // An option box with the values 0 (unticked), 1 (ticked) and 2 (grey).
 // A user's click toggles between 0 and 1; code may set any of the three.
 // Changed() is emitted on every change of the value, from code too.

@@ -95,8 +95,8 @@ bool frmOptions::backupall() {
   try {
     if (BackupDone) return false;
     auto answer = platform::service<platform::Dialogs>().input(
-        QStringLiteral("Please type a drive letter and/or path to back up to (Trialing Backslash Required): "),
-        QStringLiteral("Select Floppy Drive Location Or Backup Path"),
+        QStringLiteral("Please type a folder to back up to (a USB drive is a folder under /media): "),
+        QStringLiteral("Select USB Drive Location Or Backup Folder"),
         platform::service<platform::SystemInfo>().homeDir() + QLatin1Char('/'));
     // Cancel, or nothing typed: no backup, and the item stays usable.
     if (!answer || answer->trimmed().isEmpty()) return false;
@@ -130,8 +130,8 @@ bool frmOptions::backupall() {
 void frmOptions::restoreall() {
   try {
     auto answer = platform::service<platform::Dialogs>().input(
-        QStringLiteral("Please type a drive letter and/or path to RESTORE FROM (Trialing Backslash Required): "),
-        QStringLiteral("Select Floppy Drive Location Or Restore Path"),
+        QStringLiteral("Please type a folder to RESTORE FROM (a USB drive is a folder under /media): "),
+        QStringLiteral("Select USB Drive Location Or Restore Folder"),
         platform::service<platform::SystemInfo>().homeDir() + QLatin1Char('/'));
     if (!answer || answer->trimmed().isEmpty()) return;
     const QString folder = backupFolder(*answer);

@@ -211,7 +211,7 @@ void frmOptions::vbalExplorerBarCtl5_ItemClick(const QString& key) {
     };
     const PageItem pages[] = {
         {"PROGRAM", FramePrograms,
-         QStringLiteral("To add a file say windows explorer then right click on any file and select add to zedod ovudedudo.")},
+         kAddFileHint},
         {"WEBURL", FrameWeb, QStringLiteral("Kelmora also allows ftp:// telnet:// and other standard urls.")},
         {"MOUSEMACRO", FrameMouse,
          QStringLiteral("Remember if you record a mouse movement and resize any windows you have to re-record.")},

@@ -448,7 +448,8 @@ TEST_F(StartupTest, HandedOverPathOpensTheProgramsPage) {
   EXPECT_TRUE(panel().FramePrograms->isVisibleTo(&panel()));
   EXPECT_EQ(panel().Text3->text(), "/home/user/notes.txt");
   EXPECT_EQ(panel().Label23->text(),
-            "To add a file say windows explorer then right click on any file and select add to zedod ovudedudo.");
+            "To add a file say windows explorer to open the file manager, then right click on any file and select add "
+            "to zedod ovudedudo.");
   EXPECT_TRUE(core::appState().FileToAddPending) << "the path stays pending";
 }
 

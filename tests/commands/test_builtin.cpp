@@ -325,8 +325,8 @@ TEST_F(BuiltIns, BackupAndRestoreAskForTheirFolder) {
   dialogs->cancel();
   command(QStringLiteral("restore"));
   ASSERT_EQ(dialogs->asked.size(), 2u);
-  EXPECT_EQ(dialogs->asked[0].title, QStringLiteral("Select Floppy Drive Location Or Backup Path"));
-  EXPECT_EQ(dialogs->asked[1].title, QStringLiteral("Select Floppy Drive Location Or Restore Path"));
+  EXPECT_EQ(dialogs->asked[0].title, QStringLiteral("Select USB Drive Location Or Backup Folder"));
+  EXPECT_EQ(dialogs->asked[1].title, QStringLiteral("Select USB Drive Location Or Restore Folder"));
 }
 
 TEST_F(BuiltIns, MouseRecordingSwapsItsTwoCommands) {

@@ -56,7 +56,7 @@ TEST_F(PanelBackup, BackupThenRestoreGivesByteIdenticalFiles) {
     EXPECT_EQ(readAll(saved(QStringLiteral("dictation.bak"))), kDictation);
     EXPECT_EQ(QFileInfo(saved(QStringLiteral("kelmori.b1k"))).permissions() & 0x0FFF,
               QFile::ReadUser | QFile::WriteUser);
-    EXPECT_EQ(dialogs->asked.back().title, QStringLiteral("Select Floppy Drive Location Or Backup Path"));
+    EXPECT_EQ(dialogs->asked.back().title, QStringLiteral("Select USB Drive Location Or Backup Folder"));
     host->runQueue();
     EXPECT_EQ(spoken(), QStringList{QStringLiteral("Backup Complete.")});
     EXPECT_TRUE(p.BackupDone);
