@@ -10,6 +10,7 @@
 #include "commands/PowerActions.h"
 #include "commands/ReadAloud.h"
 #include "controls/Accessibility.h"
+#include "controls/ProgramIcon.h"
 #include "core/Main.h"
 #include "editors/EditorForms.h"
 #include "help/Form3.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("kelmori"));
+  controls::setProgramIcon();
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.
   app.setQuitOnLastWindowClosed(false);

@@ -5,12 +5,14 @@
 #include <QStringList>
 
 #include "controls/Accessibility.h"
+#include "controls/ProgramIcon.h"
 #include "setup/Klinstall.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("klinstall"));
+  controls::setProgramIcon();
   const std::optional<int> code = setup::klinstallMain(app.arguments().mid(1).join(u' '));
   if (code) return *code;
   return app.exec();

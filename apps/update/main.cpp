@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "controls/Accessibility.h"
+#include "controls/ProgramIcon.h"
 #include "setup/frmMain.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("update"));
+  controls::setProgramIcon();
   setup::frmMain window;
   window.show();
   return app.exec();

@@ -10,6 +10,7 @@
 #include "cartoon/FileType.h"
 #include "cartoon/Form1.h"
 #include "controls/Accessibility.h"
+#include "controls/ProgramIcon.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/Service.h"
@@ -62,6 +63,7 @@ int zantorMain(int argc, char** argv) {
   QApplication app(argc, argv);
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("Zantor"));
+  controls::setProgramIcon();
   const QString program = QCoreApplication::applicationFilePath();
   // A registration that fails is tried again at the next start.
   const QString registerError = registerWhenNeeded(program, false);

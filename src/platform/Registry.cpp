@@ -57,8 +57,8 @@ void writeAutostart(const QString& command) {
     for (const QString& a : rest.split(u' ', Qt::SkipEmptyParts)) exec += u' ' + desktopExecQuote(a);
   const QString text = QStringLiteral(
                            "[Desktop Entry]\nType=Application\nName=kelmori\nComment=Voice-command desktop assistant\n"
-                           "Exec=%1\nTerminal=false\nX-GNOME-Autostart-enabled=true\n")
-                           .arg(exec);
+                           "Exec=%1\nTryExec=%2\nIcon=kelmori\nTerminal=false\nX-GNOME-Autostart-enabled=true\n")
+                           .arg(exec, program);
   f.write(text.toUtf8());
   f.commit();
 }
@@ -111,11 +111,13 @@ bool writeScriptFileType(const QString& command) {
       "    <sub-class-of type=\"text/plain\"/>\n"
       "    <comment>Zantora File</comment>\n"
       "    <glob pattern=\"*.ztk\"/>\n"
+      "    <icon name=\"kelmori-zantora-script\"/>\n"
       "  </mime-type>\n"
       "</mime-info>\n";
   const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Zantora\n"
-                                       "Comment=Plays and edits cartoon scripts\n%1\nMimeType=%2;\nTerminal=false\n")
-                            .arg(scriptExecLine(program), kScriptMimeType);
+                                       "Comment=Plays and edits cartoon scripts\n%1\nTryExec=%3\nIcon=kelmori\nMimeType=%2;\n"
+                                       "Terminal=false\n")
+                            .arg(scriptExecLine(program), kScriptMimeType, program);
   if (!writeText(scriptMimePackagePath(), package) || !writeText(scriptDesktopEntryPath(), entry.toUtf8()))
     return false;
   if (!runTool(QStringLiteral("update-mime-database"), {xdgDataHome() + QStringLiteral("/mime")})) return false;

@@ -41,14 +41,17 @@ QString desktopEntry(const QString& program) {
              "Name=%1\n"
              "Comment=%2\n"
              "Exec=%3\n"
+             "TryExec=%4\n"
+             "Icon=kelmori\n"
              "MimeType=application/octet-stream;text/plain;\n"
              "Terminal=false\n"
              "Actions=AddToKelmori;\n"
              "\n"
              "[Desktop Action AddToKelmori]\n"
              "Name=%1\n"
-             "Exec=%3\n")
-      .arg(kAddToMenuItem, kComment, exec);
+             "Exec=%3\n"
+             "Icon=kelmori\n")
+      .arg(kAddToMenuItem, kComment, exec, program);
 }
 
 QString nautilusScript(const QString& program) {
@@ -69,12 +72,14 @@ QString dolphinServiceMenu(const QString& program) {
              "ServiceTypes=KonqPopupMenu/Plugin\n"
              "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
              "MimeType=all/allfiles;\n"
+             "TryExec=%3\n"
              "Actions=AddToKelmori;\n"
              "\n"
              "[Desktop Action AddToKelmori]\n"
              "Name=%1\n"
-             "Exec=%2 %f\n")
-      .arg(kAddToMenuItem, desktopExecQuote(program));
+             "Exec=%2 %f\n"
+             "Icon=kelmori\n")
+      .arg(kAddToMenuItem, desktopExecQuote(program), program);
 }
 
 QString nemoAction(const QString& program) {
@@ -83,6 +88,7 @@ QString nemoAction(const QString& program) {
              "Active=true\n"
              "Name=%1\n"
              "Comment=%2\n"
+             "Icon-Name=kelmori\n"
              "Exec=%3 %F\n"
              "Selection=s\n"
              "Extensions=any;\n"
@@ -93,7 +99,7 @@ QString nemoAction(const QString& program) {
 QString thunarAction(const QString& program) {
   return QStringLiteral(
              "<action>\n"
-             "\t<icon></icon>\n"
+             "\t<icon>kelmori</icon>\n"
              "\t<name>%1</name>\n"
              "\t<submenu></submenu>\n"
              "\t<unique-id>%2</unique-id>\n"

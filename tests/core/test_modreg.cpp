@@ -123,6 +123,9 @@ TEST_F(RegistryTest, ContextMenuEntryStartsKelmoriWithTheFile) {
   EXPECT_TRUE(text.contains(QStringLiteral("\n[Desktop Action AddToKelmori]\nName=Add To Zedod Ovudedudo\nExec=\"")));
   EXPECT_TRUE(text.contains(QStringLiteral("/kelmori\" %f\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("Actions=AddToKelmori;\n")));
+  // kelmori's icon; once the program is removed the desktop skips the entry.
+  EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=kelmori\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\nTryExec=/")));
   // Registering again replaces the entry, it does not pile up.
   EXPECT_EQ(Class1().Register(QStringLiteral("KELMORITM.DLL")), 4);
   EXPECT_EQ(QDir(dir.path() + QStringLiteral("/data/applications")).entryList(QDir::Files).size(), 1);

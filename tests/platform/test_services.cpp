@@ -112,6 +112,9 @@ TEST_F(RegistryTest, RunValueBecomesAnAutostartEntry) {
   reg->set(HKEY_CURRENT_USER, run, QStringLiteral("kelmori"), QStringLiteral("/opt/kel mori/kelmori"));
   const QByteArray entry = readAll(autostartEntryPath());
   EXPECT_TRUE(entry.contains("Exec=\"/opt/kel mori/kelmori\"\n")) << entry.constData();
+  // kelmori's icon; once the program is removed the desktop skips the entry.
+  EXPECT_TRUE(entry.contains("\nIcon=kelmori\n")) << entry.constData();
+  EXPECT_TRUE(entry.contains("\nTryExec=/opt/kel mori/kelmori\n")) << entry.constData();
   reg->remove(HKEY_CURRENT_USER, run, QStringLiteral("kelmori"));
   EXPECT_FALSE(QFile::exists(autostartEntryPath()));
 }
@@ -126,6 +129,9 @@ TEST_F(RegistryTest, CartoonScriptCommandBecomesTheDesktopsAssociation) {
   EXPECT_FALSE(scriptFileTypeInstalled(QStringLiteral("/elsewhere/Zantor")));
   EXPECT_TRUE(readAll(scriptMimePackagePath()).contains("<glob pattern=\"*.ztk\"/>"));
   EXPECT_TRUE(readAll(scriptDesktopEntryPath()).contains("Exec=\"/opt/kel mori/Zantor\" %f\n"));
+  EXPECT_TRUE(readAll(scriptDesktopEntryPath()).contains("\nTryExec=/opt/kel mori/Zantor\n"));
+  EXPECT_TRUE(readAll(scriptDesktopEntryPath()).contains("\nIcon=kelmori\n"));
+  EXPECT_TRUE(readAll(scriptMimePackagePath()).contains("<icon name=\"kelmori-zantora-script\"/>"));
   EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/data/mime/globs2")).contains(kScriptMimeType.toUtf8() + ":*.ztk"));
   EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/mimeapps.list"))
                   .contains(kScriptMimeType.toUtf8() + "=kelmori-zantor.desktop"));

@@ -1,8 +1,8 @@
 // kelmori installed the Linux way: `cmake --install` into a fresh prefix, then
 // a user with an empty XDG_DATA_HOME starts it. The first start makes the
 // user's program folder from the installed defaults, runs the post-installer
-// and greets, in one go. `cpack -G DEB` makes a Debian
-// package holding the same files and naming the packages kelmori needs.
+// and greets, in one go. `cpack -G DEB` makes a Debian package holding the
+// same files and naming the packages kelmori needs, which lintian accepts.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -114,9 +114,28 @@ TEST(Install, DebianPackageHoldsTheProgramsAndNamesWhatTheyNeed) {
   ASSERT_EQ(rc, 0);
   for (const char* f : {"./usr/bin/kelmori", "./usr/lib/kelmori/update", "./usr/lib/kelmori/klinstall",
                         "./usr/lib/kelmori/Zantor", "./usr/share/kelmori/kelmori.ini",
-                        "./usr/share/applications/kelmori.desktop"})
+                        "./usr/share/applications/kelmori.desktop", "./usr/share/icons/hicolor/scalable/apps/kelmori.svg",
+                        "./usr/share/icons/hicolor/48x48/apps/kelmori.png",
+                        "./usr/share/icons/hicolor/scalable/mimetypes/kelmori-zantora-script.svg",
+                        "./usr/share/metainfo/org.kelmori.kelmori.metainfo.xml", "./usr/share/doc/kelmori/copyright",
+                        "./usr/share/doc/kelmori/changelog.gz", "./usr/share/man/man1/kelmori.1.gz",
+                        "./usr/share/man/man1/Zantor.1.gz", "./usr/share/man/man1/update.1.gz",
+                        "./usr/share/man/man1/klinstall.1.gz"})
     EXPECT_TRUE(contents.contains(QLatin1String(f))) << f;
   EXPECT_FALSE(contents.contains("install.dat"));
+  EXPECT_FALSE(runTool("dpkg-deb", {"-f", deb, "Maintainer"}, &rc).contains("@localhost"));
+
+  // Debian's own checker accepts the package: no error, no warning.
+  const QString lintian = runTool("lintian", {deb}, &rc, 600000);
+  EXPECT_EQ(rc, 0) << lintian.toStdString();
+  for (const QString& line : lintian.split(u'\n'))
+    EXPECT_FALSE(line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: "))) << line.toStdString();
+  // Software centres read the AppStream file; the desktop entry is valid.
+  const QString metainfo = runTool("appstreamcli", {"validate", "--no-net", QStringLiteral(KELMORI_SOURCE_DIR "/packaging/kelmori.metainfo.xml")}, &rc);
+  EXPECT_EQ(rc, 0) << metainfo.toStdString();
+  const QString entry = runTool("desktop-file-validate", {QStringLiteral(KELMORI_SOURCE_DIR "/packaging/kelmori.desktop")}, &rc);
+  EXPECT_EQ(rc, 0) << entry.toStdString();
+  EXPECT_TRUE(entry.trimmed().isEmpty()) << entry.toStdString();
 }
 
 }  // namespace
