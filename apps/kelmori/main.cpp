@@ -11,6 +11,7 @@
 #include "commands/ReadAloud.h"
 #include "controls/Accessibility.h"
 #include "controls/ProgramIcon.h"
+#include "platform/WindowKeys.h"
 #include "core/Main.h"
 #include "editors/EditorForms.h"
 #include "help/Form3.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("kelmori"));
   controls::setProgramIcon();
+  platform::installWindowFit();
   // The program ends through its own ways out (CloseAll), not when its last
   // visible window closes: it may run with no window shown.
   app.setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 
 #include "controls/Accessibility.h"
 #include "controls/ProgramIcon.h"
+#include "platform/WindowKeys.h"
 #include "setup/Klinstall.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("klinstall"));
   controls::setProgramIcon();
+  platform::installWindowFit();
   const std::optional<int> code = setup::klinstallMain(app.arguments().mid(1).join(u' '));
   if (code) return *code;
   return app.exec();

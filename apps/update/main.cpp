@@ -4,6 +4,7 @@
 
 #include "controls/Accessibility.h"
 #include "controls/ProgramIcon.h"
+#include "platform/WindowKeys.h"
 #include "setup/frmMain.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("update"));
   controls::setProgramIcon();
+  platform::installWindowFit();
   setup::frmMain window;
   window.show();
   return app.exec();

@@ -19,6 +19,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 #include "platform/TaskPane.h"
+#include "platform/WindowKeys.h"
 
 namespace automation {
 
@@ -48,6 +49,7 @@ bool dictationRowHolds(const std::vector<commands::DictationKey>& rows, int row,
 DictationKeyEditor::DictationKeyEditor(const Design& design, QWidget* parent) : QWidget(parent), design_(design) {
   setObjectName(T(design.window));
   setWindowTitle(T(design.caption));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   auto* outer = new QHBoxLayout(this);
   pane_ = new platform::TaskPane(this);
@@ -218,6 +220,7 @@ void Form14::Apply() {
 Form22::Form22(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form22"));
   setWindowTitle(QStringLiteral("Key Sending Explained"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
   controls::fillWithExplanation(
       this, QStringLiteral("Label1"),

@@ -23,6 +23,7 @@
 #include "platform/MouseDevice.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
+#include "platform/WindowKeys.h"
 
 namespace automation {
 
@@ -82,6 +83,7 @@ QString replaceRecordingQuestion(const QString& path) {
 Form15::Form15(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form15"));
   setWindowTitle(QStringLiteral("Mouse Recording Wizard"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   buildControls();
 }

@@ -18,6 +18,7 @@
 #include "panel/MainLink.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
+#include "platform/WindowKeys.h"
 
 namespace automation {
 
@@ -49,6 +50,7 @@ void warn(const QString& text) {
 Form18::Form18(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form18"));
   setWindowTitle(QStringLiteral("Kelmora - Advanced Macro Designer"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   auto* page = new QVBoxLayout(this);
 

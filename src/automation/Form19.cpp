@@ -10,12 +10,14 @@
 #include "core/FormRegistry.h"
 #include "core/HuntERR31.h"
 #include "platform/TaskPane.h"
+#include "platform/WindowKeys.h"
 
 namespace automation {
 
 Form19::Form19(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form19"));
   setWindowTitle(QStringLiteral("Kelmora Advanced Macros"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   auto* outer = new QHBoxLayout(this);
   vbalExplorerBarCtl11 = new platform::TaskPane(this);

@@ -1,5 +1,6 @@
 // The macro quick reference.
 #include "automation/Form21.h"
+#include "platform/WindowKeys.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -43,6 +44,7 @@ QFrame* rule(QWidget* parent) {
 Form21::Form21(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form21"));
   setWindowTitle(QStringLiteral("Kelmora Help"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   setAutoFillBackground(true);
   setStyleSheet(QStringLiteral("#Form21 { background: rgb(64, 64, 64); }"));

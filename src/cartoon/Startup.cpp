@@ -11,6 +11,7 @@
 #include "cartoon/Form1.h"
 #include "controls/Accessibility.h"
 #include "controls/ProgramIcon.h"
+#include "platform/WindowKeys.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/Service.h"
@@ -64,6 +65,7 @@ int zantorMain(int argc, char** argv) {
   controls::installAccessibility();
   app.setApplicationName(QStringLiteral("Zantor"));
   controls::setProgramIcon();
+  platform::installWindowFit();
   const QString program = QCoreApplication::applicationFilePath();
   // A registration that fails is tried again at the next start.
   const QString registerError = registerWhenNeeded(program, false);

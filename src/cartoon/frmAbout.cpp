@@ -16,6 +16,7 @@
 #include "platform/ProgramVersion.h"
 #include "platform/Service.h"
 #include "platform/SysInfoLauncher.h"
+#include "platform/WindowKeys.h"
 
 namespace cartoon {
 
@@ -66,6 +67,7 @@ controls::ChameleonButton* button(QWidget* parent, const char* name, const QStri
 frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About ") + kZantorTitle);
+  platform::closeOnEscape(this);
   // No border and no title bar of the system's; not in the taskbar.
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -41,6 +41,7 @@
 #include "platform/TaskPane.h"
 #include "panel/MainLink.h"
 #include "panel/frmOptions.h"
+#include "platform/WindowKeys.h"
 
 namespace character {
 
@@ -175,9 +176,12 @@ QString Form1::webSite() {
 Form1::Form1(std::shared_ptr<agent::Host> host, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kelmora"));
-  // Fixed single border, no maximise button, no system menu: the window
-  // carries its own caption buttons.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // One set of caption buttons: the window manager's minimise and close
+  // (which quits, as the program's own "x" did); no maximise. Escape hides
+  // the window (the character stays).
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  platform::onEscape(this, [this] { Label18_Click(); });
   currentWindow() = this;
   if (!host && hostFactory()) host = hostFactory()();
   if (!host) host = std::shared_ptr<agent::Host>(agent::Host::createReal().release());
@@ -232,17 +236,15 @@ void Form1::buildControls() {
   col->setContentsMargins(8, 4, 8, 8);
   outer->addWidget(right, 1);
 
-  // Caption buttons.
-  auto* caps = new QHBoxLayout;
-  caps->addStretch(1);
+  // The window's own caption buttons are not drawn: the window manager's
+  // frame carries minimise and close, Escape hides (their handlers stay).
   Label15 = captionButton(right, QStringLiteral("Label15"), QStringLiteral("_"), QStringLiteral("Minimize Window"));
   Label18 = captionButton(right, QStringLiteral("Label18"), QStringLiteral("h"), QStringLiteral("Hide Window"));
   Label16 = captionButton(right, QStringLiteral("Label16"), QStringLiteral("x"), QStringLiteral("Quit Kelmora"));
   for (QLabel* l : {Label15, Label18, Label16}) {
     l->installEventFilter(events);
-    caps->addWidget(l);
+    l->hide();
   }
-  col->addLayout(caps);
 
   // Status frame.
   auto* status = new QGroupBox(QStringLiteral("Current Speech Engine Status"), right);

@@ -19,6 +19,7 @@
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
+#include "platform/WindowKeys.h"
 
 namespace character {
 namespace {
@@ -53,6 +54,7 @@ QString Form17::countsText(int loaded, int skipped, int errors) {
 Form17::Form17() {
   setObjectName(QStringLiteral("Form17"));
   setWindowTitle(QStringLiteral("Kelmora - Lexicon Add-On"));
+  platform::closeOnEscape(this);
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::black);

@@ -6,6 +6,7 @@
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
 #include "core/Module1.h"
+#include "platform/WindowKeys.h"
 
 namespace commands {
 namespace {
@@ -34,6 +35,7 @@ Form4::Form4()
   setObjectName(QStringLiteral("Form4"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   setWindowTitle(QStringLiteral("Database entry Found!!"));
+  platform::closeOnEscape(this);
   setFixedSize(px(4950), px(3930));
 
   auto* grid = new QGridLayout(this);

@@ -1,4 +1,5 @@
 #include "core/frmShowError.h"
+#include "platform/WindowKeys.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,6 +11,7 @@ namespace core {
 frmShowError::frmShowError(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("frmShowError"));
   setWindowTitle(QStringLiteral("Error Report"));
+  platform::closeOnEscape(this);
   // 12420 by 5595 twips.
   resize(828, 373);
   txtError = new QPlainTextEdit(this);

@@ -2,12 +2,14 @@
 #include "editors/Form23.h"
 
 #include "controls/Explanation.h"
+#include "platform/WindowKeys.h"
 
 namespace editors {
 
 Form23::Form23(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form23"));
   setWindowTitle(QStringLiteral("Command Keysending Explained"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
   controls::fillWithExplanation(
       this, QStringLiteral("Label4"),

@@ -31,6 +31,7 @@
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 #include "platform/TaskPane.h"
+#include "platform/WindowKeys.h"
 
 namespace editors {
 
@@ -95,6 +96,7 @@ QString noScriptFileMessage() {
 RecordEditor::RecordEditor(const EditorKind& kind, QWidget* parent) : QWidget(parent), kind_(kind) {
   setObjectName(kind.window);
   setWindowTitle(kind.caption);
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinimizeButtonHint);
   buildControls();

@@ -17,6 +17,7 @@
 #include "platform/Printer.h"
 #include "platform/Service.h"
 #include "platform/TaskPane.h"
+#include "platform/WindowKeys.h"
 
 namespace help {
 
@@ -30,6 +31,7 @@ Form3::Form3() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinimizeButtonHint);
   setWindowTitle(QStringLiteral("Viewing All Defined Voice Commands"));
+  platform::closeOnEscape(this);
   resize(px(8940), px(6810));
 
   List1 = new QListWidget(this);

@@ -22,6 +22,7 @@
 #include "platform/SysInfoLauncher.h"
 #include "platform/SystemInfo.h"
 #include "platform/TaskPane.h"
+#include "platform/WindowKeys.h"
 
 namespace help {
 
@@ -102,6 +103,7 @@ QString aboutLinkAddress(const QString& key) {
 frmAbout::frmAbout() {
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About Kelmora"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(9615 / 15, 4815 / 15);
 

@@ -6,12 +6,14 @@
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
 #include "panel/frmOptions.h"
+#include "platform/WindowKeys.h"
 
 namespace panel {
 
 frm_Menu3::frm_Menu3(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frm_Menu3"));
   setWindowTitle(QStringLiteral("Menus"));
+  platform::closeOnEscape(this);
   mnuPopupURL = new QMenu(QStringLiteral("Popupurl"), this);
   mnuPopupURL->setObjectName(QStringLiteral("mnuPopupURL"));
   mnuOpenSite = mnuPopupURL->addAction(QStringLiteral("Add Site To Zedod Ovudedudo"));

@@ -16,6 +16,7 @@
 #include "setup/InstallMarker.h"
 #include "setup/Klinstall.h"
 #include "setup/UserRegistrations.h"
+#include "platform/WindowKeys.h"
 
 namespace setup {
 namespace {
@@ -50,6 +51,7 @@ struct Failure {
 Form2::Form2() {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Uninstall Kelmora"));
+  platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(6045), px(2220));
   Shape1 = new QFrame(this);

@@ -28,8 +28,12 @@ inline QString missingTool(std::initializer_list<const char*> more = {}) {
 
 class ProgramOnBus {
  public:
-  explicit ProgramOnBus(const QString& program = QStringLiteral("kelmori"))
-      : program_(program),
+  kelmori_run::XvfbServer xvfb;
+
+  // screen: the X screen's geometry, WIDTHxHEIGHTxDEPTH.
+  explicit ProgramOnBus(const QString& program = QStringLiteral("kelmori"), const char* screen = "1024x768x24")
+      : xvfb(screen),
+        program_(program),
         run(QStringLiteral(KELMORI_PROGRAM_DIR "/") + program, QStringLiteral(KELMORI_SOURCE_DIR "/data")) {}
 
   // Why the program cannot be started, or "" when the bus and the X server are up.
@@ -64,7 +68,6 @@ class ProgramOnBus {
   atspi_test::Bus& bus_ = atspi_test::Bus::instance();
 
  public:
-  kelmori_run::XvfbServer xvfb;
   kelmori_run::KelmoriRun run;
 };
 

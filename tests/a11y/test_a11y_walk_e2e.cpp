@@ -7,10 +7,15 @@
 // enabled control showing must take the keyboard focus. The
 // failure names the window, the control's role and where it sits. The other
 // programs' windows (update, Zantor, klinstall's uninstall) are walked the
-// same way.
+// same way. Through the same walk: Tab goes round every window without a
+// trap and Escape closes the dialogs, editors and lists; at scale 2 on a
+// small screen every window fits the screen and opens on it.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
+#include <QRect>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -109,31 +114,30 @@ void writeWhole(const QString& path, const QString& text) {
   }
 }
 
-TEST(a11yWalk, EveryWindowOfKelmoriNamesItsControls) {
-  if (!KELMORI_TEST_SEAMS_BUILT) GTEST_SKIP() << "configure with -DKELMORI_TEST_SEAMS=ON (./scripts/test does)";
-  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-  a11y_test::ProgramOnBus kelmori;
-  ASSERT_EQ(kelmori.notReady(), QString());
+// Opens every window kelmori's registry builds, one after another, through
+// the walk seam of test builds; `each` gets the window's registry name, its
+// title and the window on the bus. Returns the faults of the walk itself.
+QStringList forEachWindow(a11y_test::ProgramOnBus& kelmori, const QProcessEnvironment& moreEnvironment,
+                          const std::function<void(const QString&, const QString&, const Node&, const Node&)>& each,
+                          QStringList* walked, QStringList* refused) {
   kelmori_run::KelmoriRun& run = kelmori.run;
-  kelmori.settings(false);
   const QString walkFolder = run.home() + QStringLiteral("/walk");
   QDir().mkpath(walkFolder);
-  QProcessEnvironment extra;
+  QProcessEnvironment extra = moreEnvironment;
   extra.insert(QStringLiteral("KELMORI_FORM_WALK"), walkFolder);
   Node app = kelmori.start(extra);
-  ASSERT_TRUE(app) << "kelmori did not appear on the accessibility bus";
+  if (!app) return {QStringLiteral("kelmori did not appear on the accessibility bus")};
 
   const QString formsFile = walkFolder + QStringLiteral("/forms.txt");
-  ASSERT_TRUE(run.waitFor([&] { return QFile::exists(formsFile); }, 120000)) << "the main window did not load";
+  if (!run.waitFor([&] { return QFile::exists(formsFile); }, 120000)) return {QStringLiteral("the main window did not load")};
   QStringList built;
   for (const QString& line : readWhole(formsFile).split(u'\n', Qt::SkipEmptyParts))
     if (line.endsWith(QStringLiteral("\tbuilt"))) built << line.section(u'\t', 0, 0);
-  ASSERT_FALSE(built.isEmpty());
+  if (built.isEmpty()) return {QStringLiteral("no window was built")};
 
-  QStringList faults, walked, refused;
+  QStringList faults;
   const QString answerFile = walkFolder + QStringLiteral("/opened.txt");
   for (const QString& name : built) {
-    SCOPED_TRACE(name.toStdString());
     QFile::remove(answerFile);
     writeWhole(walkFolder + QStringLiteral("/open.txt"), name);
     if (!run.waitFor([&] { return QFile::exists(answerFile); }, 60000, 50)) {
@@ -144,7 +148,7 @@ TEST(a11yWalk, EveryWindowOfKelmoriNamesItsControls) {
     if (answer.value(1) == u"failed") {
       // A window that refuses to open tells the user why (the voice lock
       // without its passwords); there is nothing on the screen to walk.
-      refused << name + QStringLiteral(": ") + answer.value(2).section(u'\n', 0, 0);
+      if (refused) *refused << name + QStringLiteral(": ") + answer.value(2).section(u'\n', 0, 0);
       continue;
     }
     if (answer.value(1) != u"open") continue;  // it closed itself (hidden helpers)
@@ -156,17 +160,212 @@ TEST(a11yWalk, EveryWindowOfKelmoriNamesItsControls) {
                     atspi_test::dump(app, 1);
       continue;
     }
-    walked << name;
-    const QString label = name + QStringLiteral(" (\"") + title + QStringLiteral("\")");
-    if (window.role() != u"frame" && window.role() != u"dialog" && window.role() != u"window")
-      faults << label + QStringLiteral(": the window is a ") + window.role();
-    faults << walkWindow(window, label);
+    if (walked) *walked << name;
+    each(name, title, window, app);
   }
+  return faults;
+}
+
+TEST(a11yWalk, EveryWindowOfKelmoriNamesItsControls) {
+  if (!KELMORI_TEST_SEAMS_BUILT) GTEST_SKIP() << "configure with -DKELMORI_TEST_SEAMS=ON (./scripts/test does)";
+  if (const QString why = a11y_test::missingTool(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori.settings(false);
+  QStringList faults, walked, refused;
+  faults << forEachWindow(
+      kelmori, {},
+      [&](const QString& name, const QString& title, const Node& window, const Node&) {
+        const QString label = name + QStringLiteral(" (\"") + title + QStringLiteral("\")");
+        if (window.role() != u"frame" && window.role() != u"dialog" && window.role() != u"window")
+          faults << label + QStringLiteral(": the window is a ") + window.role();
+        faults << walkWindow(window, label);
+      },
+      &walked, &refused);
   EXPECT_TRUE(walked.contains(QStringLiteral("Form1")) && walked.contains(QStringLiteral("frmOptions")))
       << "walked: " << walked.join(u' ').toStdString();
   EXPECT_TRUE(faults.isEmpty()) << "walked " << walked.join(u' ').toStdString() << "\n"
                                 << faults.join(u'\n').toStdString();
   if (!refused.isEmpty()) std::cout << "not opened:\n" << refused.join(u'\n').toStdString() << std::endl;
+}
+
+// The windows a user expects Escape to close: the record editors, the
+// dictation key editors, the macro list and designer, the catalogue, the
+// about box, the help and explanation windows, the wizards, the menus.
+const std::set<QString> kEscapeCloses = {
+    QStringLiteral("Form7"),  QStringLiteral("Form8"),  QStringLiteral("Form9"),  QStringLiteral("Form10"),
+    QStringLiteral("Form11"), QStringLiteral("Form12"), QStringLiteral("Form16"), QStringLiteral("Form20"),
+    QStringLiteral("Form13"), QStringLiteral("Form14"), QStringLiteral("Form18"), QStringLiteral("Form19"),
+    QStringLiteral("Form21"), QStringLiteral("Form22"), QStringLiteral("Form23"), QStringLiteral("Form3"),
+    QStringLiteral("frmAbout"), QStringLiteral("Form17"), QStringLiteral("frm_Menu3"), QStringLiteral("Form15"),
+    QStringLiteral("Form4"),
+};
+
+// The X window showing `title`, or "".
+QString xWindow(const QString& display, const QString& title) {
+  return testx::xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  u'^' + QRegularExpression::escape(title) + u'$'})
+      .split(u'\n', Qt::SkipEmptyParts)
+      .value(0);
+}
+
+// The control below root that has the keyboard focus (a list for its
+// focused row). A list's rows are looked at last, and only its first ones: a
+// row may keep telling it is focused after the focus has left the list, and
+// a catalogue of hundreds of rows would take longer to search than the
+// focus takes to move (the focus comes to a list on its current row, near
+// the top).
+Node focusedIn(const Node& root) {
+  auto isRows = [](const QString& role) {
+    return role == u"list" || role == u"table" || role == u"tree" || role == u"tree table" || role == u"list box";
+  };
+  std::function<Node(const Node&, int, bool)> search = [&](const Node& n, int depth, bool inRows) -> Node {
+    const QString role = n.role();
+    const bool rows = isRows(role);
+    if (n.hasState(ATSPI_STATE_FOCUSED) && role != u"frame" && (!rows || inRows)) return n;
+    if (depth > 40) return {};
+    if (rows && !inRows) return {};
+    int looked = 0;
+    for (const Node& c : n.children()) {
+      if (rows && ++looked > 30) break;
+      if (Node f = search(c, depth + 1, inRows)) return rows ? n : f;
+    }
+    return {};
+  };
+  if (Node f = search(root, 0, false)) return f;
+  // No control outside the lists has it: a list (or one of its rows) does.
+  std::function<Node(const Node&, int)> lists = [&](const Node& n, int depth) -> Node {
+    if (isRows(n.role())) return search(n, 0, true) ? n : Node();
+    if (depth > 40) return {};
+    for (const Node& c : n.children())
+      if (Node f = lists(c, depth + 1)) return f;
+    return {};
+  };
+  return lists(root, 0);
+}
+
+// Tab from control to control in a window: the controls a user operates that
+// it never reaches (a trap keeps the focus in one control or a few).
+QStringList tabMisses(const QString& display, const QString& xid, const Node& window, QStringList* order) {
+  const std::set<QString> operated = {QStringLiteral("push button"), QStringLiteral("check box"),
+                                      QStringLiteral("combo box"),   QStringLiteral("slider"),
+                                      QStringLiteral("link"),        QStringLiteral("text"),
+                                      QStringLiteral("toggle button"), QStringLiteral("list"),
+                                      QStringLiteral("radio button"), QStringLiteral("spin button")};
+  std::set<QString> expected;
+  window.forEach([&](const Node& n) {
+    if (!operated.count(n.role()) || !n.showing() || !n.hasState(ATSPI_STATE_ENABLED)) return;
+    if (!n.hasState(ATSPI_STATE_FOCUSABLE)) return;  // the names walk tells those
+    if (n.role() == u"text" && !n.hasState(ATSPI_STATE_EDITABLE)) return;
+    if (n.trail().section(QStringLiteral(" > "), -2, -2).startsWith(QStringLiteral("combo box"))) return;
+    expected.insert(n.trail());
+  });
+  if (expected.size() < 2) return {};
+  testx::xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), xid});
+  std::set<QString> reached;
+  for (int i = 0; i < 2 * int(expected.size()) + 6; ++i) {
+    const QString before = order->isEmpty() ? QString() : order->last();
+    testx::xdotool(display, {QStringLiteral("key"), QStringLiteral("Tab")});
+    Node now = atspi_test::waitFor(
+        [&] {
+          Node f = focusedIn(window);
+          return f && f.trail() != before ? f : Node();
+        },
+        3000);
+    if (!now) break;  // the focus stayed where it was
+    if (!order->isEmpty() && now.trail() == order->first()) break;  // round again
+    *order << now.trail();
+    reached.insert(now.trail());
+  }
+  QStringList missed;
+  for (const QString& t : expected)
+    if (!reached.count(t)) missed << t;
+  return missed;
+}
+
+TEST(a11yWalk, TabGoesRoundEveryWindowAndEscapeClosesItsDialogsEditorsAndLists) {
+  if (!KELMORI_TEST_SEAMS_BUILT) GTEST_SKIP() << "configure with -DKELMORI_TEST_SEAMS=ON (./scripts/test does)";
+  if (const QString why = a11y_test::missingTool({"xdotool"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori;
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori.settings(false);
+  const QString display = kelmori.xvfb.display();
+  QStringList faults, walked, closed;
+  faults << forEachWindow(
+      kelmori, {},
+      [&](const QString& name, const QString& title, const Node& window, const Node& app) {
+        const QString label = name + QStringLiteral(" (\"") + title + QStringLiteral("\")");
+        const QString xid = xWindow(display, title);
+        if (xid.isEmpty()) {
+          faults << label + QStringLiteral(": no X window with this title");
+          return;
+        }
+        QStringList order;
+        const QStringList missed = tabMisses(display, xid, window, &order);
+        if (!missed.isEmpty())
+          faults << label + QStringLiteral(": Tab never reaches:\n  ") + missed.join(QStringLiteral("\n  ")) +
+                        QStringLiteral("\n  the Tab order:\n    ") + order.join(QStringLiteral("\n    "));
+        if (!kEscapeCloses.count(name)) return;
+        testx::xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), xid});
+        testx::xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+        const bool gone = kelmori.run.waitFor([&] { return xWindow(display, title).isEmpty(); }, 10000);
+        if (!gone) faults << label + QStringLiteral(": Escape does not close it");
+        else closed << name;
+        (void)app;
+      },
+      &walked, nullptr);
+  for (const QString& name : kEscapeCloses)
+    if (!walked.contains(name)) std::cout << "not opened by the walk: " << name.toStdString() << std::endl;
+  EXPECT_GT(closed.size(), 10) << "walked: " << walked.join(u' ').toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// At 200% on a 1280x1024 screen (640x512 for the program), every window
+// fits the screen and opens on it: its title bar can be reached.
+TEST(a11yWalk, EveryWindowFitsASmallScreenAtScaleTwo) {
+  if (!KELMORI_TEST_SEAMS_BUILT) GTEST_SKIP() << "configure with -DKELMORI_TEST_SEAMS=ON (./scripts/test does)";
+  if (const QString why = a11y_test::missingTool({"xdotool"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus kelmori(QStringLiteral("kelmori"), "1280x1024x24");
+  ASSERT_EQ(kelmori.notReady(), QString());
+  kelmori.settings(false);
+  const QString display = kelmori.xvfb.display();
+  QProcessEnvironment scale;
+  scale.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+  QStringList faults, walked;
+  faults << forEachWindow(
+      kelmori, scale,
+      [&](const QString& name, const QString& title, const Node&, const Node&) {
+        const QString label = name + QStringLiteral(" (\"") + title + QStringLiteral("\")");
+        const QString xid = xWindow(display, title);
+        if (xid.isEmpty()) {
+          faults << label + QStringLiteral(": no X window with this title");
+          return;
+        }
+        // Placed once shown (and again once framed): wait for it to settle.
+        QRect r;
+        kelmori.run.waitFor(
+            [&] {
+              QMap<QString, int> g;
+              for (const QString& line : testx::xdotool(display, {QStringLiteral("getwindowgeometry"),
+                                                                  QStringLiteral("--shell"), xid})
+                                             .split(u'\n'))
+                g[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+              r = QRect(g.value(QStringLiteral("X")), g.value(QStringLiteral("Y")), g.value(QStringLiteral("WIDTH")),
+                        g.value(QStringLiteral("HEIGHT")));
+              return QRect(0, 0, 1280, 1024).contains(r);
+            },
+            5000);
+        if (!QRect(0, 0, 1280, 1024).contains(r))
+          faults << label + QStringLiteral(": at %1,%2 size %3x%4 on a 1280x1024 screen")
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(r.width())
+                                .arg(r.height());
+      },
+      &walked, nullptr);
+  EXPECT_TRUE(walked.contains(QStringLiteral("Form1")) && walked.contains(QStringLiteral("frmOptions")))
+      << "walked: " << walked.join(u' ').toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // The other programs' windows, as each shows itself when started.

@@ -27,7 +27,7 @@ namespace kelmori_run {
 // kelmori's display: 1024x768 leaves room for the character and its windows.
 class XvfbServer : public testx::XvfbServer {
  public:
-  XvfbServer() : testx::XvfbServer("1024x768x24") {}
+  explicit XvfbServer(const char* screen = "1024x768x24") : testx::XvfbServer(screen) {}
 };
 
 // Speaks text into a 16 kHz mono 16-bit WAV file; the file appears whole.
