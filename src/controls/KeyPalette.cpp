@@ -3,7 +3,9 @@
 // editors.
 #include "controls/KeyPalette.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <algorithm>
 #include <vector>
@@ -139,7 +141,9 @@ KeyPalette::KeyPalette(QLineEdit* box, Layout layout, QWidget* parent) : QWidget
     if (layout == Layout::Editor && b->objectName() == QLatin1String("Command22"))
       caption = QStringLiteral("Insert Pause 5 Sec");
     b->setText(caption);
-    b->setAccessibleName(spokenName(k) ? QString::fromLatin1(spokenName(k)) : caption);
+    // Named by the caption shown (a language file's too); the numeric pad's
+    // bare signs get the key's spoken name.
+    if (spokenName(k)) b->setAccessibleName(QString::fromLatin1(spokenName(k)));
     b->setAccessibleDescription(QStringLiteral("Appends %1 to the key string").arg(QString::fromLatin1(k.token)));
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -163,25 +167,91 @@ KeyPalette::KeyPalette(QLineEdit* box, Layout layout, QWidget* parent) : QWidget
 }
 
 void KeyPalette::place(Layout layout) {
-  const auto& rows = layout == Layout::ControlPanel ? panelRows() : editorRows();
-  int y = kGap;
-  int widest = 0;
+  layout_ = layout;
   QWidget* previous = nullptr;
-  for (const auto& row : rows) {
-    int x = kGap;
+  for (const auto& row : layout == Layout::ControlPanel ? panelRows() : editorRows())
     for (const Cell& c : row) {
       QPushButton* b = button(QString::fromLatin1(c.name));
-      const int w = c.twips == 255 ? kButtonHeight : c.twips / kTwipsPerPixel + 8;
-      b->setGeometry(x, y, w, kButtonHeight);
       // The Tab key moves through the buttons row by row.
       if (previous) setTabOrder(previous, b);
       previous = b;
-      x += w + kGap;
     }
-    widest = std::max(widest, x);
-    y += kButtonHeight + kGap;
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  arrange(width() > 0 ? width() : sizeHint().width(), true);
+}
+
+QSize KeyPalette::buttonSize(const QPushButton* b, int designTwips) const {
+  const QFontMetrics fm(b->font());
+  // The design's width, or what the caption needs (a language file's
+  // caption, larger fonts).
+  const int design = designTwips == 255 ? kButtonHeight : designTwips / kTwipsPerPixel + 8;
+  const int caption = fm.horizontalAdvance(QString(b->text()).remove(u'&')) + 10;
+  const int height = std::max(kButtonHeight, fm.height() + 6);
+  return {std::max({design, caption, designTwips == 255 ? height : 0}), height};
+}
+
+// Places the buttons in the design's rows within `width`; a row that does
+// not fit goes on over the next line. Returns the height used.
+int KeyPalette::arrange(int width, bool apply) const {
+  const auto& rows = layout_ == Layout::ControlPanel ? panelRows() : editorRows();
+  int y = kGap;
+  for (const auto& row : rows) {
+    int x = kGap;
+    int lineHeight = 0;
+    for (const Cell& c : row) {
+      QPushButton* b = button(QString::fromLatin1(c.name));
+      const QSize size = buttonSize(b, c.twips);
+      if (x > kGap && x + size.width() + kGap > width) {  // wrap
+        y += lineHeight + kGap;
+        x = kGap;
+        lineHeight = 0;
+      }
+      if (apply) b->setGeometry(x, y, size.width(), size.height());
+      x += size.width() + kGap;
+      lineHeight = std::max(lineHeight, size.height());
+    }
+    y += lineHeight + kGap;
   }
-  setMinimumSize(widest, y);
+  return y;
+}
+
+int KeyPalette::heightForWidth(int width) const { return arrange(width, false); }
+
+QSize KeyPalette::sizeHint() const {
+  // Every row on one line.
+  int widest = 0;
+  for (const auto& row : layout_ == Layout::ControlPanel ? panelRows() : editorRows()) {
+    int x = kGap;
+    for (const Cell& c : row) x += buttonSize(button(QString::fromLatin1(c.name)), c.twips).width() + kGap;
+    widest = std::max(widest, x);
+  }
+  return {widest, arrange(widest, false)};
+}
+
+QSize KeyPalette::minimumSizeHint() const {
+  // As narrow as the widest button (then one button a line).
+  int widest = 0;
+  for (const auto& row : layout_ == Layout::ControlPanel ? panelRows() : editorRows())
+    for (const Cell& c : row)
+      widest = std::max(widest, buttonSize(button(QString::fromLatin1(c.name)), c.twips).width());
+  return {widest + 2 * kGap, arrange(sizeHint().width(), false)};
+}
+
+void KeyPalette::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrange(width(), true);
+}
+
+bool KeyPalette::event(QEvent* event) {
+  // A caption or font changed (a language file): the buttons are sized again.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::Polish) {
+    updateGeometry();
+    arrange(width(), true);
+  }
+  return QWidget::event(event);
 }
 
 QPushButton* KeyPalette::button(const QString& name) const {

@@ -7,7 +7,9 @@
 //
 // The Control Panel's keystroke page and the keystroke and dictation key
 // editors carry the same palette (same button names, tokens and click
-// behaviour); only the layout and the pause button's caption differ.
+// behaviour); only the layout and the pause button's caption differ. Each
+// button is as wide as its caption needs (at least the design's width), and
+// rows too long for the palette's width go on over the next line.
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -56,12 +58,27 @@ class KeyPalette : public QWidget {
   // After a token was appended to the box.
   void tokenAppended(const QString& token);
 
+ public:
+  // The palette's rows wrap where its width is too small for them: its
+  // height follows its width.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
  private:
   void append(const PaletteKey& key);
   void place(Layout layout);
+  QSize buttonSize(const QPushButton* b, int designTwips) const;
+  int arrange(int width, bool apply) const;
 
   QPointer<QLineEdit> box_;
   std::array<QPushButton*, 39> buttons_{};
+  Layout layout_ = Layout::Editor;
 };
 
 }  // namespace controls

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ChameleonButton.h"
+#include "controls/Accessibility.h"
 #include "controls/KeyPalette.h"
 #include "controls/XpBs.h"
 #include "core/ErrorReport.h"
@@ -202,7 +203,11 @@ void frmOptions::buildControls() {
     KeyPalette = new controls::KeyPalette(Text6, controls::KeyPalette::Layout::ControlPanel, Frame12);
     l->addWidget(KeyPalette);
   }
-  key.pair(List3, Frame12);
+  // The list above, the key palette below it across the page: the palette
+  // has the page's width, and wraps its rows only where even that is not
+  // enough.
+  key.put(List3);
+  key.put(Frame12);
 
   // ---- Retorio ----
   PageBuilder speak(QStringLiteral("FrameSpeak"), QStringLiteral("Add / Edit Retorio's"), stack);
@@ -270,14 +275,17 @@ void frmOptions::buildControls() {
   chameleonButton15 = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton15"));
   chameleonButton15->setCaption(QStringLiteral("Create Cartoon Script"));
   cart.pair(chameleonButton14, chameleonButton15);
-  Label17 = cart.label(QStringLiteral("Label17"), QStringLiteral("<a href=\"upload\">Upload A Cartoon Script</a>"));
-  Label18 = cart.label(QStringLiteral("Label18"), QStringLiteral("<a href=\"download\">Download Cartoon Scripts</a>"));
+  Label17 = cart.label(QStringLiteral("Label17"), QStringLiteral("Upload A Cartoon Script"));
+  Label18 = cart.label(QStringLiteral("Label18"), QStringLiteral("Download Cartoon Scripts"));
+  // Links by look and for every user: the mouse, Tab with Space or Enter,
+  // and assistive tools (a link named by its caption, with a press action).
   for (QLabel* l : {Label17, Label18}) {
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    l->setFocusPolicy(Qt::TabFocus);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: #0000ee; text-decoration: underline;"));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    controls::makeLabelPressable(l, QAccessible::Link);
   }
-  Label17->setAccessibleName(QStringLiteral("Upload A Cartoon Script"));
-  Label18->setAccessibleName(QStringLiteral("Download Cartoon Scripts"));
   cart.pair(Label17, Label18);
   List7 = cart.put(new EntryList(QStringLiteral("List7"), FrameCartoon));
 
@@ -354,6 +362,7 @@ void frmOptions::buildControls() {
     Picture1->setToolTip(QStringLiteral(
         "Tip: Hold down right mouse button and drag the character to change the position field values automatically."));
     Picture1->setAccessibleName(QStringLiteral("Listen"));
+    controls::makeLabelPressable(Picture1, QAccessible::Button);
     h->addWidget(Picture1);
     setup.pair(setup.label({}, QStringLiteral("Position / Size:")), pos);
   }
@@ -425,7 +434,9 @@ void frmOptions::buildControls() {
       ++i;
     }
     Slider4 = slider(QStringLiteral("Slider4"), 1000, 10000, 7000, opts);
-    g->addWidget(new QLabel(QStringLiteral("Continuous Listen Interval"), opts), i / 2 + 1, 0);
+    auto* interval = new QLabel(QStringLiteral("Continuous Listen Interval"), opts);
+    interval->setBuddy(Slider4);  // the slider is named by its label, not by its group
+    g->addWidget(interval, i / 2 + 1, 0);
     g->addWidget(Slider4, i / 2 + 1, 1);
     adv.put(opts);
   }

@@ -146,6 +146,8 @@ class frmOptions : public QWidget {
   void vbalExplorerBarCtl5_ItemClick(const QString& key);
   // Shows one of the ten pages and puts its hint under the pages.
   void showPage(QGroupBox* page, const QString& hint);
+  // Grows the window to what the shown page needs (see showPage).
+  void growToHold();
   void RunUI(const QString& theUI, const QString& thetitle);
   bool StartDirectSR();
   // Copies the settings and dictation key files to a folder the user types;

@@ -198,10 +198,9 @@ void frmOptions::connectPageTools() {
   connect(chameleonButton1, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton1_Click"), this,
                             &frmOptions::chameleonButton1_Click));
-  connect(Label17, &QLabel::linkActivated, this,
-          core::guardedSlot(QStringLiteral("frmOptions.Label17_Click"), [this](const QString&) { Label17_Click(); }));
-  connect(Label18, &QLabel::linkActivated, this,
-          core::guardedSlot(QStringLiteral("frmOptions.Label18_Click"), [this](const QString&) { Label18_Click(); }));
+  // The two links click on the mouse's release (eventFilter).
+  Label17->installEventFilter(this);
+  Label18->installEventFilter(this);
   connect(XpBs2, &controls::XpBs::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &frmOptions::XpBs2_Click));
   connect(List1, &DropList::filesDropped, this,

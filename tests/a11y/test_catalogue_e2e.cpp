@@ -41,8 +41,9 @@ TEST(CatalogueEndToEnd, TheViewItemListsEveryPhraseAndAFailedPrintIsTold) {
 
   Node print = showing(catalogue, QStringLiteral("push button"), QStringLiteral("Print All Commands"));
   ASSERT_TRUE(print) << atspi_test::dump(catalogue).toStdString();
-  // The message box is modal: the press may be answered only once it closes.
-  print.press(&error);
+  // The message box is modal: the press is answered before it opens (a
+  // tool left waiting for the dialog to close gets no answer).
+  ASSERT_TRUE(print.press(&error)) << error.toStdString();
   Node told = atspi_test::waitFor(
       [&] { return app.find([](const Node& n) { return n.name().contains(QStringLiteral("could not be printed")); }); },
       60000);

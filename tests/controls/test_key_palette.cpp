@@ -2,6 +2,8 @@
 // ends behind the token, and nothing is typed into other windows.
 #include "support/ControlsTest.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSet>
 #include <QVBoxLayout>
@@ -110,7 +112,7 @@ TEST(KeyPaletteLayout, SameButtonsInBothLayoutsWithoutOverlap) {
       placed.push_back(b->geometry());
       EXPECT_TRUE(palette.rect().contains(b->geometry()) || palette.minimumSize().width() >= b->geometry().right())
           << k.name;
-      EXPECT_FALSE(b->accessibleName().isEmpty()) << k.name;
+      EXPECT_FALSE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name).isEmpty()) << k.name;
     }
     EXPECT_EQ(tokens.size(), 39);
     const QString pause = palette.button(QStringLiteral("Command22"))->text();
@@ -130,6 +132,52 @@ TEST(KeyPaletteLayout, ClickAfterTheBoxIsGoneDoesNothing) {
   delete box;
   palette.click(QStringLiteral("Command10"));
   EXPECT_EQ(palette.box(), nullptr);
+}
+
+// A language file's caption is what assistive tools read ("EINGABE", not
+// "ENTER"); the numeric pad's bare signs keep the key's spoken name.
+TEST(KeyPaletteLayout, AccessibleNamesFollowTheShownCaption) {
+  QLineEdit box;
+  KeyPalette palette(&box, KeyPalette::Layout::ControlPanel);
+  palette.button(QStringLiteral("Command10"))->setText(QStringLiteral("EINGABE"));
+  palette.button(QStringLiteral("Command8"))->setText(QStringLiteral("&Abbruch"));
+  auto name = [&](const char* button) {
+    return QAccessible::queryAccessibleInterface(palette.button(QString::fromLatin1(button)))->text(QAccessible::Name);
+  };
+  EXPECT_EQ(name("Command10"), QStringLiteral("EINGABE"));
+  EXPECT_EQ(name("Command8"), QStringLiteral("Abbruch"));
+  EXPECT_EQ(name("Command50"), QStringLiteral("Numeric pad ."));
+}
+
+// Whatever the width it gets, and with fonts twice as large, every button
+// lies inside the palette, none overlaps another and each is as wide as its
+// caption: rows that do not fit go on over the next line.
+TEST(KeyPaletteLayout, RowsWrapToTheWidthGivenAndCaptionsFit) {
+  const QFont normal = QApplication::font();
+  for (const qreal scale : {1.0, 2.0})
+    for (auto layout : {KeyPalette::Layout::ControlPanel, KeyPalette::Layout::Editor})
+      for (const int width : {0, 320, 240}) {
+        SCOPED_TRACE(std::to_string(scale) + " " + std::to_string(int(layout)) + " " + std::to_string(width));
+        QFont f = normal;
+        f.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(f);
+        QLineEdit box;
+        KeyPalette palette(&box, layout);
+        palette.button(QStringLiteral("Command10"))->setText(QStringLiteral("EINGABETASTE"));
+        const int w = width > 0 ? std::max(width, palette.minimumSizeHint().width()) : palette.sizeHint().width();
+        palette.resize(w, palette.heightForWidth(w));
+        palette.show();
+        QApplication::processEvents();
+        std::vector<QRect> placed;
+        for (const controls::PaletteKey& k : controls::paletteKeys()) {
+          QPushButton* b = palette.button(QString::fromLatin1(k.name));
+          EXPECT_TRUE(palette.rect().contains(b->geometry())) << k.name;
+          for (const QRect& r : placed) EXPECT_FALSE(r.intersects(b->geometry())) << k.name;
+          placed.push_back(b->geometry());
+          EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(QString(b->text()).remove(u'&'))) << k.name;
+        }
+      }
+  QApplication::setFont(normal);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "automation/AutomationForms.h"
+#include "controls/KeyPalette.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
 #include "platform/Launcher.h"
@@ -259,6 +260,12 @@ TEST_F(EditorApplyDetails, EveryEditorShowsAllItHolds) {
         EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
             << item.key.toStdString() << " is cut: " << inView.bottom() << " below " << scroll->viewport()->height();
       }
+      // The keystroke editor's key palette too, button by button.
+      if (auto* palette = e->findChild<controls::KeyPalette*>())
+        for (const controls::PaletteKey& k : controls::paletteKeys()) {
+          QWidget* b = palette->button(QString::fromLatin1(k.name));
+          EXPECT_TRUE(e->rect().contains(QRect(b->mapTo(e, QPoint(0, 0)), b->size()))) << k.name << " is cut";
+        }
       for (const editors::FieldSpec& field : kind.fields) {
         QWidget* box = e->box(field.box);
         ASSERT_NE(box, nullptr);

@@ -1,17 +1,29 @@
 // The option boxes: the key each stores and what else a click does.
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
 
+#include "TestHelpers.h"
+#include "controls/Accessibility.h"
+#include "controls/KeyPalette.h"
 #include "core/Module1.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
 #include "support/PanelFixture.h"
 
 using namespace paneltest;
 
 namespace {
 
-class PanelOptions : public PanelFixture {};
+class PanelOptions : public PanelFixture {
+ protected:
+  PanelOptions() { controls::installAccessibility(); }
+  std::shared_ptr<platform::RecordingLauncher> launcher = std::make_shared<platform::RecordingLauncher>();
+  platform::ScopedService<platform::Launcher> launcherGuard{launcher};
+};
 
 struct OptionCase {
   const char* box;
@@ -193,6 +205,73 @@ TEST_F(PanelOptions, ListeningIntervalIsStoredAndApplied) {
   p.Slider4->setValue(2500);
   EXPECT_EQ(key(QStringLiteral("listeninterval")), QStringLiteral("2500"));
   EXPECT_EQ(link->listenInterval, 2500);
+  // Assistive tools name the slider by its own label, not by its group.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(p.Slider4)->text(QAccessible::Name),
+            QStringLiteral("Continuous Listen Interval"));
+}
+
+// The two cartoon links and the listening tip picture are links and a
+// button for every user: a tool presses them (after its request was
+// answered), and their names follow their captions.
+TEST_F(PanelOptions, TheCartoonLinksAndTheTipPictureArePressable) {
+  auto& p = panel();
+  p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("CARTOON"));
+  p.show();
+  QApplication::processEvents();
+  p.Label18->setText(QStringLiteral("Zeichentrick-Skripte holen"));
+  struct Case {
+    QLabel* label;
+    QAccessible::Role role;
+    const char* name;
+  };
+  for (const Case& c : {Case{p.Label17, QAccessible::Link, "Upload A Cartoon Script"},
+                        Case{p.Label18, QAccessible::Link, "Zeichentrick-Skripte holen"},
+                        Case{p.Picture1, QAccessible::Button, "Listen"}}) {
+    SCOPED_TRACE(c.name);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), c.role);
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  }
+  launcher->calls.clear();
+  for (QLabel* l : {p.Label17, p.Label18})
+    QAccessible::queryAccessibleInterface(l)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return launcher->calls.size() == 2; }, 5000));
+  EXPECT_EQ(launcher->calls.size(), 2u) << "each link opens the web site once";
+}
+
+// The keyboard page shows its whole key palette inside the window, at
+// normal and doubled font sizes ("Numeric pad ." showed 0 of its 21 pixels,
+// F6 and F12 were cut at the window's right edge).
+TEST_F(PanelOptions, TheKeyPaletteShowsWholeOnTheKeyboardPage) {
+  const QFont normal = QApplication::font();
+  for (const qreal scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    QFont f = normal;
+    f.setPointSizeF(normal.pointSizeF() * scale);
+    QApplication::setFont(f);
+    QApplication::processEvents();
+    auto& p = panel();
+    p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("PROGRAM"));
+    p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("KEYMACRO"));
+    p.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
+    std::vector<QRect> placed;
+    for (const controls::PaletteKey& k : controls::paletteKeys()) {
+      QPushButton* b = p.KeyPalette->button(QString::fromLatin1(k.name));
+      ASSERT_NE(b, nullptr);
+      const QRect inWindow(b->mapTo(&p, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(p.rect().contains(inWindow)) << k.name << " is cut by the window";
+      const QRect inFrame(b->mapTo(p.Frame12, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(p.Frame12->rect().contains(inFrame)) << k.name << " is cut by its frame";
+      for (const QRect& r : placed) EXPECT_FALSE(r.intersects(inWindow)) << k.name;
+      placed.push_back(inWindow);
+    }
+    p.hide();
+  }
+  QApplication::setFont(normal);
 }
 
 }  // namespace
