@@ -16,6 +16,7 @@
 // of them unknown names), each in a process of its own: the first compile,
 // 20 recompiles, the resident memory after them, against sphinx_jsgf2fsg and
 // pocketsphinx_continuous on the same grammar. --compile-only stops there.
+// BENCH_RECOMPILES=N recompiles N times instead, showing the memory after each.
 //
 // --set tune uses other commands and other voices than --set measure: tune
 // on the first, report the second. --cells takes e.g. "none/0,white20/1500".
@@ -368,12 +369,14 @@ int compileAndMemory(int n, double unknown) {
   const long grammarKb = residentKb();
   std::vector<double> recompiles;
   long afterOneKb = 0;
-  for (int k = 0; k < 20; ++k) {
+  const int rounds = qEnvironmentVariableIsSet("BENCH_RECOMPILES") ? qEnvironmentVariableIntValue("BENCH_RECOMPILES") : 20;
+  for (int k = 0; k < rounds; ++k) {
     t.start();
     rec->setCommands(k % 2 ? commands : changed);
     waitGrammar(*rec);
     recompiles.push_back(msSince(t));
     if (k == 0) afterOneKb = residentKb();
+    if (qEnvironmentVariableIsSet("BENCH_RECOMPILES")) std::printf("  after %d: %.1f MB\n", k + 1, residentKb() / 1024.0);
   }
   const long afterKb = residentKb();
 

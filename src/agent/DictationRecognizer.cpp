@@ -244,10 +244,12 @@ class RealDictation : public DictationRecognizer {
   }
 
   // The decoder, fed on the fly, finds where each utterance starts and
-  // ends; the utterance (with a moment before it) is then decoded again whole,
-  // with its own cepstral mean. Decoded on the fly, the running mean starts
-  // from the model's defaults and lags behind a new voice or microphone: the
-  // first sentence after a start lost most of its words that way.
+  // ends. The first utterance it hears (with a moment before it) is then
+  // decoded again whole, with its own cepstral mean: decoded on the fly, the
+  // running mean starts from the model's defaults and lags behind a new
+  // voice or microphone, and the first sentence after a start lost most of
+  // its words that way. Later ones are taken as decoded on the fly, so that
+  // each is typed as soon as its ending pause is heard.
   //
   // Sound read while a character's voice played is the character, not the
   // user: it is never decoded, and an utterance the user had begun before
@@ -285,8 +287,17 @@ class RealDictation : public DictationRecognizer {
       // An utterance ends at a pause, or when it grows too long to wait for
       // one (decoded in parts then).
       if (inSpeech && heard.size() < size_t(kMaxUtterance)) continue;
-      engine_->abortUtterance();
-      const SphinxHypothesis hyp = engine_->decodeWhole(heard.data(), heard.size());
+      // The first utterance the decoder hears is decoded again whole (see
+      // above); after it the running mean has settled on the voice and the
+      // room, and what was decoded on the fly is typed at once.
+      SphinxHypothesis hyp;
+      if (meanSettled_) {
+        hyp = engine_->endUtterance(false);
+      } else {
+        engine_->abortUtterance();
+        hyp = engine_->decodeWhole(heard.data(), heard.size());
+        meanSettled_ = true;
+      }
       engine_->startUtterance();
       e.unlock();
       speaking = false;
@@ -330,6 +341,7 @@ class RealDictation : public DictationRecognizer {
   DictationOptions options_;
   QString error_;
   std::unique_ptr<SphinxEngine> engine_;
+  bool meanSettled_ = false;  // the worker's: the decoder has heard an utterance
   std::mutex engineMutex_;
   LexiconWords pending_;
 

@@ -26,7 +26,7 @@ struct DictationOptions {
   QString modelFolder;     // "" → the system's pocketsphinx en-us model
   QString userDictionary;  // words the user imported; "" → none
   double audioPace = 1.0;  // > 1 feeds $KELMORI_AUDIO_IN faster (tests, when the input is its own)
-  int endSilenceMs = 600;  // the pause that ends an utterance
+  int endSilenceMs = 500;  // the pause that ends an utterance (pocketsphinx_continuous's own)
 };
 
 class DictationRecognizer : public QObject {
