@@ -245,8 +245,10 @@ Node focusedIn(const Node& root) {
 }
 
 // Tab from control to control in a window: the controls a user operates that
-// it never reaches (a trap keeps the focus in one control or a few).
-QStringList tabMisses(const QString& display, const QString& xid, const Node& window, QStringList* order) {
+// it never reaches, and the control the focus stays in when it does not come
+// round to the first again (a trap: a text box taking the Tab itself).
+QStringList tabMisses(const QString& display, const QString& xid, const Node& window, QStringList* order,
+                      QString* stuck) {
   const std::set<QString> operated = {QStringLiteral("push button"), QStringLiteral("check box"),
                                       QStringLiteral("combo box"),   QStringLiteral("slider"),
                                       QStringLiteral("link"),        QStringLiteral("text"),
@@ -263,6 +265,7 @@ QStringList tabMisses(const QString& display, const QString& xid, const Node& wi
   if (expected.size() < 2) return {};
   testx::xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), xid});
   std::set<QString> reached;
+  bool round = false;
   for (int i = 0; i < 2 * int(expected.size()) + 6; ++i) {
     const QString before = order->isEmpty() ? QString() : order->last();
     testx::xdotool(display, {QStringLiteral("key"), QStringLiteral("Tab")});
@@ -273,10 +276,14 @@ QStringList tabMisses(const QString& display, const QString& xid, const Node& wi
         },
         3000);
     if (!now) break;  // the focus stayed where it was
-    if (!order->isEmpty() && now.trail() == order->first()) break;  // round again
+    if (!order->isEmpty() && now.trail() == order->first()) {
+      round = true;
+      break;
+    }
     *order << now.trail();
     reached.insert(now.trail());
   }
+  if (!round && !order->isEmpty()) *stuck = order->last();
   QStringList missed;
   for (const QString& t : expected)
     if (!reached.count(t)) missed << t;
@@ -301,10 +308,14 @@ TEST(a11yWalk, TabGoesRoundEveryWindowAndEscapeClosesItsDialogsEditorsAndLists) 
           return;
         }
         QStringList order;
-        const QStringList missed = tabMisses(display, xid, window, &order);
+        QString stuck;
+        const QStringList missed = tabMisses(display, xid, window, &order, &stuck);
         if (!missed.isEmpty())
           faults << label + QStringLiteral(": Tab never reaches:\n  ") + missed.join(QStringLiteral("\n  ")) +
                         QStringLiteral("\n  the Tab order:\n    ") + order.join(QStringLiteral("\n    "));
+        else if (!stuck.isEmpty())
+          faults << label + QStringLiteral(": Tab stays in ") + stuck + QStringLiteral("\n  the Tab order:\n    ") +
+                        order.join(QStringLiteral("\n    "));
         if (!kEscapeCloses.count(name)) return;
         testx::xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), xid});
         testx::xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
