@@ -32,14 +32,15 @@ bool isFiller(const char* w) {
 }
 
 // "word(2)" (an alternative pronunciation) → "word".
-QString baseWord(const char* w) {
-  QString s = QString::fromUtf8(w);
-  if (s.endsWith(u')')) {
-    const qsizetype open = s.lastIndexOf(u'(');
-    if (open > 0) s.truncate(open);
+QByteArrayView baseKey(QByteArrayView key) {
+  if (key.endsWith(')')) {
+    const qsizetype open = key.lastIndexOf('(');
+    if (open > 0) return key.first(open);
   }
-  return s;
+  return key;
 }
+
+QString baseWord(const char* w) { return QString::fromUtf8(baseKey(QByteArrayView(w))); }
 
 }  // namespace
 
@@ -155,35 +156,63 @@ QStringList SphinxEngine::alternates(const QString& word) const {
   }
 }
 
+// The model's pronunciation dictionary, indexed once: for every line, the
+// hash of its word (without "(2)") and where the line starts, sorted. The
+// lines themselves are read from the file when asked for, so that the
+// 135,000 entries cost about a megabyte instead of the whole text.
+struct SphinxEngine::DictionaryIndex {
+  QFile file;
+  std::vector<std::pair<uint32_t, uint32_t>> lines;  // (hash of the word, offset)
+  std::mutex mutex;
+
+  static uint32_t hashOf(QByteArrayView word) { return uint32_t(qHash(word, 0)); }
+
+  explicit DictionaryIndex(const QString& path) : file(path) {
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray all = file.readAll();
+    qsizetype at = 0;
+    while (at < all.size()) {
+      qsizetype end = all.indexOf('\n', at);
+      if (end < 0) end = all.size();
+      const qsizetype blank = all.indexOf(' ', at);
+      if (blank > at && blank < end)
+        lines.emplace_back(hashOf(baseKey(QByteArrayView(all.constData() + at, blank - at))), uint32_t(at));
+      at = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+  }
+};
+
 std::vector<std::pair<QString, QString>> SphinxEngine::lookupDictionary(const QStringList& words) const {
   std::vector<std::pair<QString, QString>> out;
   if (words.isEmpty()) return out;
-  QSet<QByteArray> wanted;
-  for (const QString& w : words) wanted.insert(w.toUtf8());
-  QFile f(dictionary_);
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const QByteArray all = f.readAll();
-  // Lines: "word P H O N E S" or "word(2) P H O N E S", sorted by word.
-  qsizetype at = 0;
-  while (at < all.size()) {
-    qsizetype end = all.indexOf('\n', at);
-    if (end < 0) end = all.size();
-    const qsizetype blank = all.indexOf(' ', at);
-    if (blank > at && blank < end) {
-      QByteArrayView key(all.constData() + at, blank - at);
-      QByteArrayView base = key;
-      if (key.endsWith(')')) {
-        const qsizetype open = key.lastIndexOf('(');
-        if (open > 0) base = key.first(open);
-      }
-      if (wanted.contains(base.toByteArray())) {
-        QByteArray phones(all.constData() + blank + 1, end - blank - 1);
-        const qsizetype hash = phones.indexOf('#');  // a comment after the phones
-        if (hash >= 0) phones.truncate(hash);
-        out.emplace_back(QString::fromUtf8(key), QString::fromUtf8(phones.trimmed()));
-      }
+  {
+    std::lock_guard l(indexOnce_);
+    if (!index_) index_ = std::make_shared<DictionaryIndex>(dictionary_);
+  }
+  DictionaryIndex& d = *index_;
+  std::lock_guard l(d.mutex);
+  if (!d.file.isOpen()) return out;
+  QSet<QByteArray> done;
+  for (const QString& word : words) {
+    const QByteArray w = word.toUtf8();
+    if (done.contains(w)) continue;
+    done.insert(w);
+    const auto range = std::equal_range(d.lines.begin(), d.lines.end(), std::pair{DictionaryIndex::hashOf(w), 0u},
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Lines: "word P H O N E S" or "word(2) P H O N E S", in the file's order.
+    for (auto it = range.first; it != range.second; ++it) {
+      if (!d.file.seek(it->second)) continue;
+      const QByteArray line = d.file.readLine().trimmed();
+      const qsizetype blank = line.indexOf(' ');
+      if (blank <= 0) continue;
+      const QByteArrayView key(line.constData(), blank);
+      if (baseKey(key) != QByteArrayView(w)) continue;  // another word of the same hash
+      QByteArray phones = line.mid(blank + 1);
+      const qsizetype hash = phones.indexOf('#');  // a comment after the phones
+      if (hash >= 0) phones.truncate(hash);
+      out.emplace_back(QString::fromUtf8(key), QString::fromUtf8(phones.trimmed()));
     }
-    at = end + 1;
   }
   return out;
 }

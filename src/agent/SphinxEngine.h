@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -77,8 +78,9 @@ class SphinxEngine {
   // as far as the dictionary has them.
   QStringList alternates(const QString& word) const;
   // Pronunciations of `words` in the model's pronunciation dictionary: each
-  // entry is (word, phones) or ("word(2)", phones) for a further one.
-  // Words it lacks are not in the result.
+  // entry is (word, phones) or ("word(2)", phones) for a further one, a
+  // word's entries in the dictionary's order. Words it lacks are not in the
+  // result. The first call indexes the dictionary (about a megabyte kept).
   std::vector<std::pair<QString, QString>> lookupDictionary(const QStringList& words) const;
   // Adds words with their phones ("K EH L M AO R AH"); a word already in the
   // dictionary is kept as it is. Returns false (with *error) on a bad phone.
@@ -129,6 +131,9 @@ class SphinxEngine {
   SphinxEngine() = default;
   ps_decoder_s* ps_ = nullptr;
   QString dictionary_;
+  struct DictionaryIndex;
+  mutable std::mutex indexOnce_;
+  mutable std::shared_ptr<DictionaryIndex> index_;  // made by the first look-up
   bool inUtterance_ = false;
   double floorRatio_ = 0;  // the floor's RMS over the loudest recent block's
   double loudest_ = 0;     // RMS of the loudest recent 10 ms block, fading

@@ -76,6 +76,14 @@ TEST(Pronunciation, TheDecoderTakesTheNewWords) {
   EXPECT_TRUE(keys.contains(QStringLiteral("read")));
   EXPECT_TRUE(keys.contains(QStringLiteral("read(2)")));
   EXPECT_FALSE(keys.contains(QStringLiteral("kelmora")));
+  // Each word once, its entries in the dictionary's order, also for a word
+  // asked for twice and for words with an apostrophe or at the file's ends.
+  keys.clear();
+  for (const auto& [w, p] : engine->lookupDictionary({QStringLiteral("read"), QStringLiteral("'bout"),
+                                                      QStringLiteral("read"), QStringLiteral("zywicki")}))
+    keys << w;
+  EXPECT_EQ(keys, (QStringList{QStringLiteral("read"), QStringLiteral("read(2)"), QStringLiteral("'bout"),
+                               QStringLiteral("zywicki")}));
 
   const QStringList phones = Pronunciation::phonesFor({QStringLiteral("kelmora")});
   ASSERT_TRUE(engine->addWords({{QStringLiteral("kelmora"), phones[0]}}, &error)) << error.toStdString();
