@@ -88,6 +88,13 @@ TEST(Install, FreshUserGetsAProgramFolderFromTheInstalledDefaultsAndIsGreeted) {
       },
       180000);
   EXPECT_TRUE(greeted && first->state() == QProcess::Running) << readAll(agentLog).constData();
+  // The main window is open.
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return !testx::xdotool(x.display(), {"search", "--onlyvisible", "--name", "^Kelmora$"}).isEmpty();
+      },
+      60000))
+      << "no main window on the screen";
   EXPECT_TRUE(QFileInfo(folder + "/kelmori.ini").isFile());
   EXPECT_TRUE(QFileInfo(folder + "/Chars/Peedy.acs").isFile());
   EXPECT_EQ(QFileInfo(folder + "/kelmori.ini").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
