@@ -44,13 +44,15 @@ struct Decision {
   int confidence = 0;
 };
 
-// Commands that end listening, the program or the user's session, or turn
-// the computer off: raised only on a clearly confident result (most of the
-// utterance real words of the phrase).
+// Commands that end listening, the program or the user's session, turn the
+// computer off or change the mode: raised only on a clearly confident result
+// (most of the utterance real words of the phrase), and only when the whole
+// utterance is clearly their phrase (RealRecognizer::clearlyThePhrase).
 bool needsConfidence(const QString& name) {
-  static const QSet<QString> names{QStringLiteral("exit"),     QStringLiteral("shutdown"),
-                                   QStringLiteral("fshutdown"), QStringLiteral("reboot"),
-                                   QStringLiteral("logoff"),   QStringLiteral("stoplisten")};
+  static const QSet<QString> names{
+      QStringLiteral("exit"),    QStringLiteral("Close"),     QStringLiteral("upd"),    QStringLiteral("restore"),
+      QStringLiteral("logoff"),  QStringLiteral("shutdown"),  QStringLiteral("reboot"), QStringLiteral("fshutdown"),
+      QStringLiteral("dictate"), QStringLiteral("stoplisten"), QStringLiteral("lock")};
   return names.contains(name);
 }
 constexpr int kClearConfidence = 60;
@@ -511,6 +513,7 @@ class RealRecognizer : public Recognizer {
         return;
       }
       std::optional<SphinxHypothesis> hyp;
+      bool vetoed = false;  // a command that needs its whole phrase, not clearly said
       const std::shared_ptr<const CommandTable> table = table_;
       if (d.speaking && !inSpeech) {
         hyp = engine_->endUtterance(false);
@@ -527,6 +530,9 @@ class RealRecognizer : public Recognizer {
           whole.resize(size_t(buffer_.read(from, whole.data(), d.fed - from)));
           l.unlock();
           hyp = engine_->decodeWhole(whole.data(), whole.size());
+          const Decision first = decide(*table, *hyp);
+          if (first.command >= 0 && needsConfidence(table->names[size_t(first.command)]))
+            vetoed = !clearlyThePhrase(*table, size_t(first.command), whole);
         }
       }
       e.unlock();
@@ -545,6 +551,7 @@ class RealRecognizer : public Recognizer {
         // Decided: the next session starts after this utterance.
         buffer_.advanceMark(d.fed);
         Decision dec = decide(*table, *hyp);
+        if (vetoed) dec.command = -1;
         if (std::all_of(hyp->words.begin(), hyp->words.end(), JsgfGrammar::isGarbageWord)) {
           // Only noise (a knock, a breath, the room getting louder), not a
           // word: nothing to decide; the session listens on.
@@ -576,6 +583,47 @@ class RealRecognizer : public Recognizer {
       }
     }
   }
+
+  // Whether the utterance (`whole`) is clearly the phrase of the command
+  // `index`: decoded against the phrase alone (its "..." left out: the whole
+  // utterance must be the phrase) and against a free garbage path alone (any
+  // phones and common words, none of them dearer than the other), the phrase
+  // must score clearly better per frame. The command grammar's own garbage
+  // path is dear, so that commands said with a word or two more are still
+  // heard; on a sentence that shares only a word or two with a phrase ("reset
+  // the drawer" for "reset computer") the phrase then wins against it,
+  // however badly it fits the rest. The free path fits any speech about as
+  // well as the right words do, and far better than the wrong ones.
+  // Measured on our own tuning sentences and voices (bench_recog
+  // --not-commands --set tune): the commands said as they should be score
+  // 6.9-16.5, the near misses that reached this check -1.6-12.6, mostly
+  // under 5. Called with engineMutex_ held.
+  bool clearlyThePhrase(const CommandTable& table, size_t index, const std::vector<int16_t>& whole) {
+    if (whole.empty()) return false;
+    QString text = table.phrases[index].text();
+    text.replace(QStringLiteral("..."), QStringLiteral(" ")).replace(QChar(0x2026), u' ');
+    const VoicePhrase strict = VoicePhrase::parse(text);
+    if (!strict.ok() || strict.isBlank()) return false;
+    FsgTuning t;
+    t.languageWeight = engine_->languageWeight();
+    const auto alternates = [&](const QString& w) { return engine_->alternates(w); };
+    t.rejectionPath = false;
+    fsg_model_t* phrase = SphinxGrammar::build({strict}, engine_->logmath(), t, {}, alternates);
+    if (!phrase) return false;
+    const SphinxHypothesis said = engine_->decodeWholeWith(phrase, whole.data(), whole.size());
+    fsg_model_free(phrase);
+    t.rejectionPath = true;
+    t.garbageProb = t.fillerProb = t.rejectProb = 1.0;
+    const QStringList fillers(table.fillers.begin(), table.fillers.end());
+    fsg_model_t* garbage = SphinxGrammar::build({}, engine_->logmath(), t, fillers, alternates);
+    if (!garbage) return false;
+    const SphinxHypothesis other = engine_->decodeWholeWith(garbage, whole.data(), whole.size());
+    fsg_model_free(garbage);
+    if (said.words.isEmpty()) return false;
+    const double frames = std::max<double>(1.0, double(whole.size()) / 160.0);
+    return (double(said.score) - double(other.score)) / frames >= kPhraseMargin;
+  }
+  static constexpr double kPhraseMargin = 6.5;
 
   enum class Kind { Progress, Result, End };
 

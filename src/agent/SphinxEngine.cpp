@@ -271,7 +271,17 @@ bool SphinxEngine::activateSearch(const QByteArray& name, int setResult, QString
     if (error) *error = QStringLiteral("the grammar could not be activated");
     return false;
   }
+  search_ = name;
   return true;
+}
+
+SphinxHypothesis SphinxEngine::decodeWholeWith(fsg_model_s* fsg, const int16_t* samples, size_t count) {
+  abortUtterance();
+  static const char* kCheck = "kelmori-check";
+  SphinxHypothesis h;
+  if (ps_set_fsg(ps_, kCheck, fsg) >= 0 && ps_set_search(ps_, kCheck) >= 0) h = decodeWhole(samples, count);
+  if (!search_.isEmpty()) ps_set_search(ps_, search_.constData());
+  return h;
 }
 
 logmath_s* SphinxEngine::logmath() const { return ps_get_logmath(ps_); }

@@ -114,6 +114,9 @@ class SphinxEngine {
   // model was trained, instead of a running estimate that starts from the
   // model's defaults and lags behind a new voice, microphone or room.
   SphinxHypothesis decodeWhole(const int16_t* samples, size_t count);
+  // Decodes the samples whole with another grammar (`fsg`, not taken over),
+  // then makes the grammar of the last setFsg/setJsgf the active one again.
+  SphinxHypothesis decodeWholeWith(fsg_model_s* fsg, const int16_t* samples, size_t count);
   // Ends the utterance without a result.
   void abortUtterance();
 
@@ -122,6 +125,7 @@ class SphinxEngine {
 
  private:
   bool activateSearch(const QByteArray& name, int setResult, QString* error);
+  QByteArray search_;  // the active grammar's name
   void calibrate();
   // `samples` with the noise floor added (in buffer_), or `samples` itself.
   const int16_t* withNoiseFloor(const int16_t* samples, size_t count);

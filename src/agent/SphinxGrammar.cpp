@@ -211,9 +211,11 @@ fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logma
     g.arc(g.build(tree, start, true), final, -1);
   }
   // The rejection path: at least one garbage word, then the shared loop.
-  const int reject = g.newState();
-  g.arc(start, reject, -1, g.scaled(tuning.rejectProb));
-  g.anyWord(reject, g.tailBack());
+  if (tuning.rejectionPath) {
+    const int reject = g.newState();
+    g.arc(start, reject, -1, g.scaled(tuning.rejectProb));
+    g.anyWord(reject, g.tailBack());
+  }
   return g.finish(start, final, alternates);
 }
 

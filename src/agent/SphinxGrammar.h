@@ -28,6 +28,7 @@ struct FsgTuning {
   double rejectProb = 0.03;   // probability of taking the rejection path
   double fillerProb = 0.01;   // probability of each filler word
   double languageWeight = 6.5;
+  bool rejectionPath = true;  // false: the phrases alone, nothing else can be heard
 };
 
 class SphinxGrammar {

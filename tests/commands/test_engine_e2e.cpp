@@ -125,6 +125,7 @@ class EngineE2E : public ::testing::Test {
     env.insert(QStringLiteral("KELMORI_AUDIO_IN"), feed_);
     env.insert(QStringLiteral("KELMORI_AGENT_LOG"), agentLog_);
     env.insert(QStringLiteral("KELMORI_LAUNCH_LOG"), launchLog_);
+    env.insert(QStringLiteral("KELMORI_POWER"), QStringLiteral("log"));  // power requests are only written down
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
@@ -337,6 +338,60 @@ TEST_F(EngineE2E, ACommandSaidRightAfterAnotherRunsWithinASecondOfItsEnd) {
   EXPECT_TRUE(QFile::exists(marker1_)) << "the first command did not run; agent log:\n"
                                        << agentLines().join(u'\n').toStdString();
   EXPECT_LE(afterEndMs, 1000) << agentLines().join(u'\n').toStdString();
+}
+
+// A sentence that only shares a word with a built-in phrase ("close" closes
+// the active window) raises no command at all.
+TEST_F(EngineE2E, ANearMissOfABuiltInPhraseRaisesNothing) {
+  noiseDb_ = QStringLiteral("-40");
+  startListening();
+  if (HasFatalFailure()) return;
+  for (const QString& text : {QStringLiteral("close the garage door"), QStringLiteral("turn off the kitchen light")}) {
+    const int decided = agentLines().filter(QStringLiteral("\tNotRecognized\t")).size() + commandsRaised();
+    say(text);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pumpUntil([&] {
+      return agentLines().filter(QStringLiteral("\tNotRecognized\t")).size() + commandsRaised() > decided;
+    }, 30000)) << "no decision; agent log:\n" << agentLines().join(u'\n').toStdString();
+  }
+  EXPECT_EQ(commandsRaised(), 0) << agentLines().join(u'\n').toStdString();
+  EXPECT_EQ(kelmori_.state(), QProcess::Running);
+}
+
+// Log-off by voice obeys the option that allows the power commands: off
+// (the factory setting), the spoken command reaches no power request.
+TEST_F(EngineE2E, LogOffWithThePowerOptionOffDoesNothing) {
+  noiseDb_ = QStringLiteral("-40");
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "power commands allowed" : "power commands not allowed");
+    platform::IniFile(home_ + QStringLiteral("/kelmori.ini"))
+        .apply({{QStringLiteral("Setup"), QStringLiteral("enableshutdown"), allowed ? QStringLiteral("1") : QStringLiteral("0")}});
+    QFile::remove(launchLog_);
+    QFile::remove(agentLog_);
+    startListening();
+    if (HasFatalFailure()) return;
+    sayUntil(QStringLiteral("log off computer"), [&] { return commandHeard(QStringLiteral("logoff")); });
+    if (HasFatalFailure()) return;
+    const auto loggedOff = [&] { return launchLines().filter(QStringLiteral("power\tlogoff")).size() > 0; };
+    if (allowed) {
+      EXPECT_TRUE(pumpUntil(loggedOff, 15000)) << launchLines().join(u'\n').toStdString();
+    } else {
+      // Listening opens again once the command has been handled.
+      const auto handled = [&] {
+        const QStringList lines = agentLines();
+        int at = -1;
+        for (int i = 0; i < lines.size(); ++i)
+          if (lines[i].contains(QStringLiteral("\tCommand\tlogoff"))) at = i;
+        for (int i = at + 1; at >= 0 && i < lines.size(); ++i)
+          if (lines[i].contains(QStringLiteral("\tListen\ton\ttrue"))) return true;
+        return false;
+      };
+      EXPECT_TRUE(pumpUntil(handled, 15000)) << agentLines().join(u'\n').toStdString();
+      EXPECT_FALSE(loggedOff()) << launchLines().join(u'\n').toStdString();
+    }
+    kelmori_.kill();
+    kelmori_.waitForFinished(10000);
+  }
 }
 
 // The keep-alive switches listening off and on every second here: a slow
