@@ -10,7 +10,14 @@
 //
 //   bench_recog [--set measure|tune] [--per-cell N] [--cells LIST] [--no-ps]
 //               [--latency-rounds N] [--oog-voices N] [--pace X] [--verbose]
-//               [--voices LIST] [--compile-only]
+//               [--voices LIST] [--compile-only] [--not-commands N]
+//
+// --not-commands N measures only this: N sentences that are not commands (a
+// quarter near misses of the built-in phrases, see not_commands.h) with
+// every built-in command registered, said in turn by two voices (espeak-ng
+// and Festival) in two noise levels: how many are rejected, and every power,
+// exit, log-off or dictation command they raise; and whether those
+// commands, said as they should be, are still heard.
 //
 // First, grammar compile and memory at 1,000 and 10,000 commands (a quarter
 // of them unknown names), each in a process of its own: the first compile,
@@ -50,6 +57,8 @@
 
 #include <sphinxbase/fsg_model.h>
 #include "agent/VoicePhrase.h"
+#include "commands/RegistrationPlan.h"
+#include "not_commands.h"
 
 using namespace agent;
 using Clock = std::chrono::steady_clock;
@@ -94,7 +103,25 @@ struct Item {
 
 // ---- Sound ----
 
+// "festival:NAME": Festival's voice NAME (resampled to 16 kHz mono).
+std::vector<int16_t> speakFestival(const QString& text, const QString& voice, const QString& dir) {
+  const QString in = dir + QStringLiteral("/say.txt"), raw = dir + QStringLiteral("/festival.wav"),
+                out = dir + QStringLiteral("/festival16.wav");
+  QFile f(in);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(text.toUtf8());
+  f.close();
+  if (QProcess::execute(QStringLiteral("text2wave"),
+                        {QStringLiteral("-eval"), QStringLiteral("(voice_%1)").arg(voice), in, QStringLiteral("-o"), raw}) != 0)
+    return {};
+  if (QProcess::execute(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                                                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), out}) != 0)
+    return {};
+  return AudioWav::read(out).samples;
+}
+
 std::vector<int16_t> speak(const QString& text, const QString& voice, int speed, const QString& dir) {
+  if (voice.startsWith(QStringLiteral("festival:"))) return speakFestival(text, voice.mid(9), dir);
   const QString raw = dir + QStringLiteral("/speak.wav");
   if (QProcess::execute(QStringLiteral("espeak-ng"),
                         {QStringLiteral("-v"), voice, QStringLiteral("-s"), QString::number(speed), QStringLiteral("-w"),
@@ -308,6 +335,8 @@ struct Score {
 
 QStringList listArg(const QString& s) { return s.split(u',', Qt::SkipEmptyParts); }
 
+
+
 // Runs the event loop until the recogniser reports the grammar in; false
 // when it failed or took over two minutes.
 bool waitGrammar(Recognizer& r) {
@@ -443,6 +472,96 @@ int compileAndMemory(int n, double unknown) {
   return 0;
 }
 
+bool isGuarded(const QString& name) {
+  static const QStringList names{QStringLiteral("exit"),     QStringLiteral("Close"),    QStringLiteral("upd"),
+                                 QStringLiteral("restore"),  QStringLiteral("logoff"),   QStringLiteral("shutdown"),
+                                 QStringLiteral("reboot"),   QStringLiteral("fshutdown"), QStringLiteral("dictate"),
+                                 QStringLiteral("stoplisten"), QStringLiteral("lock")};
+  return names.contains(name);
+}
+
+// Sentences that are not commands against every built-in command and a
+// thousand commands in all (see the top of this file).
+int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStringList& voicesArg) {
+  QTemporaryDir tmp;
+  const QString feed = tmp.filePath(QStringLiteral("feed")), stage = tmp.filePath(QStringLiteral("stage"));
+  QDir().mkpath(feed);
+  QDir().mkpath(stage);
+  std::vector<GrammarCommand> commands;
+  for (const auto& b : commands::builtInCommands())
+    if (!b.voice.trimmed().isEmpty()) commands.push_back({b.name, b.voice});
+  for (const auto& c : speech_support::commandCorpus(1000 - int(commands.size()))) commands.push_back({c.name, c.phrase});
+  const QStringList voices = !voicesArg.isEmpty() ? voicesArg
+                             : tune ? QStringList{QStringLiteral("en-us+f5"), QStringLiteral("festival:cmu_us_slt_arctic_hts")}
+                                    : QStringList{QStringLiteral("en-us+m3"), QStringLiteral("festival:kal_diphone")};
+  const Condition noises[] = {{QStringLiteral("white"), 30, 500}, {QStringLiteral("pink"), 20, 500}};
+  RecognizerOptions opts;
+  opts.audioPace = pace;
+  opts.sessionTimeoutMs = 60000;
+  qputenv("KELMORI_AUDIO_IN", feed.toLocal8Bit());
+  qputenv("KELMORI_AUDIO_NOISE_DB", "-70");
+  auto rec = Recognizer::createReal(opts);
+  if (!rec->hasAudioInput() || !rec->setCommands(commands) || !waitGrammar(*rec)) {
+    std::printf("no recogniser: %s\n", qPrintable(rec->errorText()));
+    return 1;
+  }
+  int n = 0;
+  auto hear = [&](const QString& text, int voice, int noise) {
+    std::vector<int16_t> speech = speak(text, voices[voice], 165, stage);
+    const QString name = QStringLiteral("n%1.wav").arg(++n, 5, 10, QLatin1Char('0'));
+    const std::vector<int16_t> sound = mix(speech, noises[noise], uint32_t(n));
+    writeWav(stage + u'/' + name, sound);
+    if (rec->state() != ListenState::Listening) rec->startListening();
+    QFile::rename(stage + u'/' + name, feed + u'/' + name);
+    return waitDecision(*rec, int(double(sound.size()) * 1000.0 / kRate / pace) + 20000, true);
+  };
+  const std::vector<bench_material::Sentence> sentences = bench_material::notCommands(tune, count);
+  int rejected = 0, nearRejected = 0, nearTotal = 0, guardedRaised = 0;
+  std::map<QString, int> cellRejected, cellTotal;
+  for (size_t i = 0; i < sentences.size(); ++i) {
+    const int voice = int(i % 2), noise = int((i / 2) % 2);
+    const Heard h = hear(sentences[i].text, voice, noise);
+    const QString cell = voices[voice] + u'/' + noises[noise].label();
+    ++cellTotal[cell];
+    if (sentences[i].nearMiss) ++nearTotal;
+    if (h.name.isEmpty()) {
+      ++rejected, ++cellRejected[cell];
+      if (sentences[i].nearMiss) ++nearRejected;
+    }
+    if (isGuarded(h.name)) {
+      ++guardedRaised;
+      std::printf("  RAISED %s: %s said \"%s\" heard \"%s\"\n", qPrintable(h.name), qPrintable(cell),
+                  qPrintable(sentences[i].text), qPrintable(h.text));
+    } else if (!h.name.isEmpty() && verbose) {
+      std::printf("  command %s: %s said \"%s\" heard \"%s\"\n", qPrintable(h.name), qPrintable(cell),
+                  qPrintable(sentences[i].text), qPrintable(h.text));
+    }
+    std::fflush(stdout);
+  }
+  std::printf("\nnot commands, set '%s': %zu sentences (%d near misses)\n", tune ? "tune" : "measure", sentences.size(),
+              nearTotal);
+  for (const auto& [cell, total] : cellTotal)
+    std::printf("  %-40s rejected %d of %d = %.1f%%\n", qPrintable(cell), cellRejected[cell], total,
+                100.0 * cellRejected[cell] / total);
+  std::printf("rejected: %d of %zu = %.1f%%  [target >= 95%%]; near misses rejected: %d of %d\n", rejected,
+              sentences.size(), 100.0 * rejected / double(sentences.size()), nearRejected, nearTotal);
+  std::printf("power, exit, log-off or dictation commands raised: %d  [target 0]\n", guardedRaised);
+  int heard = 0, total = 0;
+  for (const auto& s : bench_material::guardedSaid(tune))
+    for (int voice = 0; voice < 2; ++voice)
+      for (int noise = 0; noise < 2; ++noise) {
+        const Heard h = hear(s.text, voice, noise);
+        ++total;
+        if (h.name == s.name) ++heard;
+        else if (verbose)
+          std::printf("  missed %s: %s/%s said \"%s\" heard \"%s\" as %s\n", qPrintable(s.name), qPrintable(voices[voice]),
+                      qPrintable(noises[noise].label()), qPrintable(s.text), qPrintable(h.text),
+                      h.name.isEmpty() ? "nothing" : qPrintable(h.name));
+      }
+  std::printf("those commands said as they should be: %d of %d heard\n", heard, total);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -451,6 +570,7 @@ int main(int argc, char** argv) {
   int perCell = 42, rounds = 10, oogVoices = 7;
   double pace = 4.0;
   bool verbose = false, withPs = true, compileOnly = false;
+  int notCommands = 0;
   int compileSize = 0;
   QString cellsArg, voicesArg;
   for (int i = 1; i < argc; ++i) {
@@ -465,9 +585,12 @@ int main(int argc, char** argv) {
     else if (a == "--pace") pace = next().toDouble();
     else if (a == "--no-ps") withPs = false;
     else if (a == "--verbose") verbose = true;
+    else if (a == "--not-commands") notCommands = next().toInt();
     else if (a == "--compile-only") compileOnly = true;
     else if (a == "--commands") compileSize = next().toInt();
   }
+  if (notCommands > 0) return notCommandsBench(notCommands, set == u"tune", pace, verbose, listArg(voicesArg));
+
   // Compile and memory: each size in a process of its own (its memory its own).
   if (compileSize > 0) return compileAndMemory(compileSize, 0.25);
   for (int size : {1000, 10000})

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "commands/CommandStore.h"
+#include "stored_commands.h"
 #include "platform/IniFile.h"
 #include "support/KelmoriRun.h"
 #include "../../tests/agent/support/speech_corpus.h"
@@ -33,32 +34,6 @@ namespace {
 
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
-
-// `total` commands, every one with its own phrase (speech_support::manyPhrases).
-void storeCommands(const QString& ini, int total, double unknown) {
-  const QStringList phrases = speech_support::manyPhrases(total, unknown);
-  commands::CommandStore store(ini);
-  for (int i = 0; i < total; ++i) {
-    const QString& phrase = phrases[i];
-    const QString name = QStringLiteral("cmd%1").arg(i, 5, 10, QLatin1Char('0'));
-    switch (i % 4) {
-      case 0:
-        store.append(commands::Section::Programs, {name, QStringLiteral("/bin/true"), phrase, QStringLiteral("False")});
-        break;
-      case 1:
-        store.append(commands::Section::WebSites, {name, QStringLiteral("https://example.org/") + name, phrase});
-        break;
-      case 2:
-        store.append(commands::Section::Retorio,
-                     {name, QStringLiteral("Done: ") + phrase, QStringLiteral("False"), QStringLiteral("RestPose"),
-                      QStringLiteral("65535"), QStringLiteral("180"), QStringLiteral("156")});
-        break;
-      default:
-        store.append(commands::Section::SendKeys, {name, QStringLiteral("^c"), phrase, QStringLiteral("False")});
-        break;
-    }
-  }
-}
 
 struct Sample {
   qint64 firstSpeech = -1;
@@ -77,7 +52,7 @@ Sample once(const QString& display, int commands, double unknown, const QString&
               {"Setup", "listenalways", "1"},
               {"Setup", "listeninterval", "1000"},
               {"Setup", "personality", "0"}});
-  storeCommands(run.ini(), commands, unknown);
+  bench_commands::storeCommands(run.ini(), commands, unknown);
   if (!run.start(display)) return s;
   run.waitFor(
       [&] {
