@@ -331,6 +331,27 @@ TEST(a11yWalk, TabGoesRoundEveryWindowAndEscapeClosesItsDialogsEditorsAndLists) 
   EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+// Where a window lies when it does not lie wholly on the 1280x1024 screen,
+// or "" when it does. It is placed once shown and again once framed: the
+// check waits for it to settle.
+QString offScreen(const QString& display, const QString& xid, kelmori_run::KelmoriRun& run) {
+  const QRect screen(0, 0, 1280, 1024);
+  QRect r;
+  run.waitFor(
+      [&] {
+        QMap<QString, int> g;
+        for (const QString& line :
+             testx::xdotool(display, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), xid}).split(u'\n'))
+          g[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+        r = QRect(g.value(QStringLiteral("X")), g.value(QStringLiteral("Y")), g.value(QStringLiteral("WIDTH")),
+                  g.value(QStringLiteral("HEIGHT")));
+        return screen.contains(r);
+      },
+      5000);
+  if (screen.contains(r)) return {};
+  return QStringLiteral("at %1,%2 size %3x%4 on a 1280x1024 screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // At 200% on a 1280x1024 screen (640x512 for the program), every window
 // fits the screen and opens on it: its title bar can be reached.
 TEST(a11yWalk, EveryWindowFitsASmallScreenAtScaleTwo) {
@@ -352,26 +373,8 @@ TEST(a11yWalk, EveryWindowFitsASmallScreenAtScaleTwo) {
           faults << label + QStringLiteral(": no X window with this title");
           return;
         }
-        // Placed once shown (and again once framed): wait for it to settle.
-        QRect r;
-        kelmori.run.waitFor(
-            [&] {
-              QMap<QString, int> g;
-              for (const QString& line : testx::xdotool(display, {QStringLiteral("getwindowgeometry"),
-                                                                  QStringLiteral("--shell"), xid})
-                                             .split(u'\n'))
-                g[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
-              r = QRect(g.value(QStringLiteral("X")), g.value(QStringLiteral("Y")), g.value(QStringLiteral("WIDTH")),
-                        g.value(QStringLiteral("HEIGHT")));
-              return QRect(0, 0, 1280, 1024).contains(r);
-            },
-            5000);
-        if (!QRect(0, 0, 1280, 1024).contains(r))
-          faults << label + QStringLiteral(": at %1,%2 size %3x%4 on a 1280x1024 screen")
-                                .arg(r.x())
-                                .arg(r.y())
-                                .arg(r.width())
-                                .arg(r.height());
+        const QString off = offScreen(display, xid, kelmori.run);
+        if (!off.isEmpty()) faults << label + QStringLiteral(": ") + off;
       },
       &walked, nullptr);
   EXPECT_TRUE(walked.contains(QStringLiteral("Form1")) && walked.contains(QStringLiteral("frmOptions")))
@@ -409,6 +412,22 @@ TEST_P(a11yWalkPrograms, TheWindowNamesItsControls) {
   EXPECT_EQ(window.role(), QStringLiteral("frame"));
   const QStringList faults = walkWindow(window, QString::fromLatin1(c.program) + QStringLiteral(" (\"") + title + u'"' + u')');
   EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST_P(a11yWalkPrograms, TheWindowFitsASmallScreenAtScaleTwo) {
+  const ProgramCase& c = GetParam();
+  if (const QString why = a11y_test::missingTool({"xdotool"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  a11y_test::ProgramOnBus program(QString::fromLatin1(c.program), "1280x1024x24");
+  ASSERT_EQ(program.notReady(), QString());
+  QProcessEnvironment scale;
+  scale.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+  Node app = program.start(scale, c.argument ? QStringList{QString::fromLatin1(c.argument)} : QStringList{});
+  ASSERT_TRUE(app) << c.program << " did not appear on the accessibility bus";
+  const QString title = QString::fromUtf8(c.title);
+  ASSERT_TRUE(atspi_test::window(app, title, 60000)) << atspi_test::dump(app, 1).toStdString();
+  const QString xid = xWindow(program.xvfb.display(), title);
+  ASSERT_FALSE(xid.isEmpty());
+  EXPECT_EQ(offScreen(program.xvfb.display(), xid, program.run), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(a11yWalk, a11yWalkPrograms, ::testing::ValuesIn(kPrograms),
