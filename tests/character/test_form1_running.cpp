@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -512,6 +514,23 @@ TEST_F(RunningTest, DuplicateRepairGoesThroughTheOwningEditorWhenOneIsThere) {
   EXPECT_EQ(key("totalprograms", "Programs"), "1");
   EXPECT_EQ(character()->commands().item(QStringLiteral("help"))->caption, "Kelmora Help");
   EXPECT_EQ(character()->commands().all().back().name, "exit");
+}
+
+TEST_F(RunningTest, OneSetOfCaptionButtonsAndEscapeHides) {
+  character::Form1* w = run(false);
+  w->show();
+  // The window manager's minimise and close; the window's own "_ h x" are
+  // not drawn beside them.
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  for (QLabel* own : {w->Label15, w->Label16, w->Label18}) EXPECT_FALSE(own->isVisibleTo(w)) << own->text().toStdString();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible()) << "Escape hides the window";
+  EXPECT_TRUE(character()->visible()) << "the character stays";
+  EXPECT_FALSE(ended);
 }
 
 TEST_F(RunningTest, CaptionButtonsAndLinkHover) {
