@@ -22,6 +22,7 @@ test_pkgs=(
   clang libclang-rt-14-dev
   dbus dbus-daemon at-spi2-core libatspi2.0-dev
   lintian appstream desktop-file-utils
+  festival festvox-kallpc16k festvox-us-slt-hts
 )
 
 pkgs=("${run_pkgs[@]}")
