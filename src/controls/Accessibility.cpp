@@ -1,6 +1,7 @@
 // What assistive tools see of our own controls (see Accessibility.h).
 #include "controls/Accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 #include "controls/ChameleonButton.h"
 #include "controls/XpBs.h"
@@ -181,6 +183,50 @@ class TaskItemAccessible : public PressableAccessible {
   QChar accessKey() const override { return accessKeyOf(item()->text()); }
 };
 
+// Qt's check boxes, option buttons and plain tool buttons, as Qt shows
+// them, but pressed (or toggled) after the tool's request was answered: a
+// click may open a dialog (a message box when an option is ticked).
+class DeferredButtonAccessible : public PressableAccessible {
+ public:
+  DeferredButtonAccessible(QAbstractButton* b, QAccessible::Role role) : PressableAccessible(b, role) {}
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString own = widget()->accessibleName();
+      return own.isEmpty() ? captionText(button()->text()) : own;
+    }
+    return PressableAccessible::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = PressableAccessible::state();
+    if (button()->isCheckable()) {
+      s.checkable = true;
+      s.checked = button()->isChecked();
+    }
+    if (button()->isDown()) s.pressed = true;
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = PressableAccessible::actionNames();
+    if (button()->isEnabled() && button()->isCheckable()) names.insert(1, toggleAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name != toggleAction()) {
+      PressableAccessible::doAction(name);
+      return;
+    }
+    if (button()->isEnabled()) press();
+  }
+
+ protected:
+  void press() override {
+    pressLater(widget(), "Button.accessiblePress", [](QWidget* w) { static_cast<QAbstractButton*>(w)->click(); });
+  }
+  QChar accessKey() const override { return accessKeyOf(button()->text()); }
+};
+
 class ProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
   explicit ProgressAccessible(Xp_ProgressBar* b) : QAccessibleWidget(b, QAccessible::ProgressBar) {}
@@ -232,6 +278,13 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (auto* b = qobject_cast<XpBs*>(w)) return new XpBsAccessible(b);
   if (className == QLatin1String("platform::TaskPaneItem"))
     if (auto* b = qobject_cast<platform::TaskPaneItem*>(w)) return new TaskItemAccessible(b);
+  if (className == QLatin1String("QCheckBox"))
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return new DeferredButtonAccessible(b, QAccessible::CheckBox);
+  if (className == QLatin1String("QRadioButton"))
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return new DeferredButtonAccessible(b, QAccessible::RadioButton);
+  if (className == QLatin1String("QToolButton"))
+    if (auto* b = qobject_cast<QToolButton*>(w); b && !b->isCheckable() && !b->menu() && !b->defaultAction())
+      return new DeferredButtonAccessible(b, QAccessible::Button);
   if (className == QLatin1String("controls::Xp_ProgressBar"))
     if (auto* b = qobject_cast<Xp_ProgressBar*>(w)) return new ProgressAccessible(b);
   if (className == QLatin1String("QLabel")) {

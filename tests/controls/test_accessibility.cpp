@@ -6,6 +6,9 @@
 #include "support/ControlsTest.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -196,6 +199,47 @@ TEST_F(a11yControls, TaskPaneGroupsAndItems) {
     // dialog, which must not keep the tool waiting.
     EXPECT_FALSE(keys.contains(QString::fromLatin1(e.item))) << "the item ran inside the tool's request";
     ASSERT_TRUE(testing_support::pumpUntil([&] { return keys.contains(QString::fromLatin1(e.item)); }, 5000));
+  }
+}
+
+// Qt's check boxes, option buttons and plain tool buttons keep their role,
+// name and state, and a tool's press or toggle runs after its request was
+// answered (ticking an option may open a message box).
+TEST_F(a11yControls, QtButtonsAreAnsweredBeforeTheyAct) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* box = new QCheckBox(QStringLiteral("Enable &multi user support"), &window);
+  auto* option = new QRadioButton(QStringLiteral("Yes"), &window);
+  auto* tool = new QToolButton(&window);
+  tool->setText(QStringLiteral("YES"));
+  for (QWidget* w : std::initializer_list<QWidget*>{box, option, tool}) layout->addWidget(w);
+  window.show();
+  int clicks = 0;
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{box, option, tool})
+    QObject::connect(b, &QAbstractButton::clicked, [&] { ++clicks; });
+  struct Case {
+    QAbstractButton* button;
+    QAccessible::Role role;
+    const char* name;
+    QString action;
+  };
+  int expected = 0;
+  for (const Case& c : {Case{box, QAccessible::CheckBox, "Enable multi user support", QAccessibleActionInterface::toggleAction()},
+                        Case{box, QAccessible::CheckBox, "Enable multi user support", QAccessibleActionInterface::pressAction()},
+                        Case{option, QAccessible::RadioButton, "Yes", QAccessibleActionInterface::toggleAction()},
+                        Case{tool, QAccessible::Button, "YES", QAccessibleActionInterface::pressAction()}}) {
+    SCOPED_TRACE(c.name);
+    QAccessibleInterface* a = accessible(c.button);
+    EXPECT_EQ(a->role(), c.role);
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
+    const bool checkedBefore = c.button->isChecked();
+    EXPECT_EQ(a->state().checked, checkedBefore);
+    ASSERT_TRUE(a->actionInterface()->actionNames().contains(c.action));
+    a->actionInterface()->doAction(c.action);
+    EXPECT_EQ(clicks, expected) << "the button acted inside the tool's request";
+    ++expected;
+    ASSERT_TRUE(testing_support::pumpUntil([&] { return clicks == expected; }, 5000));
+    if (c.button->isCheckable() && c.button != option) EXPECT_NE(c.button->isChecked(), checkedBefore);
   }
 }
 
