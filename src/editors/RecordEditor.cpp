@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -246,7 +247,9 @@ void RecordEditor::Form_Load() {
     buildTaskPane();
     // As large as what it holds: the pane's items and the boxes, never cut
     // behind a scroll bar (the macro editor's four items).
-    resize(size().expandedTo(sizeHint()));
+    const QMargins margins = layout()->contentsMargins();
+    resize(size().expandedTo(sizeHint()).expandedTo(
+        QSize(0, pane_->neededHeight() + margins.top() + margins.bottom())));
     core::Module1::CenterForm(this);
     n_ = kind_.openingRow ? kind_.openingRow() + 1
          : kind_.list     ? (panel::panelForm().*(kind_.list))->ListIndex() + 1

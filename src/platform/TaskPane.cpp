@@ -355,13 +355,10 @@ QWidget* TaskPane::barHeader(const QString& barKey) const {
 
 void TaskPane::clickItem(const QString& key) { emit itemClick(key); }
 
-QSize TaskPane::sizeHint() const {
-  QSize hint = QWidget::sizeHint();
-  const int w = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : qMax(width(), hint.width());
-  const int needed = contentLayout_->hasHeightForWidth() ? contentLayout_->totalHeightForWidth(w)
-                                                           : contentLayout_->totalSizeHint().height();
-  hint.setHeight(qMax(hint.height(), needed));
-  return hint;
+int TaskPane::neededHeight() const {
+  const int w = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : qMax(width(), QWidget::sizeHint().width());
+  return contentLayout_->hasHeightForWidth() ? contentLayout_->totalHeightForWidth(w)
+                                             : contentLayout_->totalSizeHint().height();
 }
 
 void TaskPane::rebuild() {
@@ -444,7 +441,6 @@ void TaskPane::rebuild() {
     connect(header, &QToolButton::toggled, this, [this, barKey](bool on) { setExpanded(barKey, on); });
     contentLayout_->insertWidget(pos++, group);
   }
-  updateGeometry();  // its height hint follows what it holds
 }
 
 }  // namespace platform

@@ -126,9 +126,10 @@ class TaskPane : public QWidget {
   // Reports a click on the item (as the user's click does).
   void clickItem(const QString& key);
 
-  // As tall as its bars and items need at its width, so that the window
-  // holding it can be as large as what it holds (more only scrolls).
-  QSize sizeHint() const override;
+  // The height its bars and items need at its width: a window that sizes
+  // itself to what it holds (the record editors) asks for it; more only
+  // scrolls.
+  int neededHeight() const;
 
  signals:
   void itemClick(const QString& key);
