@@ -446,7 +446,7 @@ int compileAndMemory(int n, double unknown) {
   writeWav(quiet, std::vector<int16_t>(kRate * 2, 0));
   QProcess ps;
   ps.start(QStringLiteral("/usr/bin/time"),
-           {QStringLiteral("-f"), QStringLiteral("maxrss %M"), QStringLiteral("pocketsphinx_continuous"),
+           {QStringLiteral("-f"), QStringLiteral("elapsed %e maxrss %M"), QStringLiteral("pocketsphinx_continuous"),
             QStringLiteral("-hmm"), SphinxEngine::defaultModelFolder() + QStringLiteral("/en-us"), QStringLiteral("-dict"),
             psg.dict, QStringLiteral("-fsg"), psg.jsgf, QStringLiteral("-infile"), quiet, QStringLiteral("-logfn"),
             QStringLiteral("/dev/null")});
@@ -454,6 +454,8 @@ int compileAndMemory(int n, double unknown) {
   const QByteArray err = ps.readAllStandardError();
   const qsizetype at = err.lastIndexOf("maxrss ");
   const double psMb = at < 0 ? -1 : err.mid(at + 7).trimmed().toDouble() / 1024.0;
+  const qsizetype el = err.lastIndexOf("elapsed ");
+  const double psSeconds = el < 0 ? -1 : err.mid(el + 8, at - el - 8).trimmed().toDouble();
 
   const double target = n <= 1000 ? 80 : 200;
   std::printf("%d commands (%.0f%% unknown names):\n", n, unknown * 100);
@@ -463,6 +465,7 @@ int compileAndMemory(int n, double unknown) {
   std::printf("  until the decoder listens with it (pronunciations, grammar, the decoder's search): first %.0f ms "
               "(pronunciations computed), recompile median %.0f ms, max %.0f ms\n",
               firstMs, median(recompiles), *std::max_element(recompiles.begin(), recompiles.end()));
+  std::printf("  pocketsphinx_continuous with the same grammar, start to end of 2 s of quiet: %.2f s\n", psSeconds);
   std::printf("  resident memory: %.1f MB bare, %.1f MB with the model, %.1f MB with the grammar, %.1f MB after one "
               "recompile, %.1f MB after 20 recompiles; pocketsphinx_continuous with the same grammar: %.1f MB  "
               "[target <= %.0f MB, no growth]\n",

@@ -39,7 +39,16 @@ struct Sample {
   qint64 firstSpeech = -1;
   qint64 ready = -1;
   qint64 keepAlive = -1;
+  double residentMb = -1;  // once the greeting was spoken and listening is back
 };
+
+double residentMb(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
 
 Sample once(const QString& display, int commands, double unknown, const QString& cache) {
   Sample s;
@@ -67,6 +76,7 @@ Sample once(const QString& display, int commands, double unknown, const QString&
         return s.firstSpeech >= 0 && s.ready >= 0 && s.keepAlive >= 0;
       },
       60000, 2);
+  if (run.process()) s.residentMb = residentMb(run.process()->processId());
   return s;
 }
 
@@ -108,6 +118,7 @@ int main(int argc, char** argv) {
     QString label;
     qint64 speech, ready, keep, firstReady;
     qint64 target;
+    double residentMb;
   };
   std::vector<Row> rows;
   QList<double> shares{0.0};
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
     for (double share : shares) {
       QTemporaryDir cache;  // the user's cache, kept from one start to the next
       std::vector<qint64> speech, ready, keep;
+      std::vector<double> resident;
       qint64 firstReady = -1;
       for (int i = 0; i <= runs; ++i) {
         const Sample s = once(x.display(), size, share, cache.path());
@@ -132,16 +144,20 @@ int main(int argc, char** argv) {
         speech.push_back(s.firstSpeech);
         ready.push_back(s.ready);
         keep.push_back(s.keepAlive);
+        resident.push_back(s.residentMb);
       }
+      std::sort(resident.begin(), resident.end());
       rows.push_back({QStringLiteral("%1 commands, %2% unknown names").arg(size).arg(share * 100, 0, 'f', 0),
-                      median(speech), median(ready), median(keep), firstReady, size <= 1000 ? 500 : 1500});
+                      median(speech), median(ready), median(keep), firstReady, size <= 1000 ? 500 : 1500,
+                      resident.empty() ? -1 : resident[resident.size() / 2]});
     }
   std::printf("\nstart-up, median of %d starts after the first:\n", runs);
-  std::printf("%-34s %12s %12s %12s %14s\n", "", "first speech", "ready", "keep-alive", "first start");
+  std::printf("%-34s %12s %12s %12s %14s %11s\n", "", "first speech", "ready", "keep-alive", "first start",
+              "resident");
   for (const Row& r : rows)
-    std::printf("%-34s %9lld ms %9lld ms %9lld ms %11lld ms   target ready <= %lld ms: %s\n", qPrintable(r.label),
-                static_cast<long long>(r.speech), static_cast<long long>(r.ready), static_cast<long long>(r.keep),
-                static_cast<long long>(r.firstReady), static_cast<long long>(r.target),
-                r.ready >= 0 && r.ready <= r.target ? "met" : "NOT met");
+    std::printf("%-34s %9lld ms %9lld ms %9lld ms %11lld ms %8.1f MB   target ready <= %lld ms: %s\n",
+                qPrintable(r.label), static_cast<long long>(r.speech), static_cast<long long>(r.ready),
+                static_cast<long long>(r.keep), static_cast<long long>(r.firstReady), r.residentMb,
+                static_cast<long long>(r.target), r.ready >= 0 && r.ready <= r.target ? "met" : "NOT met");
   return 0;
 }
