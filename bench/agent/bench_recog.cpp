@@ -10,7 +10,7 @@
 //
 //   bench_recog [--set measure|tune] [--per-cell N] [--cells LIST] [--no-ps]
 //               [--latency-rounds N] [--oog-voices N] [--pace X] [--verbose]
-//               [--voices LIST] [--compile-only] [--not-commands N]
+//               [--voices LIST] [--compile-only] [--no-compile] [--not-commands N]
 //
 // --not-commands N measures only this: N sentences that are not commands (a
 // quarter near misses of the built-in phrases, see not_commands.h) with
@@ -574,6 +574,7 @@ int main(int argc, char** argv) {
   double pace = 4.0;
   bool verbose = false, withPs = true, compileOnly = false;
   int notCommands = 0;
+  bool skipCompile = false;
   int compileSize = 0;
   QString cellsArg, voicesArg;
   for (int i = 1; i < argc; ++i) {
@@ -590,6 +591,7 @@ int main(int argc, char** argv) {
     else if (a == "--verbose") verbose = true;
     else if (a == "--not-commands") notCommands = next().toInt();
     else if (a == "--compile-only") compileOnly = true;
+    else if (a == "--no-compile") skipCompile = true;
     else if (a == "--commands") compileSize = next().toInt();
   }
   if (notCommands > 0) return notCommandsBench(notCommands, set == u"tune", pace, verbose, listArg(voicesArg));
@@ -597,7 +599,7 @@ int main(int argc, char** argv) {
   // Compile and memory: each size in a process of its own (its memory its own).
   if (compileSize > 0) return compileAndMemory(compileSize, 0.25);
   for (int size : {1000, 10000})
-    QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--commands"), QString::number(size)});
+    if (!skipCompile) QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--commands"), QString::number(size)});
   if (compileOnly) return 0;
   const bool tune = set == u"tune";
   // Voices and variants: the measuring set and the tuning set share none.
