@@ -13,10 +13,12 @@
 // user's cache (the first start is reported apart).
 //
 //   bench_startup [RUNS] [--sizes 1000,10000] [--unknown 0.25]
+// BENCH_SMAPS=1 lists the largest parts of kelmori's resident memory.
 // Targets: ready in at most 500 ms at 1,000 commands, 1,500 ms at 10,000
 // (with unknown names: from the second start on).
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -77,6 +79,8 @@ Sample once(const QString& display, int commands, double unknown, const QString&
       },
       60000, 2);
   if (run.process()) s.residentMb = residentMb(run.process()->processId());
+  if (run.process() && qEnvironmentVariableIsSet("BENCH_SMAPS"))
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("awk '/^[0-9a-f]+-/{n=$6} /^Rss:/{r[n]+=$2} END{for(k in r) if(r[k]>1000) print r[k], k}' /proc/%1/smaps | sort -rn | head -12").arg(run.process()->processId())});
   return s;
 }
 
