@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Explanation.h"
+#include "controls/WindowFit.h"
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
@@ -113,6 +114,9 @@ void DictationKeyEditor::buildTaskPane() {
   pane_->addItem(group, {T(design_.applyKey), T(design_.applyText), 9, {}});
   pane_->addItem(group, {T(design_.closeKey), QStringLiteral("Close This Window"), 20, {}});
   pane_->setRedraw(true);
+  // As large as what it holds: the key palette's rows wrap at the width it
+  // gets and take the height they need.
+  controls::growToHold(this);
 }
 
 void DictationKeyEditor::Picture1_Click() { core::loadForm(QStringLiteral("Form22")); }

@@ -4,13 +4,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLayout>
 #include <QTextStream>
-#include <algorithm>
 
 #include "agent/VoiceTable.h"
 #include "character/TrainingWizard.h"
 #include "commands/CommandStore.h"
+#include "controls/WindowFit.h"
 #include "core/AppState.h"
 #include "core/CLang.h"
 #include "core/ErrorReport.h"
@@ -207,15 +206,7 @@ void frmOptions::growToHold() {
   // As large as what the shown page holds (larger fonts, a language file's
   // longer captions, the key palette's wrapped rows); never smaller than its
   // design size, and it does not shrink again when a smaller page follows.
-  QLayout* l = layout();
-  if (!l) return;
-  for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();  // hints taken afresh
-  l->invalidate();
-  const QSize least = l->totalMinimumSize();
-  const int w = std::max({width(), minimumWidth(), least.width()});
-  const int h = std::max({height(), minimumHeight(), least.height(),
-                          l->hasHeightForWidth() ? l->totalMinimumHeightForWidth(w) : 0});
-  if (w != width() || h != height()) setFixedSize(w, h);
+  controls::growToHold(this);
 }
 
 void frmOptions::vbalExplorerBarCtl5_ItemClick(const QString& key) {

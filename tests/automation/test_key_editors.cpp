@@ -3,11 +3,13 @@
 // caret at its end, the menu flag is shown as stored and kept by Apply, a new
 // dictation command ends the dictation key file, and the change window writes
 // the command it loaded, in its own row, or nothing.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
 #include "../editors/support/EditorFixture.h"
 #include "automation/AutomationForms.h"
+#include "controls/KeyPalette.h"
 #include "automation/DictationKeyEditor.h"
 #include "core/FormRegistry.h"
 #include "editors/Form8.h"
@@ -119,6 +121,34 @@ TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
   EXPECT_EQ(panel().List9->currentRow(), 3);
   EXPECT_TRUE(spoken().contains("Successfully Saved Dictation Commands"));
   EXPECT_EQ(shown<Form13>("Form13"), nullptr);
+}
+
+// The dictation key editor shows its whole key palette and its task items,
+// with normal fonts and fonts twice as large.
+TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
+  const QFont normal = QApplication::font();
+  for (const qreal scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    QFont f = normal;
+    f.setPointSizeF(normal.pointSizeF() * scale);
+    QApplication::setFont(f);
+    panel().Command51->click();
+    auto* add = shown<Form13>("Form13");
+    ASSERT_NE(add, nullptr);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
+    for (const controls::PaletteKey& k : controls::paletteKeys()) {
+      QWidget* b = add->Palette->button(QString::fromLatin1(k.name));
+      EXPECT_TRUE(add->rect().contains(QRect(b->mapTo(add, QPoint(0, 0)), b->size()))) << k.name << " is cut";
+    }
+    for (const char* item : {"APPLYDK"}) {
+      QWidget* w = add->pane()->itemWidget(QString::fromLatin1(item));
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(add->rect().contains(QRect(w->mapTo(add, QPoint(0, 0)), w->size()))) << item << " is cut";
+    }
+    add->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QApplication::setFont(normal);
 }
 
 struct RowCase {
