@@ -566,19 +566,27 @@ void Form1::quitProgram() {
 void Form1::Form_Unload() {
   // Errors are ignored. With Quitting set every window still open closes;
   // otherwise the program ends at once, and never without saying why: the
-  // main window was closed by the window system or another program (its
-  // close box, Alt+F4 through a window manager, a close request sent to it).
+  // main window was closed by code that did not quit first.
   try {
     if (!core::appState().Quitting)
       core::appendErrorRecord(QStringLiteral(
-          "Form1.Form_Unload: the main window was asked to close by the window system or another program; "
-          "kelmori ends"));
+          "Form1.Form_Unload: the main window was closed without quitting; kelmori ends"));
     core::CloseAll();
   } catch (...) {
   }
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous() && !unloading_ && !core::appState().Quitting) {
+    // The window manager's close box (or Alt+F4) is the user's quit, as the
+    // window's own "x" was: the sliders are kept and the program ends
+    // normally, once this event has returned.
+    event->ignore();
+    QTimer::singleShot(0, this, [this] {
+      core::guardEvent(QStringLiteral("Form1.Form_QueryUnload"), [&] { quitProgram(); });
+    });
+    return;
+  }
   event->accept();
   if (unloading_) return;
   unloading_ = true;

@@ -1,7 +1,8 @@
-// The real kelmori never ends without saying why: when another program or
-// the window system asks its main window to close (a close request, as a
-// window manager sends for Alt+F4 or the close box), the program ends and
-// Errors.txt says so.
+// The main window's close box is the window manager's: a close request (the
+// close box, Alt+F4 through a window manager, or another program asking)
+// quits kelmori as its own quit command does, normally and with nothing
+// recorded as an error; it used to end the process at once with exit
+// status 1.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,7 +13,7 @@
 #include "support/KelmoriRun.h"
 
 // Last: Xlib's macros (None, Bool, Status…) would clash with Qt's headers.
-#include <X11/Xlib.h>
+#include "XCloseRequest.h"
 
 namespace {
 
@@ -24,27 +25,9 @@ QString readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// Sends the window the close request a window manager sends
-// (WM_PROTOCOLS / WM_DELETE_WINDOW), from a client of its own.
-bool askToClose(const QString& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.toLocal8Bit().constData());
-  if (!d) return false;
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(d, window, False, NoEventMask, &ev) != 0;
-  XSync(d, False);
-  XCloseDisplay(d);
-  return sent;
-}
-
 }  // namespace
 
-TEST(KelmoriEndE2E, AMainWindowClosedFromOutsideEndsTheProgramWithARecord) {
+TEST(KelmoriEndE2E, TheMainWindowsCloseBoxQuitsNormally) {
   if (const QString why = testing_support::missingTool({"xdotool"}); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
   kelmori_run::XvfbServer x;
@@ -64,9 +47,10 @@ TEST(KelmoriEndE2E, AMainWindowClosedFromOutsideEndsTheProgramWithARecord) {
                .section(u'\n', 0, 0);
     return !main.isEmpty();
   }, 60000, 200)) << "no main window";
-  ASSERT_TRUE(askToClose(x.display(), main.toULong()));
+  ASSERT_TRUE(testx::askToClose(x.display(), main.toULong()));
   ASSERT_TRUE(run.process()->waitForFinished(60000)) << "the program did not end";
+  EXPECT_EQ(run.process()->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.process()->exitCode(), 0);
   const QString errors = readAll(run.home() + QStringLiteral("/Errors.txt"));
-  EXPECT_TRUE(errors.contains(QStringLiteral("Form1.Form_Unload: the main window was asked to close")))
-      << errors.toStdString();
+  EXPECT_FALSE(errors.contains(QStringLiteral("Form1"))) << errors.toStdString();
 }

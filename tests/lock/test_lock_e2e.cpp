@@ -23,6 +23,7 @@
 // Last: Xlib's macros would clash with Qt's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "XCloseRequest.h"
 
 namespace {
 
@@ -87,17 +88,7 @@ class KeyWindow {
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
   }
   // What a window manager's close button sends.
-  void askToClose(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, NoEventMask, &e);
-    XSync(dpy_, False);
-  }
+  void askToClose(Window w) { testx::askToClose(dpy_, w); }
   bool ok() const { return dpy_ != nullptr; }
 
   // The windows on the screen, bottom first.
