@@ -37,10 +37,12 @@ QPushButton* button(QWidget* parent, const QString& text) {
   return b;
 }
 
-QLabel* wrapped(QWidget* parent, const QString& text, const QString& accessibleName = {}) {
+// A label whose text changes: an assistive tool reads the text as its name
+// and `purpose` as its description.
+QLabel* wrapped(QWidget* parent, const QString& text, const QString& purpose = {}) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
-  if (!accessibleName.isEmpty()) l->setAccessibleName(accessibleName);
+  if (!purpose.isEmpty()) l->setAccessibleDescription(purpose);
   return l;
 }
 

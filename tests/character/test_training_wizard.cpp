@@ -39,9 +39,9 @@ QPushButton* buttonOf(QWidget* w, const QString& text) {
   return nullptr;
 }
 
-QString labelText(QWidget* w, const QString& accessibleName) {
+QString labelText(QWidget* w, const QString& purpose) {
   for (QLabel* l : w->findChildren<QLabel*>())
-    if (l->accessibleName() == accessibleName) return l->text();
+    if (l->accessibleDescription() == purpose) return l->text();
   return {};
 }
 
