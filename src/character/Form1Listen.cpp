@@ -34,6 +34,8 @@ bool isMain(const QString& characterId) { return characterId == u"character"; }
 void listenAgainNow(Form1& w) {
   const core::AppState& s = core::appState();
   if (s.Quitting || s.DictationActive || !s.ContinuousListening || s.VoiceLockActive) return;
+  // A training wizard records the user's voice: nothing said is a command.
+  if (TrainingWizard::anyOpen()) return;
   if (!w.AgentCharacter || w.characterSpeaking()) return;
   w.AgentCharacter->listen(true);
 }

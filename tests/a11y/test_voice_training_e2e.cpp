@@ -52,11 +52,11 @@ class VoiceTraining : public ::testing::Test {
     QDir feed(kelmori.run.audio());
     for (const QString& f : feed.entryList(QDir::Files)) feed.remove(f);
     Node app = kelmori.start();
-    if (app) EXPECT_TRUE(showing(app, QStringLiteral("push button"), QStringLiteral("Quit Kelmora"), 120000));
+    if (app) EXPECT_TRUE(showing(app, QStringLiteral("push button"), QStringLiteral("Shutdown Kelmora"), 120000));
     return app;
   }
   void quit(Node& app) {
-    Node quitButton = showing(app, QStringLiteral("push button"), QStringLiteral("Quit Kelmora"), 30000);
+    Node quitButton = showing(app, QStringLiteral("push button"), QStringLiteral("Shutdown Kelmora"), 30000);
     ASSERT_TRUE(quitButton);
     QString error;
     ASSERT_TRUE(quitButton.press(&error)) << error.toStdString();
@@ -126,6 +126,7 @@ TEST_F(VoiceTraining, TheTrainedModelHearsAVoiceTheInstalledOneMissesAndResetBri
   // Training: the wizard records the voice from the feed.
   Node wizard = openWizard(app);
   ASSERT_TRUE(wizard) << atspi_test::dump(app, 2).toStdString();
+  const int wizardOpen = int(run.logLines().size());
   ASSERT_TRUE(button(wizard, QStringLiteral("Start Training")).press(&error)) << error.toStdString();
   const QStringList fixed = agent::TrainingText::commandSentences();
   Node position = label(wizard, QStringLiteral("Position"));
@@ -154,6 +155,12 @@ TEST_F(VoiceTraining, TheTrainedModelHearsAVoiceTheInstalledOneMissesAndResetBri
       ASSERT_TRUE(run.waitFor([&] { return button(wizard, QStringLiteral("Record Again")).valid(); }, 60000, 200));
   }
   EXPECT_GE(recorded, 30);
+  // While the wizard records, the character does not listen: nothing read
+  // was decoded as a command.
+  for (const QString& line : run.logLines().mid(wizardOpen))
+    EXPECT_FALSE(line.contains(QStringLiteral("\tCommand\t")) || line.contains(QStringLiteral("\tNotRecognized")) ||
+                 line.contains(QStringLiteral("\tListen\ton\t")))
+        << line.toStdString();
   const qint64 finishAt = run.elapsed();
   ASSERT_TRUE(button(wizard, QStringLiteral("Finish")).press(&error)) << error.toStdString();
   Node step = label(wizard, QStringLiteral("Adaptation step"));
