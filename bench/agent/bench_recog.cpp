@@ -45,6 +45,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "../../tests/agent/support/speech_corpus.h"
@@ -508,9 +509,13 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     std::printf("no recogniser: %s\n", qPrintable(rec->errorText()));
     return 1;
   }
-  int n = 0;
-  auto hear = [&](const QString& text, int voice, int noise) {
+  int n = 0, unsaid = 0;
+  auto hear = [&](const QString& text, int voice, int noise) -> std::optional<Heard> {
     std::vector<int16_t> speech = speak(text, voices[voice], 165, stage);
+    if (speech.empty()) {  // the synthesiser failed: nothing said, nothing counted
+      ++unsaid;
+      return std::nullopt;
+    }
     const QString name = QStringLiteral("n%1.wav").arg(++n, 5, 10, QLatin1Char('0'));
     const std::vector<int16_t> sound = mix(speech, noises[noise], uint32_t(n));
     writeWav(stage + u'/' + name, sound);
@@ -519,11 +524,14 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     return waitDecision(*rec, int(double(sound.size()) * 1000.0 / kRate / pace) + 20000, true);
   };
   const std::vector<bench_material::Sentence> sentences = bench_material::notCommands(tune, count);
-  int rejected = 0, nearRejected = 0, nearTotal = 0, guardedRaised = 0;
+  int counted = 0, rejected = 0, nearRejected = 0, nearTotal = 0, guardedRaised = 0;
   std::map<QString, int> cellRejected, cellTotal;
   for (size_t i = 0; i < sentences.size(); ++i) {
     const int voice = int(i % 2), noise = int((i / 2) % 2);
-    const Heard h = hear(sentences[i].text, voice, noise);
+    const std::optional<Heard> heardOr = hear(sentences[i].text, voice, noise);
+    if (!heardOr) continue;
+    const Heard& h = *heardOr;
+    ++counted;
     const QString cell = voices[voice] + u'/' + noises[noise].label();
     ++cellTotal[cell];
     if (sentences[i].nearMiss) ++nearTotal;
@@ -541,19 +549,21 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     }
     std::fflush(stdout);
   }
-  std::printf("\nnot commands, set '%s': %zu sentences (%d near misses)\n", tune ? "tune" : "measure", sentences.size(),
-              nearTotal);
+  std::printf("\nnot commands, set '%s': %d sentences heard (%d near misses); %d the synthesiser could not say\n",
+              tune ? "tune" : "measure", counted, nearTotal, unsaid);
   for (const auto& [cell, total] : cellTotal)
     std::printf("  %-40s rejected %d of %d = %.1f%%\n", qPrintable(cell), cellRejected[cell], total,
                 100.0 * cellRejected[cell] / total);
-  std::printf("rejected: %d of %zu = %.1f%%  [target >= 95%%]; near misses rejected: %d of %d\n", rejected,
-              sentences.size(), 100.0 * rejected / double(sentences.size()), nearRejected, nearTotal);
+  std::printf("rejected: %d of %d = %.1f%%  [target >= 95%%]; near misses rejected: %d of %d\n", rejected, counted,
+              100.0 * rejected / double(std::max(1, counted)), nearRejected, nearTotal);
   std::printf("power, exit, log-off or dictation commands raised: %d  [target 0]\n", guardedRaised);
   int heard = 0, total = 0;
   for (const auto& s : bench_material::guardedSaid(tune))
     for (int voice = 0; voice < 2; ++voice)
       for (int noise = 0; noise < 2; ++noise) {
-        const Heard h = hear(s.text, voice, noise);
+        const std::optional<Heard> heardOr = hear(s.text, voice, noise);
+        if (!heardOr) continue;
+        const Heard& h = *heardOr;
         ++total;
         if (h.name == s.name) ++heard;
         else if (verbose)
