@@ -46,9 +46,19 @@ bool SoundRecorder::start(int maxSeconds, QString* error) {
     std::lock_guard l(mutex_);
     incoming_.clear();
   }
+  started_.start();
   if (AudioTap::live()) {
     tapId_ = AudioTap::subscribe([this](const int16_t* s, int n) { take(s, n); });
-  } else {
+  } else if (!openOwn(error)) {
+    return false;
+  }
+  recording_ = true;
+  poll_.start();
+  return true;
+}
+
+bool SoundRecorder::openOwn(QString* error) {
+  {
     QString why;
     own_ = AudioInputs::open(AudioOptions{}, &why);
     if (!own_) {
@@ -62,8 +72,6 @@ bool SoundRecorder::start(int maxSeconds, QString* error) {
       while (!stopReader_ && input->read(block, kBlock)) take(block, kBlock);
     });
   }
-  recording_ = true;
-  poll_.start();
   return true;
 }
 
@@ -86,6 +94,21 @@ void SoundRecorder::release() {
 }
 
 void SoundRecorder::poll() {
+  // The shared input closed (its reader ended or failed): go on with an
+  // input of our own.
+  if (tapId_ > 0 && !AudioTap::live()) {
+    AudioTap::unsubscribe(tapId_);
+    tapId_ = 0;
+    if (!openOwn(nullptr)) {
+      finish();
+      return;
+    }
+  }
+  // However the input behaves, a recording ends in time.
+  if (started_.elapsed() > qint64(maxSamples_ / AudioInput::kRate + 5) * 1000) {
+    finish();
+    return;
+  }
   {
     std::lock_guard l(mutex_);
     samples_.insert(samples_.end(), incoming_.begin(), incoming_.end());

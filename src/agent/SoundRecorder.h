@@ -5,6 +5,7 @@
 // recording ends by itself once the speaker has spoken and then been quiet
 // for a moment, or when stop() is called; it is trimmed to the speech with a
 // little silence around it. For the training wizards.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -48,6 +49,9 @@ class SoundRecorder : public QObject {
   void poll();
   void finish();
   void release();
+  // Opens an input of its own and reads it on a thread; false (*error)
+  // when there is none.
+  bool openOwn(QString* error);
 
   QTimer poll_;
   std::mutex mutex_;
@@ -58,6 +62,7 @@ class SoundRecorder : public QObject {
   std::thread reader_;
   std::atomic<bool> stopReader_{false};
   bool recording_ = false;
+  QElapsedTimer started_;
   size_t maxSamples_ = 0;
   // Speech detection on 10 ms blocks.
   size_t analysed_ = 0;

@@ -151,6 +151,12 @@ TEST_F(VoiceTraining, TheTrainedModelHearsAVoiceTheInstalledOneMissesAndResetBri
     ASSERT_TRUE(speakAs(sentence, staged));
     ASSERT_TRUE(QFile::rename(staged, run.audio() + u'/' + name + QStringLiteral(".wav")));
     ++recorded;
+    // Until the wizard took it (it says so where it heard no speech).
+    const QString next = QStringLiteral("Sentence %1 of 40").arg(i + 1);
+    if (i < 40)
+      ASSERT_TRUE(run.waitFor([&] { return position.name() == next; }, 60000, 100))
+          << position.name().toStdString() << ": "
+          << label(wizard, QStringLiteral("Recording status")).name().toStdString();
     if (i == 40)
       ASSERT_TRUE(run.waitFor([&] { return button(wizard, QStringLiteral("Record Again")).valid(); }, 60000, 200));
   }
