@@ -92,4 +92,41 @@ WavData AudioWav::read(const QString& path) {
   return out;
 }
 
+QByteArray AudioWav::pcm(const std::vector<int16_t>& samples, int rate, int channels, int bits) {
+  QByteArray data;
+  data.reserve(int(samples.size()) * bits / 8);
+  for (int16_t value : samples) {
+    if (bits == 16) {
+      char b[2];
+      qToLittleEndian<qint16>(value, b);
+      data.append(b, 2);
+    } else {
+      data.append(char(quint8(128 + value / 256)));
+    }
+  }
+  QByteArray h = "RIFF";
+  auto u32 = [&](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    h.append(b, 4);
+  };
+  auto u16 = [&](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    h.append(b, 2);
+  };
+  u32(quint32(36 + data.size()));
+  h += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(quint16(channels));
+  u32(quint32(rate));
+  u32(quint32(rate * channels * bits / 8));
+  u16(quint16(channels * bits / 8));
+  u16(quint16(bits));
+  h += "data";
+  u32(quint32(data.size()));
+  return h + data;
+}
+
 }  // namespace agent

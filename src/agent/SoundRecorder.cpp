@@ -1,6 +1,8 @@
 // Recording the user's sentences for the training wizards.
 #include "agent/SoundRecorder.h"
 
+#include "agent/AudioWav.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -165,32 +167,9 @@ void SoundRecorder::finish() {
 }
 
 bool SoundRecorder::writeWav(const QString& path, const std::vector<int16_t>& samples) {
-  QByteArray data(qsizetype(samples.size() * 2), Qt::Uninitialized);
-  for (size_t i = 0; i < samples.size(); ++i) qToLittleEndian<qint16>(samples[i], data.data() + i * 2);
-  QByteArray h = "RIFF";
-  auto u32 = [&](quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    h.append(b, 4);
-  };
-  auto u16 = [&](quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    h.append(b, 2);
-  };
-  u32(quint32(36 + data.size()));
-  h += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(AudioInput::kRate);
-  u32(AudioInput::kRate * 2);
-  u16(2);
-  u16(16);
-  h += "data";
-  u32(quint32(data.size()));
+  const QByteArray wav = AudioWav::pcm(samples, AudioInput::kRate);
   QSaveFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(h + data) == h.size() + data.size() && f.commit();
+  return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size() && f.commit();
 }
 
 }  // namespace agent

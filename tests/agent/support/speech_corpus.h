@@ -15,45 +15,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "agent/AudioWav.h"
+
 namespace speech_support {
 
-// The bytes of a PCM WAV file holding `samples` (interleaved when `channels`
-// > 1; 8-bit files get each sample's high byte, offset as WAV wants it).
+// The bytes of a PCM WAV file holding `samples` (see agent::AudioWav::pcm).
 inline QByteArray pcmWav(const std::vector<int16_t>& samples, int rate = 16000, int channels = 1, int bits = 16) {
-  QByteArray data;
-  data.reserve(int(samples.size()) * bits / 8);
-  for (int16_t value : samples) {
-    if (bits == 16) {
-      char b[2];
-      qToLittleEndian<qint16>(value, b);
-      data.append(b, 2);
-    } else {
-      data.append(char(quint8(128 + value / 256)));
-    }
-  }
-  QByteArray h = "RIFF";
-  auto u32 = [&](quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    h.append(b, 4);
-  };
-  auto u16 = [&](quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    h.append(b, 2);
-  };
-  u32(quint32(36 + data.size()));
-  h += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(quint16(channels));
-  u32(quint32(rate));
-  u32(quint32(rate * channels * bits / 8));
-  u16(quint16(channels * bits / 8));
-  u16(quint16(bits));
-  h += "data";
-  u32(quint32(data.size()));
-  return h + data;
+  return agent::AudioWav::pcm(samples, rate, channels, bits);
 }
 
 // Speaks `text` into `path` (16 kHz mono 16-bit WAV). The file appears
