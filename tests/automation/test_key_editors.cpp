@@ -13,6 +13,7 @@
 #include "automation/DictationKeyEditor.h"
 #include "core/FormRegistry.h"
 #include "editors/Form8.h"
+#include "ScaledFont.h"
 
 namespace {
 
@@ -126,12 +127,9 @@ TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
 // The dictation key editor shows its whole key palette and its task items,
 // with normal fonts and fonts twice as large.
 TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
-  const QFont normal = QApplication::font();
   for (const qreal scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
-    QFont f = normal;
-    f.setPointSizeF(normal.pointSizeF() * scale);
-    QApplication::setFont(f);
+    testing_support::ScaledFont font(scale);
     panel().Command51->click();
     auto* add = shown<Form13>("Form13");
     ASSERT_NE(add, nullptr);
@@ -148,7 +146,6 @@ TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
     add->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  QApplication::setFont(normal);
 }
 
 struct RowCase {

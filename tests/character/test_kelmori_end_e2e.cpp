@@ -20,11 +20,6 @@ namespace {
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
 
-QString readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 }  // namespace
 
 TEST(KelmoriEndE2E, TheMainWindowsCloseBoxQuitsNormally) {
@@ -51,6 +46,6 @@ TEST(KelmoriEndE2E, TheMainWindowsCloseBoxQuitsNormally) {
   ASSERT_TRUE(run.process()->waitForFinished(60000)) << "the program did not end";
   EXPECT_EQ(run.process()->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process()->exitCode(), 0);
-  const QString errors = readAll(run.home() + QStringLiteral("/Errors.txt"));
+  const QString errors = QString::fromUtf8(testing_support::readAll(run.home() + QStringLiteral("/Errors.txt")));
   EXPECT_FALSE(errors.contains(QStringLiteral("Form1"))) << errors.toStdString();
 }

@@ -18,11 +18,6 @@ namespace {
 const QString kProgram = QStringLiteral(KELMORI_PROGRAM_DIR "/kelmori");
 const QString kData = QStringLiteral(KELMORI_SOURCE_DIR "/data");
 
-QString readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // Quiet settings that listen all the time.
 void listeningSettings(platform::IniFile& ini) {
   ini.apply({{"Setup", "RunSetup", "1"},
@@ -70,7 +65,7 @@ TEST(KelmoriStoredCommandsE2E, APhraseTooLongToListenForSilencesNoOtherCommand) 
       << run.logLines().join(u'\n').toStdString();
 
   // Errors.txt names the command left out, once.
-  const QString errors = readAll(run.home() + QStringLiteral("/Errors.txt"));
+  const QString errors = QString::fromUtf8(testing_support::readAll(run.home() + QStringLiteral("/Errors.txt")));
   EXPECT_EQ(errors.count(QStringLiteral("is not listened for")), 1) << errors.toStdString();
   EXPECT_TRUE(errors.contains(QStringLiteral("\"endless\""))) << errors.toStdString();
   EXPECT_TRUE(errors.contains(QStringLiteral("too long"))) << errors.toStdString();

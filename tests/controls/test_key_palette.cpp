@@ -10,6 +10,7 @@
 
 #include "controls/KeyPalette.h"
 #include "platform/KeyInjector.h"
+#include "ScaledFont.h"
 
 using controls::KeyPalette;
 using namespace controls_test;
@@ -153,14 +154,11 @@ TEST(KeyPaletteLayout, AccessibleNamesFollowTheShownCaption) {
 // lies inside the palette, none overlaps another and each is as wide as its
 // caption: rows that do not fit go on over the next line.
 TEST(KeyPaletteLayout, RowsWrapToTheWidthGivenAndCaptionsFit) {
-  const QFont normal = QApplication::font();
   for (const qreal scale : {1.0, 2.0})
     for (auto layout : {KeyPalette::Layout::ControlPanel, KeyPalette::Layout::Editor})
       for (const int width : {0, 320, 240}) {
         SCOPED_TRACE(std::to_string(scale) + " " + std::to_string(int(layout)) + " " + std::to_string(width));
-        QFont f = normal;
-        f.setPointSizeF(normal.pointSizeF() * scale);
-        QApplication::setFont(f);
+        testing_support::ScaledFont font(scale);
         QLineEdit box;
         KeyPalette palette(&box, layout);
         palette.button(QStringLiteral("Command10"))->setText(QStringLiteral("EINGABETASTE"));
@@ -177,7 +175,6 @@ TEST(KeyPaletteLayout, RowsWrapToTheWidthGivenAndCaptionsFit) {
           EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(QString(b->text()).remove(u'&'))) << k.name;
         }
       }
-  QApplication::setFont(normal);
 }
 
 }  // namespace

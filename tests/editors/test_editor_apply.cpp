@@ -15,6 +15,7 @@
 #include "core/FormRegistry.h"
 #include "platform/Launcher.h"
 #include "support/EditorFixture.h"
+#include "ScaledFont.h"
 
 using namespace editortest;
 using commands::Section;
@@ -237,11 +238,8 @@ TEST_F(EditorApplyDetails, DesignNewCartoonScriptStartsZantorFirst) {
 // This Window", was cut), and each box lies inside the window.
 TEST_F(EditorApplyDetails, EveryEditorShowsAllItHolds) {
   automation::provideAutomationForms();
-  const QFont normal = QApplication::font();
   for (const qreal scale : {1.0, 2.0}) {
-    QFont f = normal;
-    f.setPointSizeF(normal.pointSizeF() * scale);
-    QApplication::setFont(f);
+    testing_support::ScaledFont font(scale);
     for (const editors::EditorKind& kind : editors::editorKinds()) {
       if (!kind.hasWindow) continue;
       SCOPED_TRACE(kind.window.toStdString() + " at " + std::to_string(scale));
@@ -275,7 +273,6 @@ TEST_F(EditorApplyDetails, EveryEditorShowsAllItHolds) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  QApplication::setFont(normal);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "support/PanelFixture.h"
+#include "ScaledFont.h"
 
 using namespace paneltest;
 
@@ -246,12 +247,9 @@ TEST_F(PanelOptions, TheCartoonLinksAndTheTipPictureArePressable) {
 // normal and doubled font sizes ("Numeric pad ." showed 0 of its 21 pixels,
 // F6 and F12 were cut at the window's right edge).
 TEST_F(PanelOptions, TheKeyPaletteShowsWholeOnTheKeyboardPage) {
-  const QFont normal = QApplication::font();
   for (const qreal scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
-    QFont f = normal;
-    f.setPointSizeF(normal.pointSizeF() * scale);
-    QApplication::setFont(f);
+    testing_support::ScaledFont font(scale);
     QApplication::processEvents();
     auto& p = panel();
     p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("PROGRAM"));
@@ -271,7 +269,6 @@ TEST_F(PanelOptions, TheKeyPaletteShowsWholeOnTheKeyboardPage) {
     }
     p.hide();
   }
-  QApplication::setFont(normal);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "platform/TaskPane.h"
+#include "ScaledFont.h"
 
 using platform::TaskPane;
 
@@ -111,12 +112,9 @@ TEST(TaskPane, RedrawOffDefersTheWidgets) {
 // cut short with "...": every item is as tall as its wrapped text, and no
 // wider than the pane. The same with fonts twice as large (a 200% desktop).
 TEST(TaskPane, LongItemTextsWrapInsteadOfBeingCut) {
-  const QFont normal = QApplication::font();
   for (const qreal scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
-    QFont f = normal;
-    f.setPointSizeF(normal.pointSizeF() * scale);
-    QApplication::setFont(f);
+    testing_support::ScaledFont font(scale);
     TaskPane pane;
     fill(pane);
     pane.addItem("WEB", {"SPEECHO", "Speech and So&und Options", 31, {}, false});
@@ -141,5 +139,4 @@ TEST(TaskPane, LongItemTextsWrapInsteadOfBeingCut) {
     }
     EXPECT_TRUE(wrapped) << "no text needed a second line: the case is not shown";
   }
-  QApplication::setFont(normal);
 }
