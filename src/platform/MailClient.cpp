@@ -105,6 +105,9 @@ class CurlMailClient final : public MailClient {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 
+    // curl's own timer can end a request at the cap before the progress
+    // callback sees it: past the cap is the cap either way.
+    auto pastCap = [&] { return watch.timedOut || watch.started.elapsed() >= watch.totalMs; };
     auto run = [&](const QByteArray& url, const char* request, qint64 cap) -> bool {
       answer = Answer{};
       answer.cap = cap;
@@ -114,7 +117,7 @@ class CurlMailClient final : public MailClient {
       const CURLcode rc = curl_easy_perform(h);
       out.bytesFetched += answer.body.size();
       if (rc == CURLE_OK) return true;
-      if (watch.timedOut)
+      if (pastCap())
         out.error = QStringLiteral("The mail server did not finish within %1 seconds").arg(lim.totalSeconds);
       else if (stop && stop->load())
         out.error = QStringLiteral("The mail check was stopped");
@@ -134,7 +137,7 @@ class CurlMailClient final : public MailClient {
         const QByteArray top = "TOP " + QByteArray::number(i) + " 0";
         const bool done = run(base, top.constData(), lim.headerBytes);
         // Headers longer than the cap: the part kept is enough to announce.
-        if (done || (answer.overCap && !watch.timedOut && !(stop && stop->load()))) {
+        if (done || (answer.overCap && !pastCap() && !(stop && stop->load()))) {
           out.headers.push_back(parseMailHeaders(answer.body));
           out.error.clear();
         } else {
