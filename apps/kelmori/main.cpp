@@ -3,7 +3,7 @@
 
 #include "automation/AutomationForms.h"
 #include "automation/MouseRecorder.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/ContactCommands.h"
 #include "commands/Dispatcher.h"
 #include "commands/MailAnnouncer.h"
@@ -14,10 +14,10 @@
 #include "platform/WindowKeys.h"
 #include "core/Main.h"
 #include "editors/EditorForms.h"
-#include "help/Form3.h"
-#include "help/Module3.h"
-#include "help/frmAbout.h"
-#include "lock/Form6.h"
+#include "help/CatalogueWindow.h"
+#include "help/AnimationsAndTour.h"
+#include "help/AboutWindow.h"
+#include "lock/LockWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   commands::installContactCommands();
   commands::installReadAloud();
   commands::installMailAnnouncer();
-  help::installModule3();
+  help::installAnimationsAndTour();
   help::provideCatalogueForm();
   lock::provideLockForm();
   QStringList arguments;

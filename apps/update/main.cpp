@@ -5,7 +5,7 @@
 #include "controls/Accessibility.h"
 #include "controls/ProgramIcon.h"
 #include "platform/WindowKeys.h"
-#include "setup/frmMain.h"
+#include "setup/UpdaterWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("update"));
   controls::setProgramIcon();
   platform::installWindowFit();
-  setup::frmMain window;
+  setup::UpdaterWindow window;
   window.show();
   return app.exec();
 }

@@ -29,7 +29,7 @@
 #include "agent/AudioWav.h"
 #include "agent/DictationRecognizer.h"
 #include "agent/SphinxEngine.h"
-#include "core/modPushKeys.h"
+#include "core/KeySender.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
 // Last: it brings X11's macros.

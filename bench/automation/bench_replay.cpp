@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "automation/Form15.h"
+#include "automation/MouseRecorderWindow.h"
 #include "automation/MouseRecording.h"
 #include "platform/MouseDevice.h"
 #include "platform/Service.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
   auto mouse = std::make_shared<TimingMouse>(real ? platform::MouseDevice::createReal() : nullptr);
   platform::ScopedService<platform::MouseDevice> guard(mouse);
-  auto* w = new automation::Form15;
+  auto* w = new automation::MouseRecorderWindow;
   w->Form_Load();
   const Clock::time_point start = Clock::now();
   w->playmouse(file);

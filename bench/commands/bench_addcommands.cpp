@@ -29,12 +29,12 @@
 
 #include "../../tests/common/TestHelpers.h"
 #include "agent/Host.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandStore.h"
 #include "commands/Dispatcher.h"
 #include "commands/VoicePhraseText.h"
 #include "core/AppState.h"
-#include "core/Form2.h"
+#include "core/SplashWindow.h"
 #include "core/FormRegistry.h"
 #include "panel/MailSecret.h"
 #include "platform/Dialogs.h"
@@ -176,10 +176,10 @@ bool measure(int n, int runs, Result& out) {
   core::appState().SettingsPath2 = ini;
   platform::IniFile::clearCache();
   core::setEndProcessHook([] {});
-  core::provideForm(QStringLiteral("Form2"), [] { return new core::Form2; });
+  core::provideForm(QStringLiteral("Form2"), [] { return new core::SplashWindow; });
   std::shared_ptr<agent::Host> host(agent::Host::createReal().release());
-  character::Form1::setHostFactory([host] { return host; });
-  character::Form1::services() = {};
+  character::MainWindow::setHostFactory([host] { return host; });
+  character::MainWindow::services() = {};
   character::provideCharacterForms();
   core::fillFormRegistry();
   commands::installDispatcher();
@@ -188,7 +188,7 @@ bool measure(int n, int runs, Result& out) {
   t.start();
   core::formObject(QStringLiteral("Form1"));
   out.startup = ms(t);
-  character::Form1* w = character::mainWindow();
+  character::MainWindow* w = character::mainWindow();
   bool ok = w && w->AgentCharacter;
   if (ok) {
     w->Timer1->stop();
@@ -224,8 +224,8 @@ bool measure(int n, int runs, Result& out) {
     std::fprintf(stderr, "the main window did not load with %d records\n", n);
   }
   core::resetFormRegistryForTests();
-  character::Form1::services() = {};
-  character::Form1::setHostFactory(nullptr);
+  character::MainWindow::services() = {};
+  character::MainWindow::setHostFactory(nullptr);
   out.records = n;
   return ok;
 }

@@ -16,11 +16,11 @@
 
 #include "../../tests/common/TestHelpers.h"
 #include "agent/FakeHost.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandStore.h"
 #include "commands/Dispatcher.h"
 #include "core/AppState.h"
-#include "core/Form2.h"
+#include "core/SplashWindow.h"
 #include "core/FormRegistry.h"
 #include "panel/MailSecret.h"
 #include "platform/Dialogs.h"
@@ -107,14 +107,14 @@ int main(int argc, char** argv) {
     core::appState().SettingsPath2 = ini;
     platform::IniFile::clearCache();
     core::setEndProcessHook([] {});
-    core::provideForm(QStringLiteral("Form2"), [] { return new core::Form2; });
-    character::Form1::setHostFactory([host] { return host; });
-    character::Form1::services() = {};
+    core::provideForm(QStringLiteral("Form2"), [] { return new core::SplashWindow; });
+    character::MainWindow::setHostFactory([host] { return host; });
+    character::MainWindow::services() = {};
     character::provideCharacterForms();
     core::fillFormRegistry();
     commands::installDispatcher();
     core::formObject(QStringLiteral("Form1"));
-    character::Form1* w = character::mainWindow();
+    character::MainWindow* w = character::mainWindow();
     if (!w) {
       std::fprintf(stderr, "the main window did not load\n");
       return 1;
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     std::printf("%10d %10.3f %10.3f %10.3f %8d\n", programs, ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(),
                 runs);
     core::resetFormRegistryForTests();
-    character::Form1::services() = {};
-    character::Form1::setHostFactory(nullptr);
+    character::MainWindow::services() = {};
+    character::MainWindow::setHostFactory(nullptr);
   }
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
-#include "core/modPushKeys.h"
+#include "core/KeySender.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
 #include "test_pushkeys_support.h"

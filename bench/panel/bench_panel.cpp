@@ -17,7 +17,7 @@
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
 #include "panel/MainLink.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Service.h"

@@ -4,9 +4,9 @@
 #include <QPointer>
 
 #include "automation/DictationKeyEditor.h"
-#include "automation/Form18.h"
-#include "automation/Form19.h"
-#include "automation/Form21.h"
+#include "automation/MacroDesigner.h"
+#include "automation/MacroListWindow.h"
+#include "automation/MacroReferenceWindow.h"
 #include "core/FormRegistry.h"
 
 namespace automation {
@@ -14,7 +14,7 @@ namespace automation {
 void provideAutomationForms() {
   core::provideForm(QStringLiteral("Form18"), [] {
     // A list that cannot be filled goes to the opener; the window goes too.
-    auto* w = new Form18;
+    auto* w = new MacroDesigner;
     try {
       w->addthelistcom();
     } catch (...) {
@@ -24,22 +24,22 @@ void provideAutomationForms() {
     return w;
   });
   core::provideForm(QStringLiteral("Form19"), [] {
-    auto* w = new Form19;
+    auto* w = new MacroListWindow;
     w->Form_Load();
     return w;
   });
-  core::provideForm(QStringLiteral("Form21"), [] { return new Form21; });
+  core::provideForm(QStringLiteral("Form21"), [] { return new MacroReferenceWindow; });
   core::provideForm(QStringLiteral("Form13"), [] {
-    auto* w = new Form13;
+    auto* w = new DictationKeyAdder;
     w->Form_Load();
     return w;
   });
   core::provideForm(QStringLiteral("Form14"), [] {
-    auto* w = new Form14;
+    auto* w = new DictationKeyChanger;
     w->Form_Load();
     return w;
   });
-  core::provideForm(QStringLiteral("Form22"), [] { return new Form22; });
+  core::provideForm(QStringLiteral("Form22"), [] { return new DictationKeyHelpWindow; });
 }
 
 }  // namespace automation

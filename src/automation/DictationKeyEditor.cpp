@@ -9,14 +9,14 @@
 
 #include "controls/Explanation.h"
 #include "controls/WindowFit.h"
-#include "core/CLang.h"
+#include "core/Language.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
-#include "core/Module1.h"
-#include "core/frmUnloading.h"
+#include "core/Utilities.h"
+#include "core/PleaseWaitWindow.h"
 #include "panel/MainLink.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 #include "platform/TaskPane.h"
@@ -143,7 +143,7 @@ void DictationKeyEditor::warn(const QString& text) const {
 
 // ---------------------------------------------------------------------------
 
-Form13::Form13(QWidget* parent)
+DictationKeyAdder::DictationKeyAdder(QWidget* parent)
     : DictationKeyEditor({"Form13", "Add Dictation Keyboard Script", "Welcome To The Dictation Keyboard  Wizard",
                           "vbalExplorerBarCtl13", "DICKEY", "These tasks apply to Dictation key sending.", "APPLYDK",
                           "Add Dictation Key", "EXIT2MAINDK", "Key Sending Explained Click Here"},
@@ -151,21 +151,21 @@ Form13::Form13(QWidget* parent)
   vbalExplorerBarCtl13 = pane();
 }
 
-void Form13::Form_Load() {
+void DictationKeyAdder::Form_Load() {
   core::handled(QStringLiteral("Form13.Form_Load"), [&] {
-    if (core::CLang::Load_from_Lang_File(this)) return;
-    core::Module1::CenterForm(this);
+    if (core::Language::Load_from_Lang_File(this)) return;
+    core::Utilities::CenterForm(this);
     buildTaskPane();
   });
 }
 
-void Form13::Apply() {
+void DictationKeyAdder::Apply() {
   if (const QString why = refusal(QStringLiteral("Please fill in all information before clicking apply."));
       !why.isEmpty()) {
     warn(why);
     return;
   }
-  panel::frmOptions& p = panel::panelForm();
+  panel::ControlPanel& p = panel::panelForm();
   p.appendDictationKey(Text2->text(), Text3->text());
   p.Command46_Click();
   close();
@@ -173,7 +173,7 @@ void Form13::Apply() {
 
 // ---------------------------------------------------------------------------
 
-Form14::Form14(QWidget* parent)
+DictationKeyChanger::DictationKeyChanger(QWidget* parent)
     : DictationKeyEditor({"Form14", "Change Dictation Key Stroke Command", "Change Dictation Key Combination",
                           "vbalExplorerBarCtl14", "DICKEYC", "These tasks apply to changing Dictation key sending.",
                           "APPLYDKC", "Change Dictation Key", "EXIT2MAINDKC", nullptr},
@@ -181,12 +181,12 @@ Form14::Form14(QWidget* parent)
   vbalExplorerBarCtl14 = pane();
 }
 
-void Form14::Form_Load() {
+void DictationKeyChanger::Form_Load() {
   core::handled(QStringLiteral("Form14.Form_Load"), [&] {
-    if (core::CLang::Load_from_Lang_File(this)) return;
-    core::Module1::CenterForm(this);
+    if (core::Language::Load_from_Lang_File(this)) return;
+    core::Utilities::CenterForm(this);
     // The command of the selected row, phrase and key string together.
-    panel::frmOptions& p = panel::panelForm();
+    panel::ControlPanel& p = panel::panelForm();
     const std::vector<commands::DictationKey> rows = p.dictationKeys();
     const int row = p.List9->currentRow();
     if (row >= 0 && row < static_cast<int>(rows.size())) {
@@ -199,12 +199,12 @@ void Form14::Form_Load() {
   });
 }
 
-void Form14::Apply() {
+void DictationKeyChanger::Apply() {
   if (const QString why = refusal(QStringLiteral("Please complete all fields before clicking apply")); !why.isEmpty()) {
     warn(why);
     return;
   }
-  panel::frmOptions& p = panel::panelForm();
+  panel::ControlPanel& p = panel::panelForm();
   if (!dictationRowHolds(p.dictationKeys(), row_, loaded_)) {
     warn(dictationChangedMeanwhileMessage());
     return;
@@ -221,7 +221,7 @@ void Form14::Apply() {
 
 // ---------------------------------------------------------------------------
 
-Form22::Form22(QWidget* parent) : QWidget(parent) {
+DictationKeyHelpWindow::DictationKeyHelpWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form22"));
   setWindowTitle(QStringLiteral("Key Sending Explained"));
   platform::closeOnEscape(this);

@@ -1,11 +1,11 @@
 #pragma once
 // The two windows that compose a dictation key command (a voice phrase and
-// the keys the dictation window types when it hears the phrase): Form13
+// the keys the dictation window types when it hears the phrase): DictationKeyAdder
 // "Add Dictation Keyboard Script" adds one at the end of the Control
-// Panel's dictation lists, Form14 "Change Dictation Key Stroke Command"
+// Panel's dictation lists, DictationKeyChanger "Change Dictation Key Stroke Command"
 // changes the one double-clicked there. Both have the Control Panel write
 // the dictation key file; the key palette fills the key string box; the
-// help button explains the notation (Form22).
+// help button explains the notation (DictationKeyHelpWindow).
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,7 +29,7 @@ class DictationKeyEditor : public QWidget {
   QLineEdit* Text3 = nullptr;  // the key string
   QLabel* Label1 = nullptr;  // "Voice Activation Command:"
   QLineEdit* Text2 = nullptr;  // the voice phrase
-  QAbstractButton* Picture1 = nullptr;  // help: Form22
+  QAbstractButton* Picture1 = nullptr;  // help: DictationKeyHelpWindow
   QGroupBox* Frame1 = nullptr;  // "Keyboard Quick Reference  - "
   controls::KeyPalette* Palette = nullptr;
 
@@ -67,16 +67,16 @@ class DictationKeyEditor : public QWidget {
 
 // What the user is told when a phrase or key string holds a line break.
 QString dictationLineBreakMessage();
-// What Form14 tells when its command is no longer in the lists as loaded.
+// What DictationKeyChanger tells when its command is no longer in the lists as loaded.
 QString dictationChangedMeanwhileMessage();
 
 // Whether row `row` of the lists still holds the command as it was loaded.
 bool dictationRowHolds(const std::vector<commands::DictationKey>& rows, int row, const commands::DictationKey& loaded);
 
-class Form13 : public DictationKeyEditor {
+class DictationKeyAdder : public DictationKeyEditor {
   Q_OBJECT
  public:
-  explicit Form13(QWidget* parent = nullptr);
+  explicit DictationKeyAdder(QWidget* parent = nullptr);
   void Form_Load();
   platform::TaskPane* vbalExplorerBarCtl13 = nullptr;
 
@@ -86,10 +86,10 @@ class Form13 : public DictationKeyEditor {
   void Apply() override;
 };
 
-class Form14 : public DictationKeyEditor {
+class DictationKeyChanger : public DictationKeyEditor {
   Q_OBJECT
  public:
-  explicit Form14(QWidget* parent = nullptr);
+  explicit DictationKeyChanger(QWidget* parent = nullptr);
   // Takes the command of the Control Panel's selected row.
   void Form_Load();
   platform::TaskPane* vbalExplorerBarCtl14 = nullptr;
@@ -106,11 +106,11 @@ class Form14 : public DictationKeyEditor {
   commands::DictationKey loaded_;
 };
 
-// Form22 "Key Sending Explained": the dictation key notation help.
-class Form22 : public QWidget {
+// DictationKeyHelpWindow "Key Sending Explained": the dictation key notation help.
+class DictationKeyHelpWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit Form22(QWidget* parent = nullptr);
+  explicit DictationKeyHelpWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace automation

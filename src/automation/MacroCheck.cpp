@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <optional>
 
-#include "core/Module1.h"
+#include "core/Utilities.h"
 
 namespace automation {
 
@@ -47,7 +47,7 @@ QString unknownFunctionText() {
 
 MacroCheck checkMacroScript(const QString& script, const std::function<int(Section)>& count) {
   MacroCheck out;
-  const QStringList pieces = core::Module1::SplitNonEmpty(script, QStringLiteral("#"));
+  const QStringList pieces = core::Utilities::SplitNonEmpty(script, QStringLiteral("#"));
   if (pieces.isEmpty()) {
     out.verdict = MacroCheck::Verdict::NoSteps;
     return out;

@@ -3,18 +3,18 @@
 
 #include <QPointer>
 
-#include "automation/Form15.h"
+#include "automation/MouseRecorderWindow.h"
 #include "commands/Dispatcher.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace automation {
 
 namespace {
 
 // The recorder window, loaded hidden first when it is not loaded.
-Form15& recorder() {
-  auto* w = core::formAs<Form15>(QStringLiteral("Form15"));
+MouseRecorderWindow& recorder() {
+  auto* w = core::formAs<MouseRecorderWindow>(QStringLiteral("Form15"));
   if (!w) core::raise(91, QStringLiteral("Object variable or With block variable not set: Form15"));
   return *w;
 }
@@ -23,8 +23,8 @@ Form15& recorder() {
 
 void installMouseRecorder() {
   core::provideForm(QStringLiteral("Form15"), [] {
-    auto* w = new Form15;
-    QPointer<Form15> guard(w);
+    auto* w = new MouseRecorderWindow;
+    QPointer<MouseRecorderWindow> guard(w);
     w->Form_Load();
     return static_cast<QWidget*>(guard.data());
   });

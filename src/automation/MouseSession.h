@@ -1,6 +1,6 @@
 #pragma once
 // The mouse recorder's recording and the mouse player's replay, kept apart
-// from the recorder window (Form15): the window's two 10 ms timers drive
+// from the recorder window (MouseRecorderWindow): the window's two 10 ms timers drive
 // them, but what was recorded stays here when the window closes, so a
 // "stopmouse" after the window was closed saves exactly the samples taken.
 //

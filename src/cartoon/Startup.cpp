@@ -8,7 +8,7 @@
 
 #include "agent/RealHost.h"
 #include "cartoon/FileType.h"
-#include "cartoon/Form1.h"
+#include "cartoon/ScriptEditorWindow.h"
 #include "controls/Accessibility.h"
 #include "controls/ProgramIcon.h"
 #include "platform/WindowKeys.h"
@@ -74,7 +74,7 @@ int zantorMain(int argc, char** argv) {
   // Zantor's own characters: no speech input and no listening key, so it
   // never competes with kelmori's character.
   agent::RealHost host(agent::RealHost::Options{});
-  Form1 form(host);
+  ScriptEditorWindow form(host);
   form.StopRequested = false;
   const bool editor = commandLine.isEmpty() || commandLine == u"%1";
   try {

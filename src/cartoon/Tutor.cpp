@@ -1,7 +1,7 @@
 // The cartoon tutor: Peedy shows himself, flies to the parts of the editor
 // he explains, points at them and talks the user through making a cartoon,
 // then flies away. Stop ends it at any line.
-#include "cartoon/Form1.h"
+#include "cartoon/ScriptEditorWindow.h"
 #include "cartoon/Tutor.h"
 
 namespace cartoon {
@@ -42,9 +42,9 @@ const std::vector<TutorStep>& tutorSteps() {
   return steps;
 }
 
-void Form1::tutor_Click() { guard("Tutor", [&] { runTutor(); }); }
+void ScriptEditorWindow::tutor_Click() { guard("Tutor", [&] { runTutor(); }); }
 
-void Form1::runTutor() {
+void ScriptEditorWindow::runTutor() {
   if (!PeedyChar) throw std::runtime_error("Peedy is not loaded.");
   const agent::CharacterPtr peedy = PeedyChar;
   StopRequested = false;

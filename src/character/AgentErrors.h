@@ -2,7 +2,7 @@
 // Errors of the character layer inside the program's error tails: an
 // agent::AgentError keeps its number when it is passed on.
 #include "agent/AgentError.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace character {
 

@@ -1,7 +1,7 @@
 #include "character/DirectSR.h"
 
 #include "character/TrainingWizard.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace character {
 

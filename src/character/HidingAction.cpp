@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 
@@ -26,7 +26,7 @@ struct Before {
   Qt::WindowStates windowState;
 };
 
-Before takeNote(const Form1& w) {
+Before takeNote(const MainWindow& w) {
   const core::AppState& s = core::appState();
   Before b;
   b.characterVisible = w.AgentCharacter && w.AgentCharacter->visible();
@@ -39,7 +39,7 @@ Before takeNote(const Form1& w) {
   return b;
 }
 
-void putBack(Form1& w, const Before& b) {
+void putBack(MainWindow& w, const Before& b) {
   core::AppState& s = core::appState();
   s.Quitting = b.quitting;
   // Dictation mode first: the character's Show event would otherwise look
@@ -73,8 +73,8 @@ QString hidingActionFailedText(const QString& what, const QString& reason) {
   return text;
 }
 
-void runHidingAction(Form1& w, const QString& handler, const QString& what, const std::function<void()>& steps) {
-  QPointer<Form1> self(&w);
+void runHidingAction(MainWindow& w, const QString& handler, const QString& what, const std::function<void()>& steps) {
+  QPointer<MainWindow> self(&w);
   const Before before = takeNote(w);
   try {
     steps();

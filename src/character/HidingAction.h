@@ -19,7 +19,7 @@
 
 namespace character {
 
-class Form1;
+class MainWindow;
 
 // Runs steps. When they fail (any error), puts back what they changed: the
 // character shown again when it was visible, continuous listening and its
@@ -27,7 +27,7 @@ class Form1;
 // main window's state and the quitting flag; the user is told that `what`
 // did not open and why, and the error goes on to the caller (with handler
 // as its level) for the event handler that ran the action to record.
-void runHidingAction(Form1& w, const QString& handler, const QString& what, const std::function<void()>& steps);
+void runHidingAction(MainWindow& w, const QString& handler, const QString& what, const std::function<void()>& steps);
 
 // The message the user gets when `what` did not open for `reason`.
 QString hidingActionFailedText(const QString& what, const QString& reason);

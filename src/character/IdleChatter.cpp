@@ -5,7 +5,7 @@
 #include <map>
 
 #include "character/AgentErrors.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace character {
 

@@ -2,15 +2,15 @@
 #include "character/UserSpeechModel.h"
 
 #include "agent/SpeakerModel.h"
-#include "core/Module1.h"
-#include "panel/frmOptions.h"
+#include "core/Utilities.h"
+#include "panel/ControlPanel.h"
 #include "platform/SystemInfo.h"
 
 namespace character {
 
 QString userSpeechPlace() {
   const bool multiUser = panel::panelForm().Check16->Value() != 0;
-  return agent::SpeakerModel::userPlace(platform::programFolder(), multiUser, core::Module1::UserName());
+  return agent::SpeakerModel::userPlace(platform::programFolder(), multiUser, core::Utilities::UserName());
 }
 
 void useUserSpeechModel() { agent::SpeakerModel::setPlace(userSpeechPlace()); }

@@ -9,16 +9,16 @@
 #include <QTimer>
 
 #include "character/DirectSR.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandTables.h"
 #include "commands/Dispatcher.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/Main.h"
-#include "core/Module1.h"
-#include "core/modPushKeys.h"
-#include "panel/frmOptions.h"
+#include "core/Utilities.h"
+#include "core/KeySender.h"
+#include "panel/ControlPanel.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/MouseDevice.h"
@@ -28,7 +28,7 @@
 
 namespace commands {
 
-using character::Form1;
+using character::MainWindow;
 
 const SwappedCommand& startMouseCommand() {
   static const SwappedCommand c{QStringLiteral("startmouse"), QStringLiteral("Start Mouse Recording"),
@@ -66,7 +66,7 @@ void windowProcedure(const QString& window, const QString& procedure, const std:
   hook();
 }
 
-void say(Form1& w, const QString& text) { mainCharacter(w).speak(w.speechPrefix() + text); }
+void say(MainWindow& w, const QString& text) { mainCharacter(w).speak(w.speechPrefix() + text); }
 
 // A way out that ends the program: in tests the ended process comes back as
 // error 0, which ends the command quietly.
@@ -79,21 +79,21 @@ void endingProgram(F&& f) {
   }
 }
 
-void hello(Form1& w) {
+void hello(MainWindow& w) {
   agent::Character& c = mainCharacter(w);
   endListening(c);
   showWhenHidden(c);
   say(w, QStringLiteral(" Hello ") + w.SetupName + QStringLiteral(", my name is ") + c.name() + u'.');
 }
 
-void date(Form1& w) {
+void date(MainWindow& w) {
   agent::Character& c = mainCharacter(w);
   endListening(c);
   showWhenHidden(c);
   say(w, dateSentence(QDate::currentDate()));
 }
 
-void timeOfDay(Form1& w) {
+void timeOfDay(MainWindow& w) {
   agent::Character& c = mainCharacter(w);
   endListening(c);
   showWhenHidden(c);
@@ -108,18 +108,18 @@ void explorer() {
   if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));
 }
 
-void voiceTraining(Form1& w) {
-  QPointer<Form1> self(&w);
+void voiceTraining(MainWindow& w) {
+  QPointer<MainWindow> self(&w);
   if (w.StartDirectSR()) w.DirectSR1->tuningDialog(&w, QStringLiteral("Command Voice Training"));
   if (self) self->Timer2->stop();
 }
 
-void startListen(Form1& w) {
+void startListen(MainWindow& w) {
   core::appState().ContinuousListening = true;
   w.showContinuousListening(true);
 }
 
-void stopListen(Form1& w) {
+void stopListen(MainWindow& w) {
   core::appState().ContinuousListening = false;
   agent::Character& c = mainCharacter(w);
   stopCharacter(c);
@@ -128,18 +128,18 @@ void stopListen(Form1& w) {
   w.showContinuousListening(false);
 }
 
-void stopActions(Form1& w) { stopCharacter(mainCharacter(w)); }
+void stopActions(MainWindow& w) { stopCharacter(mainCharacter(w)); }
 
 void controlPanel() {
   {
-    panel::frmOptions& p = panel::panelForm();
+    panel::ControlPanel& p = panel::panelForm();
     if (p.windowState() & Qt::WindowMinimized) {
       p.setWindowState(p.windowState() & ~Qt::WindowMinimized);
       return;
     }
   }
-  if (const auto& redolist = Form1::services().redolist) redolist();
-  Form1::openControlPanel();
+  if (const auto& redolist = MainWindow::services().redolist) redolist();
+  MainWindow::openControlPanel();
 }
 
 // The Control Panel option that allows the computer to be powered off,
@@ -161,16 +161,16 @@ void logOff() {
   engineServices().logOff();
 }
 
-void update(Form1& w) {
+void update(MainWindow& w) {
   endingProgram([&] { w.checkForUpdates(); });
 }
 
-void quit(Form1& w) {
+void quit(MainWindow& w) {
   endingProgram([&] { w.quitProgram(); });
 }
 
-void startMouse(Form1& w) {
-  QPointer<Form1> self(&w);
+void startMouse(MainWindow& w) {
+  QPointer<MainWindow> self(&w);
   core::loadForm(QStringLiteral("Form15"));
   if (!self) return;
   if (panel::panelForm().Check18->Value() == 0) {
@@ -180,7 +180,7 @@ void startMouse(Form1& w) {
     say(*self,
         QStringLiteral(" I am now recording your mouse movements, To stop and save this recording say (stop mouse "
                        "recording)"));
-    core::Module1::Wait(2);
+    core::Utilities::Wait(2);
     if (!self) return;
   }
   agent::Commands& set = mainCharacter(*self).commands();
@@ -190,8 +190,8 @@ void startMouse(Form1& w) {
   windowProcedure(QStringLiteral("Form15"), QStringLiteral("startrec"), engineServices().startrec);
 }
 
-void stopMouse(Form1& w) {
-  QPointer<Form1> self(&w);
+void stopMouse(MainWindow& w) {
+  QPointer<MainWindow> self(&w);
   agent::Character& c = mainCharacter(w);
   showWhenHidden(c);
   c.commands().remove(stopMouseCommand().name);
@@ -207,17 +207,17 @@ void stopMouse(Form1& w) {
 }
 
 void homePage() {
-  openWebAddress(Form1::webSite() + u'/');
+  openWebAddress(MainWindow::webSite() + u'/');
   yieldOnce();
 }
 
-void reading(Form1& w, const std::function<void(Form1&)>& hook, const QString& what) {
+void reading(MainWindow& w, const std::function<void(MainWindow&)>& hook, const QString& what) {
   endListening(mainCharacter(w));
   if (!hook) missing(what);
   hook(w);
 }
 
-void lock(Form1& w) {
+void lock(MainWindow& w) {
   if (panel::panelForm().Check10->Value() != 1) return;
   w.voiceSecurity();
 }
@@ -228,16 +228,16 @@ void emptyRecycleBin() {
   platform::service<platform::Trash>().emptyAll();
 }
 
-void tutor(Form1& w) {
+void tutor(MainWindow& w) {
   endListening(mainCharacter(w));
-  const auto& tour = Form1::services().tutorshow;
+  const auto& tour = MainWindow::services().tutorshow;
   if (!tour) missing(QStringLiteral("Module3.tutorshow"));
   tour();
 }
 
 }  // namespace
 
-bool runBuiltIn(Form1& w, const QString& name) {
+bool runBuiltIn(MainWindow& w, const QString& name) {
   using B = platform::MouseDevice::Button;
   if (name == u"hello") hello(w);
   else if (name == u"date") date(w);

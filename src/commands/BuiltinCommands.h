@@ -16,7 +16,7 @@
 #include <QString>
 
 namespace character {
-class Form1;
+class MainWindow;
 }
 
 namespace commands {
@@ -26,7 +26,7 @@ bool isBuiltInCommand(const QString& name);
 
 // Runs the built-in command `name` on the main window. Returns false when
 // the name is no built-in. Errors go to the caller.
-bool runBuiltIn(character::Form1& w, const QString& name);
+bool runBuiltIn(character::MainWindow& w, const QString& name);
 
 // The caption, voice phrase and menu flag of the two mouse-recording
 // commands that "startmouse" and "stopmouse" swap in the command set.

@@ -4,10 +4,10 @@
 #include <QUrl>
 
 #include "agent/SpeechText.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandStore.h"
 #include "commands/Dispatcher.h"
-#include "commands/Form4.h"
+#include "commands/ContactWindow.h"
 #include "core/AppState.h"
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
@@ -29,7 +29,7 @@ int resultCode(platform::DialResult r) {
   return -1;
 }
 
-void call(character::Form1& w, const CommandTables& t, int i) {
+void call(character::MainWindow& w, const CommandTables& t, int i) {
   const QString phone = t.text(Section::DataBase, QStringLiteral("phone"), i);
   if (phone.isEmpty()) {
     mainCharacter(w).speak(QStringLiteral("This database entry does not have a phone number"));
@@ -38,7 +38,7 @@ void call(character::Form1& w, const CommandTables& t, int i) {
   ChooseNumber(phone, QStringLiteral("PhoneDialer"), t.text(Section::DataBase, QStringLiteral("name"), i));
 }
 
-void mail(character::Form1& w, const CommandTables& t, int i) {
+void mail(character::MainWindow& w, const CommandTables& t, int i) {
   const QString email = t.text(Section::DataBase, QStringLiteral("email"), i);
   if (email.isEmpty()) {
     mainCharacter(w).speak(QStringLiteral("This database entry does not have a e mail address."));
@@ -55,12 +55,12 @@ void mail(character::Form1& w, const CommandTables& t, int i) {
   yieldOnce();
 }
 
-void show(character::Form1& w, int i) {
+void show(character::MainWindow& w, int i) {
   agent::Character& c = mainCharacter(w);
   showWhenHidden(c);
   c.speak(QStringLiteral("Database entry found."));
   const CommandStore store(core::appState().SettingsPath2);
-  auto* f = core::formAs<Form4>(QStringLiteral("Form4"));
+  auto* f = core::formAs<ContactWindow>(QStringLiteral("Form4"));
   if (!f) return;
   const std::pair<const char*, QLineEdit*> boxes[] = {
       {"VoiceCommand", f->Text16}, {"name", f->text15},     {"address", f->DBAdd1}, {"address2", f->DBAdd2},
@@ -101,7 +101,7 @@ QString mailtoAddress(const QString& email) {
   return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(email, "@+"));
 }
 
-void runContactAction(character::Form1& w, CommandLookup::ContactAction action, int record) {
+void runContactAction(character::MainWindow& w, CommandLookup::ContactAction action, int record) {
   std::shared_ptr<const CommandTables> tables = w.commandTables();
   if (!tables) return;
   switch (action) {
@@ -112,7 +112,7 @@ void runContactAction(character::Form1& w, CommandLookup::ContactAction action, 
 }
 
 void installContactCommands() {
-  core::provideForm(QStringLiteral("Form4"), [] { return new Form4; });
+  core::provideForm(QStringLiteral("Form4"), [] { return new ContactWindow; });
   engineServices().contact = &runContactAction;
 }
 

@@ -2,13 +2,13 @@
 // The address book's voice commands: "CL" + name calls the contact, "EM" +
 // name opens a new mail to the contact (a missing mail program is told),
 // "SW" + name shows the contact's
-// record in Form4 and reads it aloud.
+// record in ContactWindow and reads it aloud.
 #include <QString>
 
 #include "commands/CommandTables.h"
 
 namespace character {
-class Form1;
+class MainWindow;
 }
 
 namespace commands {
@@ -21,12 +21,12 @@ void ChooseNumber(const QString& strNumber, const QString& strAppName, const QSt
 QString dialErrorMessage(int result);
 
 // The contact action for record `record` of "DataBase".
-void runContactAction(character::Form1& w, CommandLookup::ContactAction action, int record);
+void runContactAction(character::MainWindow& w, CommandLookup::ContactAction action, int record);
 
 // "mailto:" followed by the address, percent-encoded except "@+-._~".
 QString mailtoAddress(const QString& email);
 
-// Makes Form4 part of the form registry and connects the contact commands.
+// Makes ContactWindow part of the form registry and connects the contact commands.
 void installContactCommands();
 
 }  // namespace commands

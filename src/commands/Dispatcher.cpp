@@ -6,15 +6,15 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "character/HidingAction.h"
 #include "commands/BuiltinCommands.h"
 #include "commands/MacroScript.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
-#include "core/modPushKeys.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
+#include "core/KeySender.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/MouseDevice.h"
@@ -28,7 +28,7 @@ EngineServices& engineServices() {
   return s;
 }
 
-agent::Character& mainCharacter(character::Form1& w) {
+agent::Character& mainCharacter(character::MainWindow& w) {
   if (!w.AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
   return *w.AgentCharacter;
 }
@@ -58,7 +58,7 @@ void clickMouse(platform::MouseDevice::Button b, int times) {
 
 void playMouseScript(const QString& stored) {
   const QString path = usableStoredPath(stored);
-  if (!core::Module1::FileExists(path)) return;
+  if (!core::Utilities::FileExists(path)) return;
   core::hideForm(QStringLiteral("Form15"));
   if (!engineServices().playmouse)
     core::raise(438, QStringLiteral("Object doesn't support this property or method: Form15.playmouse"));
@@ -99,12 +99,12 @@ QString usableStoredPath(const QString& stored) {
 namespace {
 
 // The commands of one record of a user kind.
-void runRecord(character::Form1& w, const CommandTables& tables, Section section, int i) {
+void runRecord(character::MainWindow& w, const CommandTables& tables, Section section, int i) {
   auto field = [&](const char* name) { return tables.text(section, QString::fromLatin1(name), i); };
   switch (section) {
     case Section::Programs: {
       QString program = field("program exe");
-      core::Module1::Shell(program, 1);
+      core::Utilities::Shell(program, 1);
       return;
     }
     case Section::SendKeys:
@@ -128,7 +128,7 @@ void runRecord(character::Form1& w, const CommandTables& tables, Section section
                                    agent::Character& c = mainCharacter(w);
                                    stopCharacter(c);
                                    c.hide();
-                                   core::Module1::Shell(script, 1);
+                                   core::Utilities::Shell(script, 1);
                                  });
       return;
     }
@@ -145,15 +145,15 @@ void runRecord(character::Form1& w, const CommandTables& tables, Section section
   }
 }
 
-void runContact(character::Form1& w, CommandLookup::ContactAction action, int record) {
+void runContact(character::MainWindow& w, CommandLookup::ContactAction action, int record) {
   if (!engineServices().contact)
     core::raise(438, QStringLiteral("Object doesn't support this property or method: the contact commands are not "
                                     "part of this build"));
   engineServices().contact(w, action, record);
 }
 
-void dispatchName(character::Form1& w, const QString& name) {
-  QPointer<character::Form1> self(&w);
+void dispatchName(character::MainWindow& w, const QString& name) {
+  QPointer<character::MainWindow> self(&w);
   std::shared_ptr<const CommandTables> tables = w.commandTables();
   if (!tables) tables = std::make_shared<const CommandTables>();
   const CommandLookup hit = lookupCommand(*tables, name);
@@ -182,7 +182,7 @@ void dispatchName(character::Form1& w, const QString& name) {
 
 }  // namespace
 
-void dispatch(character::Form1& w, const agent::UserInput& input) {
+void dispatch(character::MainWindow& w, const agent::UserInput& input) {
   try {
     dispatchName(w, input.name);
   } catch (const agent::AgentError& e) {
@@ -190,6 +190,6 @@ void dispatch(character::Form1& w, const agent::UserInput& input) {
   }
 }
 
-void installDispatcher() { character::Form1::services().dispatch = &dispatch; }
+void installDispatcher() { character::MainWindow::services().dispatch = &dispatch; }
 
 }  // namespace commands

@@ -1,7 +1,7 @@
 #pragma once
 // The command dispatcher: carries out the command the character's Command
-// event names. The main window's handler Form1::Agent1_Command calls
-// dispatch() through Form1::services().dispatch (installDispatcher() puts it
+// event names. The main window's handler MainWindow::Agent1_Command calls
+// dispatch() through MainWindow::services().dispatch (installDispatcher() puts it
 // there) and owns the error tail: an error in any action ends the command and
 // is recorded and reported under "Form1.Agent1_Command(UserInput)".
 //
@@ -29,17 +29,17 @@
 #include "platform/MouseDevice.h"
 
 namespace character {
-class Form1;
+class MainWindow;
 }
 
 namespace commands {
 
 // Carries out the command named by input.name on the main window. Errors go
-// to the caller (Form1::Agent1_Command records and reports them); errors of
+// to the caller (MainWindow::Agent1_Command records and reports them); errors of
 // the character layer keep their numbers.
-void dispatch(character::Form1& w, const agent::UserInput& input);
+void dispatch(character::MainWindow& w, const agent::UserInput& input);
 
-// Makes dispatch() the main window's Command handler (Form1::services()).
+// Makes dispatch() the main window's Command handler (MainWindow::services()).
 void installDispatcher();
 
 // What the commands reach in windows and procedures that other parts of the
@@ -51,19 +51,19 @@ void installDispatcher();
 struct EngineServices {
   // Contact commands ("CL", "EM", "SW" followed by a contact's name): the
   // record number in the "DataBase" table.
-  std::function<void(character::Form1&, CommandLookup::ContactAction, int record)> contact;
+  std::function<void(character::MainWindow&, CommandLookup::ContactAction, int record)> contact;
   // "read" and "readwin": reading the selection aloud (after listening has
   // ended).
-  std::function<void(character::Form1&)> readSelection;
-  std::function<void(character::Form1&)> readSelectionFromWindow;
-  // The mouse recorder window (Form15): replay a recording file, start and
+  std::function<void(character::MainWindow&)> readSelection;
+  std::function<void(character::MainWindow&)> readSelectionFromWindow;
+  // The mouse recorder window (MouseRecorderWindow): replay a recording file, start and
   // stop a recording.
   std::function<void(const QString& themfile)> playmouse;
   std::function<void()> startrec;
   std::function<void()> stoprec;
-  // The command catalogue (Form3): print every command.
+  // The command catalogue (CatalogueWindow): print every command.
   std::function<void()> printit;
-  // The shutdown countdown window (Dialog): its caption and action word set,
+  // The shutdown countdown window (PowerCountdownWindow): its caption and action word set,
   // then shown ("shutdown", "restart", "shutdown2").
   std::function<void(const QString& caption, const QString& action)> powerCountdown;
   // Log the user off at once.
@@ -75,7 +75,7 @@ EngineServices& engineServices();
 // interpreter ----
 
 // The main window's character; error 91 when none is loaded.
-agent::Character& mainCharacter(character::Form1& w);
+agent::Character& mainCharacter(character::MainWindow& w);
 // End listening: Listen(true), and Listen(false) at once when that returned
 // true.
 void endListening(agent::Character& c);
@@ -86,7 +86,7 @@ void stopCharacter(agent::Character& c);
 // Clicks the mouse button `times` times; a failing mouse device is error 5.
 void clickMouse(platform::MouseDevice::Button b, int times);
 // Plays a stored mouse script: nothing when the file does not exist,
-// otherwise the recorder window (Form15) is hidden and the script played.
+// otherwise the recorder window (MouseRecorderWindow) is hidden and the script played.
 void playMouseScript(const QString& stored);
 // One pass over the pending window events.
 void yieldOnce();

@@ -10,15 +10,15 @@
 
 #include "agent/SpeechText.h"
 #include "character/AgentErrors.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandTables.h"
 #include "commands/Dispatcher.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
 #include "core/VbConvert.h"
-#include "core/modPushKeys.h"
-#include "panel/frmOptions.h"
+#include "core/KeySender.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/MouseDevice.h"
@@ -26,11 +26,11 @@
 
 namespace commands {
 
-using character::Form1;
+using character::MainWindow;
 
 std::vector<MacroStep> parseMacroScript(const QString& script) {
   std::vector<MacroStep> steps;
-  for (const QString& piece : core::Module1::SplitNonEmpty(script, QStringLiteral("#")))
+  for (const QString& piece : core::Utilities::SplitNonEmpty(script, QStringLiteral("#")))
     steps.push_back(MacroStep{piece.at(0), piece.mid(1)});
   return steps;
 }
@@ -79,7 +79,7 @@ NumberedKind kindOf(QChar op) {
 
 // The stored text a numbered step names, or nothing (after the warning) when
 // the number lies outside the records of its kind.
-std::optional<QString> numberedRecord(Form1& w, const MacroStep& step) {
+std::optional<QString> numberedRecord(MainWindow& w, const MacroStep& step) {
   const qint16 n = core::CInt(step.argument);
   const NumberedKind kind = kindOf(step.op);
   std::shared_ptr<const CommandTables> tables = w.commandTables();
@@ -110,14 +110,14 @@ QString copySelection() {
 bool knownTone(const QString& tone) { return tone == u"Normal" || tone == u"Monotone" || tone == u"Whisper"; }
 
 // The "r" step: the selection read aloud with the main window's tone.
-void readSelection(Form1& w) {
-  QPointer<Form1> self(&w);
+void readSelection(MainWindow& w) {
+  QPointer<MainWindow> self(&w);
   w.Text1->setPlainText(QString());
   mainCharacter(w).play(QStringLiteral("Read"));
   const QString copied = copySelection();
   if (!self) return;
   self->Text1->setPlainText(copied);
-  Form1& win = *self;
+  MainWindow& win = *self;
   agent::Character& c = mainCharacter(win);
   if (copied.isEmpty()) {
     showWhenHidden(c);
@@ -142,11 +142,11 @@ void readSelection(Form1& w) {
   c.play(QStringLiteral("ReadReturn"));
 }
 
-void runStep(Form1& w, const MacroStep& step) {
+void runStep(MainWindow& w, const MacroStep& step) {
   switch (step.op.unicode()) {
     case 'p': {
       std::optional<QString> program = numberedRecord(w, step);
-      if (program) core::Module1::Shell(*program, 1);
+      if (program) core::Utilities::Shell(*program, 1);
       return;
     }
     case 'w': {
@@ -160,7 +160,7 @@ void runStep(Form1& w, const MacroStep& step) {
       return;
     }
     case 'h':
-      core::Module1::Wait(core::CInt(step.argument));
+      core::Utilities::Wait(core::CInt(step.argument));
       return;
     case 's': {
       agent::Character& c = mainCharacter(w);
@@ -200,8 +200,8 @@ void runStep(Form1& w, const MacroStep& step) {
 
 }  // namespace
 
-void runMacroScript(Form1& w, const QString& script) {
-  QPointer<Form1> self(&w);
+void runMacroScript(MainWindow& w, const QString& script) {
+  QPointer<MainWindow> self(&w);
   endListening(mainCharacter(w));
   const std::vector<MacroStep> steps = parseMacroScript(script);
   for (const MacroStep& step : steps) {
@@ -213,7 +213,7 @@ void runMacroScript(Form1& w, const QString& script) {
   yieldOnce();
 }
 
-void testmacro(Form1& w, const QString& strstuff) {
+void testmacro(MainWindow& w, const QString& strstuff) {
   try {
     runMacroScript(w, strstuff);
   } catch (...) {

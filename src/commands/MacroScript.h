@@ -32,7 +32,7 @@
 #include <vector>
 
 namespace character {
-class Form1;
+class MainWindow;
 }
 
 namespace commands {
@@ -61,10 +61,10 @@ QString nothingToReadText();
 // Runs a script on the main window: ends listening, runs every step, then
 // lets pending events run once. Errors go to the caller as they come (the
 // dispatcher's macro branch reports them as its own).
-void runMacroScript(character::Form1& w, const QString& script);
+void runMacroScript(character::MainWindow& w, const QString& script);
 
 // The main window's testmacro(strstuff): runs the script; errors are
 // recorded under "Form1.testmacro(strstuff)" with the script and passed on.
-void testmacro(character::Form1& w, const QString& strstuff);
+void testmacro(character::MainWindow& w, const QString& strstuff);
 
 }  // namespace commands

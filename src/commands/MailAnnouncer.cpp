@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "agent/SpeechText.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/Dispatcher.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
@@ -17,7 +17,7 @@
 namespace commands {
 namespace {
 
-using character::Form1;
+using character::MainWindow;
 
 // The failure last recorded; empty after a check that worked.
 QString& lastFailure() {
@@ -35,7 +35,7 @@ QString spokenHeader(const QString& text) {
   return text.size() > kSpokenHeaderMax ? text.left(kSpokenHeaderMax) : text;
 }
 
-void announce(Form1& w, const platform::MailCheck& r) {
+void announce(MainWindow& w, const platform::MailCheck& r) {
   if (!r.ok) {
     noteFailure(r.error);
     return;
@@ -66,7 +66,7 @@ void announce(Form1& w, const platform::MailCheck& r) {
 class MailChecker : public QObject {
   Q_OBJECT
  public:
-  explicit MailChecker(Form1& w) : QObject(&w), window_(&w) {
+  explicit MailChecker(MainWindow& w) : QObject(&w), window_(&w) {
     setObjectName(QStringLiteral("MailChecker"));
     connect(this, &MailChecker::checked, this, &MailChecker::deliver, Qt::QueuedConnection);
   }
@@ -116,13 +116,13 @@ class MailChecker : public QObject {
     });
   }
 
-  QPointer<Form1> window_;
+  QPointer<MainWindow> window_;
   std::thread worker_;
   std::atomic<bool> stop_{false};
   bool running_ = false;
 };
 
-MailChecker* checkerOf(Form1& w, bool create) {
+MailChecker* checkerOf(MainWindow& w, bool create) {
   auto* c = w.findChild<MailChecker*>(QStringLiteral("MailChecker"), Qt::FindDirectChildrenOnly);
   if (!c && create) c = new MailChecker(w);
   return c;
@@ -130,14 +130,14 @@ MailChecker* checkerOf(Form1& w, bool create) {
 
 }  // namespace
 
-void checkmailnow(Form1& w) { checkerOf(w, true)->start(); }
+void checkmailnow(MainWindow& w) { checkerOf(w, true)->start(); }
 
-bool mailCheckRunning(Form1& w) {
+bool mailCheckRunning(MainWindow& w) {
   const MailChecker* c = checkerOf(w, false);
   return c && c->running();
 }
 
-void installMailAnnouncer() { Form1::services().mailCheck = [](Form1& w) { checkmailnow(w); }; }
+void installMailAnnouncer() { MainWindow::services().mailCheck = [](MainWindow& w) { checkmailnow(w); }; }
 
 void resetMailFailureForTests() { lastFailure().clear(); }
 

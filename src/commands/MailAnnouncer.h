@@ -12,7 +12,7 @@
 #include <QString>
 
 namespace character {
-class Form1;
+class MainWindow;
 }
 
 namespace commands {
@@ -23,10 +23,10 @@ inline constexpr int kMailTableSize = 200;
 inline constexpr int kSpokenHeaderMax = 200;
 
 // Starts one check with the main window's account; returns at once.
-void checkmailnow(character::Form1& w);
+void checkmailnow(character::MainWindow& w);
 
 // True while a check of the main window runs (tests).
-bool mailCheckRunning(character::Form1& w);
+bool mailCheckRunning(character::MainWindow& w);
 
 // Makes checkmailnow the main window's mail check (start-up and Timer1).
 void installMailAnnouncer();

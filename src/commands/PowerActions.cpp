@@ -1,11 +1,11 @@
 // The power requests behind the shutdown countdown and the "logoff" command.
 #include "commands/PowerActions.h"
 
-#include "commands/Dialog.h"
+#include "commands/PowerCountdownWindow.h"
 #include "commands/Dispatcher.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/Dialogs.h"
 #include "platform/Power.h"
 #include "platform/Service.h"
@@ -44,9 +44,9 @@ bool takeAction(const QString& action) {
 namespace commands {
 
 void installPowerActions() {
-  core::provideForm(QStringLiteral("Dialog"), [] { return new Dialog; });
+  core::provideForm(QStringLiteral("Dialog"), [] { return new PowerCountdownWindow; });
   engineServices().powerCountdown = [](const QString& caption, const QString& action) {
-    auto* d = core::formAs<Dialog>(QStringLiteral("Dialog"));
+    auto* d = core::formAs<PowerCountdownWindow>(QStringLiteral("Dialog"));
     if (!d) return;
     d->setWindowTitle(caption);
     d->Text1->setText(action);

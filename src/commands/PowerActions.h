@@ -20,7 +20,7 @@ bool takeAction(const QString& action);
 }  // namespace commands::dec
 
 namespace commands {
-// Makes the shutdown countdown window (Dialog) part of the form registry and
+// Makes the shutdown countdown window (PowerCountdownWindow) part of the form registry and
 // connects the "shutdown", "reboot", "fshutdown" and "logoff" commands to it
 // and to the power service.
 void installPowerActions();

@@ -11,15 +11,15 @@
 #include <memory>
 
 #include "agent/SpeechText.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/Dispatcher.h"
 #include "commands/MacroScript.h"
 #include "core/AppState.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/EventGuard.h"
-#include "core/cAlert.h"
-#include "core/modPushKeys.h"
-#include "panel/frmOptions.h"
+#include "core/Toast.h"
+#include "core/KeySender.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/DocumentText.h"
 #include "platform/Service.h"
@@ -27,7 +27,7 @@
 namespace commands {
 namespace {
 
-using character::Form1;
+using character::MainWindow;
 
 // How long the copy may take to reach the clipboard.
 constexpr int kCopyWaitMs = 7000;
@@ -78,8 +78,8 @@ QString blankSpecialCharacters(QString text) {
   return text;
 }
 
-void speakReadText(Form1& w, const QString& copied, bool fromFile) {
-  QPointer<Form1> self(&w);
+void speakReadText(MainWindow& w, const QString& copied, bool fromFile) {
+  QPointer<MainWindow> self(&w);
   agent::Character& c = mainCharacter(w);
   w.Text1->setPlainText(copied);
   if (copied.isEmpty()) {
@@ -109,8 +109,8 @@ void speakReadText(Form1& w, const QString& copied, bool fromFile) {
   c.play(QStringLiteral("ReadReturn"));
 }
 
-void readSelectionAloud(Form1& w, bool fromPreviousWindow) {
-  QPointer<Form1> self(&w);
+void readSelectionAloud(MainWindow& w, bool fromPreviousWindow) {
+  QPointer<MainWindow> self(&w);
   KeptClipboard kept;
   QGuiApplication::clipboard()->clear();
   struct Restore {
@@ -122,7 +122,7 @@ void readSelectionAloud(Form1& w, bool fromPreviousWindow) {
   w.Text1->setPlainText(QString());
   core::PushKeys(QStringLiteral("^c"));
   core::PushKeys(QStringLiteral("^c"));
-  core::cAlert alert;
+  core::Toast alert;
   alert.sTitle = QStringLiteral("Kelmora");
   alert.sMessage = fromPreviousWindow ? QStringLiteral("Please wait while system is processing read window command...")
                                       : QStringLiteral("Please wait while system is processing read voice command...");
@@ -134,7 +134,7 @@ void readSelectionAloud(Form1& w, bool fromPreviousWindow) {
   if (self) self->Text1->setPlainText(QString());
 }
 
-void readfileoutloud(Form1& w) {
+void readfileoutloud(MainWindow& w) {
   const QString path = platform::service<platform::Dialogs>().openFile(
       QStringLiteral("Open"), QString(), QStringLiteral("TXT Files (*.txt);;DOC Files (*.doc);;PDF Files (*.pdf)"));
   if (path.isEmpty()) return;
@@ -144,7 +144,7 @@ void readfileoutloud(Form1& w) {
                                                    platform::Icon::Exclamation);
     return;
   }
-  core::cAlert alert;
+  core::Toast alert;
   alert.sTitle = QStringLiteral("Kelmora");
   alert.sMessage = QStringLiteral("Please wait while system is processing read voice command...");
   alert.MSN6();
@@ -155,13 +155,13 @@ void readfileoutloud(Form1& w) {
 }
 
 void installReadAloud() {
-  Form1::services().readfileoutloud = [] {
+  MainWindow::services().readfileoutloud = [] {
     core::guardEvent(QStringLiteral("Form1.readfileoutloud"), [] {
-      if (Form1* w = character::mainWindow()) readfileoutloud(*w);
+      if (MainWindow* w = character::mainWindow()) readfileoutloud(*w);
     });
   };
-  engineServices().readSelection = [](Form1& w) { readSelectionAloud(w, false); };
-  engineServices().readSelectionFromWindow = [](Form1& w) { readSelectionAloud(w, true); };
+  engineServices().readSelection = [](MainWindow& w) { readSelectionAloud(w, false); };
+  engineServices().readSelectionFromWindow = [](MainWindow& w) { readSelectionAloud(w, true); };
 }
 
 }  // namespace commands

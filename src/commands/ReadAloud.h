@@ -7,7 +7,7 @@
 #include <QString>
 
 namespace character {
-class Form1;
+class MainWindow;
 }
 
 namespace commands {
@@ -16,21 +16,21 @@ namespace commands {
 // > < * _ | • /  (the text keeps its length).
 QString blankSpecialCharacters(QString text);
 
-// Steps shared with reading a file: the text in Form1.Text1 cleaned (when
+// Steps shared with reading a file: the text in MainWindow.Text1 cleaned (when
 // the option is ticked), spoken with the tone, "ReadReturn" played, the box
 // emptied. An empty text speaks the nothing-found sentence instead.
 // From a file (fromFile): the text is spoken whole, marks and all, and a
 // tone list that names no tone speaks with "Normal".
-void speakReadText(character::Form1& w, const QString& text, bool fromFile = false);
+void speakReadText(character::MainWindow& w, const QString& text, bool fromFile = false);
 
 // The main window's "READOUT" task: the user picks a text, Word or PDF
 // document and its text is read aloud. The document's text is read directly
 // (platform/DocumentText.h); a document that cannot be read is told in a
 // message box.
-void readfileoutloud(character::Form1& w);
+void readfileoutloud(character::MainWindow& w);
 
 // "read" (fromPreviousWindow false) and "readwin" (true).
-void readSelectionAloud(character::Form1& w, bool fromPreviousWindow);
+void readSelectionAloud(character::MainWindow& w, bool fromPreviousWindow);
 
 // Connects "read", "readwin" and the "READOUT" task.
 void installReadAloud();

@@ -23,7 +23,7 @@ namespace commands {
 class RegistrationTarget {
  public:
   virtual ~RegistrationTarget() = default;
-  // frmOptions.Check15 and Check10 (reading them may load the panel hidden).
+  // ControlPanel.Check15 and Check10 (reading them may load the panel hidden).
   virtual RegistrationOptions options() = 0;
   // The new tables, complete; readers switch to them at once.
   virtual void installTables(std::shared_ptr<const CommandTables> tables) = 0;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/WriteAll.h"
-#include "core/frmShowError.h"
+#include "core/ErrorReportWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
@@ -135,7 +135,7 @@ void ReportError() {
     }
     if (debugSwitch()) {
       try {
-        frmShowError::showReport(s.reportText);
+        ErrorReportWindow::showReport(s.reportText);
       } catch (...) {
       }
     }

@@ -2,7 +2,7 @@
 // The report routine at the end of every event handler's error tail, and the
 // error log "Errors.txt" in the program folder.
 //
-//   void Form18::XpBs4_Click() {
+//   void MacroDesigner::XpBs4_Click() {
 //     try {
 //       ...
 //     } catch (...) {
@@ -16,7 +16,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace core {
 

@@ -3,7 +3,7 @@
 #include "core/EventGuard.h"
 
 #include "core/ErrorReport.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace core {
 

@@ -9,7 +9,7 @@
 //
 //   connect(Timer2, &QTimer::timeout, this, core::guardedSlot(u"Form1.Timer2_Timer"_s, [this] { Timer2_Timer(); }));
 //
-//   void Form1::Label16_Click() {
+//   void MainWindow::Label16_Click() {
 //     core::guardEvent(QStringLiteral("Form1.Label16_Click"), [&] { quitProgram(); });
 //   }
 //

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "core/AppState.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/Main.h"
 
 namespace core {

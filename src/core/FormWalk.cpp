@@ -12,7 +12,7 @@
 #include "core/AppState.h"
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace core {
 

@@ -17,18 +17,18 @@
 
 #include "core/AppState.h"
 #include "core/EventGuard.h"
-#include "core/CLang.h"
+#include "core/Language.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
 #include "core/FormWalk.h"
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
-#include "core/Moduleenc.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
+#include "core/PasswordScrambler.h"
 #include "core/SettingsRepair.h"
-#include "core/frmCallList.h"
-#include "core/frmsetup.h"
-#include "core/Form2.h"
-#include "core/frmAlert6.h"
+#include "core/HandOverMonitor.h"
+#include "core/SetupWindow.h"
+#include "core/SplashWindow.h"
+#include "core/ToastWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/InstanceChannel.h"
@@ -71,11 +71,11 @@ bool& postInstallerEnded() {
 
 // The core's own windows.
 void provideCoreForms() {
-  if (!formProvided(QStringLiteral("frmsetup"))) provideForm(QStringLiteral("frmsetup"), [] { return new frmsetup; });
-  if (!formProvided(QStringLiteral("Form2"))) provideForm(QStringLiteral("Form2"), [] { return new Form2; });
+  if (!formProvided(QStringLiteral("frmsetup"))) provideForm(QStringLiteral("frmsetup"), [] { return new SetupWindow; });
+  if (!formProvided(QStringLiteral("Form2"))) provideForm(QStringLiteral("Form2"), [] { return new SplashWindow; });
   if (!formProvided(QStringLiteral("frmCallList")))
-    provideForm(QStringLiteral("frmCallList"), [] { return new frmCallList; });
-  if (!formProvided(QStringLiteral("frmAlert6"))) provideForm(QStringLiteral("frmAlert6"), [] { return new frmAlert6; });
+    provideForm(QStringLiteral("frmCallList"), [] { return new HandOverMonitor; });
+  if (!formProvided(QStringLiteral("frmAlert6"))) provideForm(QStringLiteral("frmAlert6"), [] { return new ToastWindow; });
 }
 
 // "update.new" replaces "update" in one step, ready to run.
@@ -152,7 +152,7 @@ bool checkControlPanelPassword(const QString& typed) {
   bool match = typed == stored;
   if (!match) {
     try {
-      match = typed == Moduleenc::EnigmaDecrypt(stored);
+      match = typed == PasswordScrambler::EnigmaDecrypt(stored);
     } catch (...) {
       match = false;
     }
@@ -261,7 +261,7 @@ void HookHandle(const QByteArray& data) {
     QString text = QString::fromUtf8(data);
     if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0) text.truncate(zero);
     HandOverText() = text;
-    if (auto* list = dynamic_cast<frmCallList*>(loadedForm(QStringLiteral("frmCallList")))) {
+    if (auto* list = dynamic_cast<HandOverMonitor*>(loadedForm(QStringLiteral("frmCallList")))) {
       try {
         list->AddCall(text);
       } catch (...) {
@@ -284,7 +284,7 @@ bool runme() {
     AppState& s = appState();
     s.CharacterReload = false;
     s.AutoDeletePending = QString();
-    if (!postInstallerEnded() && !Module1::FileExists(platform::programFile(QStringLiteral("install.dat")))) {
+    if (!postInstallerEnded() && !Utilities::FileExists(platform::programFile(QStringLiteral("install.dat")))) {
       // The user's first start: the post-installer records the user, and
       // when it has ended (having told the user of anything that went
       // wrong) the start goes on from here, all in one go. The window's
@@ -305,10 +305,10 @@ bool runme() {
       return true;
     }
     const QString newUpdater = platform::programFile(QStringLiteral("update.new"));
-    if (Module1::FileExists(newUpdater)) {
+    if (Utilities::FileExists(newUpdater)) {
       installNewUpdater(newUpdater, platform::programFile(QStringLiteral("update")));
       yieldOnce();
-      Module1::Wait(3);
+      Utilities::Wait(3);
     }
     yieldOnce();
     s.SettingsPath = platform::programFile(QStringLiteral("kelmori.ini"));
@@ -340,7 +340,7 @@ std::optional<int> Main(const QStringList& arguments) {
   installEventGuard();
   try {
     return guarded(QStringLiteral("Module1.Main"), [] { return Args{}; }, [&]() -> std::optional<int> {
-      CLang::LOAD_LANGUAGE_FILE();
+      Language::LOAD_LANGUAGE_FILE();
       HandOverText() = buildHandOverText(arguments);
       if (!WeAreAlone(kMutexName)) {
         const auto result = channel().send(kMutexName, HandOverText().toUtf8(), kHandOverWaitMs);
@@ -350,7 +350,7 @@ std::optional<int> Main(const QStringList& arguments) {
         return 0;
       }
       provideCoreForms();
-      auto* receiver = dynamic_cast<frmCallList*>(loadFormUnfilled(QStringLiteral("frmCallList")));
+      auto* receiver = dynamic_cast<HandOverMonitor*>(loadFormUnfilled(QStringLiteral("frmCallList")));
       if (receiver) receiver->AddCall(HandOverText());
       const QString path = handOverPath(HandOverText());
       if (!path.isEmpty()) {

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "core/ErrorReport.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Service.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 
 namespace core {
 namespace {

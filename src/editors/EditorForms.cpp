@@ -4,17 +4,17 @@
 
 #include <QPointer>
 
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "core/FormRegistry.h"
-#include "editors/Form10.h"
-#include "editors/Form11.h"
-#include "editors/Form12.h"
-#include "editors/Form16.h"
-#include "editors/Form20.h"
-#include "editors/Form23.h"
-#include "editors/Form8.h"
-#include "editors/Form7.h"
-#include "editors/Form9.h"
+#include "editors/ContactEditor.h"
+#include "editors/ReplyEditor.h"
+#include "editors/CartoonScriptEditor.h"
+#include "editors/MouseScriptEditor.h"
+#include "editors/MacroEditor.h"
+#include "editors/KeySendingHelpWindow.h"
+#include "editors/KeystrokeEditor.h"
+#include "editors/ProgramEditor.h"
+#include "editors/WebSiteEditor.h"
 
 namespace editors {
 
@@ -33,16 +33,16 @@ void provide(const char* name) {
 }  // namespace
 
 void provideEditorForms() {
-  provide<Form7>("Form7");
-  provide<Form8>("Form8");
-  provide<Form9>("Form9");
-  provide<Form10>("Form10");
-  provide<Form11>("Form11");
-  provide<Form12>("Form12");
-  provide<Form16>("Form16");
-  provide<Form20>("Form20");
-  core::provideForm(QStringLiteral("Form23"), [] { return new Form23; });
-  character::Form1::services().deleteRecord = &deleteForRepair;
+  provide<ProgramEditor>("Form7");
+  provide<KeystrokeEditor>("Form8");
+  provide<WebSiteEditor>("Form9");
+  provide<ContactEditor>("Form10");
+  provide<ReplyEditor>("Form11");
+  provide<CartoonScriptEditor>("Form12");
+  provide<MouseScriptEditor>("Form16");
+  provide<MacroEditor>("Form20");
+  core::provideForm(QStringLiteral("Form23"), [] { return new KeySendingHelpWindow; });
+  character::MainWindow::services().deleteRecord = &deleteForRepair;
 }
 
 }  // namespace editors

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "automation/Form19.h"
-#include "panel/frmOptions.h"
+#include "automation/MacroListWindow.h"
+#include "panel/ControlPanel.h"
 
 namespace editors {
 
@@ -39,7 +39,7 @@ std::vector<EditorKind> makeKinds() {
   programs.window = S("Form7");
   programs.caption = S("Program / File Properties");
   programs.deleteProcedure = S("deletecommand");
-  programs.list = &panel::frmOptions::List2;
+  programs.list = &panel::ControlPanel::List2;
   programs.pane = S("vbalExplorerBarCtl9");
   programs.groupKey = S("FILE");
   programs.groupTitle = S("File Task");
@@ -60,7 +60,7 @@ std::vector<EditorKind> makeKinds() {
   keys.window = S("Form8");
   keys.caption = S("Modify Command Mode - Key Stroke");
   keys.deleteProcedure = S("deleteit");
-  keys.list = &panel::frmOptions::List3;
+  keys.list = &panel::ControlPanel::List3;
   keys.pane = S("vbalExplorerBarCtl8");
   keys.groupKey = S("KEYCHANGE");
   keys.groupTitle = S("Command Keystroke");
@@ -80,7 +80,7 @@ std::vector<EditorKind> makeKinds() {
   web.window = S("Form9");
   web.caption = S("Modify Web Site Command");
   web.deleteProcedure = S("deleteweb");
-  web.list = &panel::frmOptions::List4;
+  web.list = &panel::ControlPanel::List4;
   web.pane = S("vbalExplorerBarCtl10");
   web.groupKey = S("WEBM");
   web.groupTitle = S("Webpage Task");
@@ -100,7 +100,7 @@ std::vector<EditorKind> makeKinds() {
   contacts.window = S("Form10");
   contacts.caption = S("Change DataBase Entry");
   contacts.deleteProcedure = S("deletedata");
-  contacts.list = &panel::frmOptions::List5;
+  contacts.list = &panel::ControlPanel::List5;
   contacts.pane = S("vbalExplorerBarCtl8");
   contacts.groupKey = S("DATABASE");
   contacts.groupTitle = S("Member Task");
@@ -126,7 +126,7 @@ std::vector<EditorKind> makeKinds() {
   replies.window = S("Form11");
   replies.caption = S("You Say Then I Say Command");
   replies.deleteProcedure = S("deletespeak");
-  replies.list = &panel::frmOptions::List6;
+  replies.list = &panel::ControlPanel::List6;
   replies.pane = S("vbalExplorerBarCtl7");
   replies.groupKey = S("YOUSAY");
   replies.groupTitle = S("Retorio's");
@@ -146,7 +146,7 @@ std::vector<EditorKind> makeKinds() {
   cartoons.window = S("Form12");
   cartoons.caption = S("Cartoon Script Properties");
   cartoons.deleteProcedure = S("deletecommand");
-  cartoons.list = &panel::frmOptions::List7;
+  cartoons.list = &panel::ControlPanel::List7;
   cartoons.pane = S("vbalExplorerBarCtl4");
   cartoons.groupKey = S("Cartoon");
   cartoons.groupTitle = S("Cartoon Script Task");
@@ -169,7 +169,7 @@ std::vector<EditorKind> makeKinds() {
   mouse.window = S("Form16");
   mouse.caption = S("Voice Mouse Script ");
   mouse.deleteProcedure = S("deletecommand");
-  mouse.list = &panel::frmOptions::List8;
+  mouse.list = &panel::ControlPanel::List8;
   mouse.pane = S("vbalExplorerBarCtl3");
   mouse.groupKey = S("MOUSE");
   mouse.groupTitle = S("Mouse Script Task");

@@ -13,7 +13,7 @@
 
 namespace panel {
 class EntryList;
-class frmOptions;
+class ControlPanel;
 }  // namespace panel
 
 namespace editors {
@@ -53,7 +53,7 @@ struct EditorKind {
   QString caption;          // the window's caption
   QString deleteProcedure;  // "deletecommand": registration names it in a duplicate repair
   // The Control Panel list the editor is opened from (null: not the panel's).
-  panel::EntryList* panel::frmOptions::*list = nullptr;
+  panel::EntryList* panel::ControlPanel::*list = nullptr;
   // For an editor opened from another window's list: that list's selected
   // row (-1: none), and the refill of that list after a change or a delete
   // (in place of the Control Panel's lists).

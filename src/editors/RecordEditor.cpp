@@ -17,16 +17,16 @@
 #include "commands/RegistrationPlan.h"
 #include "commands/VoicePhraseText.h"
 #include "core/AppState.h"
-#include "core/CLang.h"
+#include "core/Language.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
-#include "core/frmUnloading.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
+#include "core/PleaseWaitWindow.h"
 #include "editors/RecordDelete.h"
 #include "panel/MainLink.h"
 #include "panel/PanelSettings.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Service.h"
@@ -243,14 +243,14 @@ void RecordEditor::setBoxText(const QString& name, const QString& text) {
 
 void RecordEditor::Form_Load() {
   core::handled(kind_.window + QStringLiteral(".Form_Load"), [&] {
-    if (core::CLang::Load_from_Lang_File(this)) return;
+    if (core::Language::Load_from_Lang_File(this)) return;
     buildTaskPane();
     // As large as what it holds: the pane's items and the boxes, never cut
     // behind a scroll bar (the macro editor's four items).
     const QMargins margins = layout()->contentsMargins();
     resize(size().expandedTo(sizeHint()).expandedTo(
         QSize(0, pane_->neededHeight() + margins.top() + margins.bottom())));
-    core::Module1::CenterForm(this);
+    core::Utilities::CenterForm(this);
     n_ = kind_.openingRow ? kind_.openingRow() + 1
          : kind_.list     ? (panel::panelForm().*(kind_.list))->ListIndex() + 1
                           : 0;

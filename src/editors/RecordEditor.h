@@ -1,7 +1,7 @@
 #pragma once
 // The record editor: the small window in which the user changes or deletes
-// one stored command. Every editor window (Form7 programs, Form9 web sites,
-// Form10 contacts, Form11 spoken replies, Form12 cartoon scripts, ...) is
+// one stored command. Every editor window (ProgramEditor programs, WebSiteEditor web sites,
+// ContactEditor contacts, ReplyEditor spoken replies, CartoonScriptEditor cartoon scripts, ...) is
 // this window configured by its row of the editor table (EditorKinds.h).
 //
 // Load takes the record number N once, from the opening list's selected

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "commands/DictationKeys.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/VbConvert.h"
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"

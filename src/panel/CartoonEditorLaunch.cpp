@@ -1,10 +1,10 @@
 // Starting the cartoon program to write a new script.
 #include "panel/CartoonEditorLaunch.h"
 
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "character/HidingAction.h"
 #include "core/AppState.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "panel/MainLink.h"
 #include "platform/Launcher.h"
 #include "platform/Service.h"
@@ -34,7 +34,7 @@ void startCartoonEditor(const QString& handler) {
     // back is not heard.
     if (auto c = link.character()) c->forgetHeard();
   };
-  if (character::Form1* w = character::mainWindow())
+  if (character::MainWindow* w = character::mainWindow())
     character::runHidingAction(*w, handler, QStringLiteral("The cartoon editor"), steps);
   else
     steps();

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "core/Moduleenc.h"
+#include "core/PasswordScrambler.h"
 #include "panel/PanelSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Service.h"
@@ -66,14 +66,14 @@ QString storedMailPassword() {
   if (auto kept = platform::service<MailSecret>().lookup()) return *kept;
   const QString stored = readSetup(QStringLiteral("poppassword"));
   if (stored == platform::IniFile::NotFound || stored.trimmed().isEmpty()) return {};
-  return core::Moduleenc::EnigmaDecrypt(stored);
+  return core::PasswordScrambler::EnigmaDecrypt(stored);
 }
 
 QString mailPasswordKeyValue(const QString& typed) {
   auto& secret = platform::service<MailSecret>();
   if (secret.store(typed)) return QStringLiteral(" ");
   secret.clear();
-  return core::Moduleenc::EnigmaEncrypt(typed);
+  return core::PasswordScrambler::EnigmaEncrypt(typed);
 }
 
 }  // namespace panel

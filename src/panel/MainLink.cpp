@@ -1,13 +1,13 @@
 #include "panel/MainLink.h"
 
 #include "agent/AgentError.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandStore.h"
 #include "commands/RegistrationRun.h"
 #include "core/AppState.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "panel/PanelSettings.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Service.h"
 
 namespace panel {
@@ -38,7 +38,7 @@ class CharacterTarget final : public commands::RegistrationTarget {
       : c_(std::move(c)), settings_(settings), failAfter_(failAfter) {}
   commands::RegistrationOptions options() override {
     commands::RegistrationOptions o;
-    frmOptions& p = panelForm();
+    ControlPanel& p = panelForm();
     o.continuousListening = p.Check15->Value() != 0;
     o.voicePasswordScreen = p.Check10->Value() == 1;
     return o;
@@ -64,7 +64,7 @@ class CharacterTarget final : public commands::RegistrationTarget {
     core::AppState& s = core::appState();
     s.AutoDeletePending = decision.record;
     s.AutoDeleteIndex = decision.record;
-    if (auto& del = character::Form1::services().deleteRecord) del(decision.editorWindow, decision.deleteProcedure);
+    if (auto& del = character::MainWindow::services().deleteRecord) del(decision.editorWindow, decision.deleteProcedure);
     else commands::CommandStore(settings_).remove(decision.section, decision.record);
     s.AutoDeletePending = QString();
   }

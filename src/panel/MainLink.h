@@ -1,7 +1,7 @@
 #pragma once
 // What the Control Panel does to the main window: its character, its two
 // timers, its listening icons, its command registration and a few of its
-// procedures. The real link acts on the loaded Form1 (and does nothing while
+// procedures. The real link acts on the loaded MainWindow (and does nothing while
 // no main window is loaded); tests install RecordingMainLink with a
 // platform::ScopedService<panel::MainLink>.
 #include <QString>
@@ -20,22 +20,22 @@ class MainLink {
 
   // The character "character" of the main window's host; null when none.
   virtual agent::CharacterPtr character() = 0;
-  // Form1.Timer2: the continuous-listening keep-alive.
+  // MainWindow.Timer2: the continuous-listening keep-alive.
   virtual void setListenTimer(bool on) = 0;
   virtual void setListenInterval(int milliseconds) = 0;
-  // Form1.Timer3: idle chatter.
+  // MainWindow.Timer3: idle chatter.
   virtual void setChatterTimer(bool on) = 0;
-  // Form1.Image5 (off) / Image6 (on).
+  // MainWindow.Image5 (off) / Image6 (on).
   virtual void showListeningIcons(bool on) = 0;
-  // Form1.AddCommands: every voice command registered again from the store.
+  // MainWindow.AddCommands: every voice command registered again from the store.
   virtual void AddCommands() = 0;
   virtual void helpme() = 0;
   virtual void agentselect() = 0;
   virtual void Refresh() = 0;
-  // Form1.StartDirectSR.
+  // MainWindow.StartDirectSR.
   virtual bool StartDirectSR() = 0;
   // The name of the key held down to make the character listen
-  // (Form1.Agent1.SpeechInput.HotKey); empty without a main window.
+  // (MainWindow.Agent1.SpeechInput.HotKey); empty without a main window.
   virtual QString hotKey() { return {}; }
 
   static std::shared_ptr<MainLink> createReal();
@@ -43,10 +43,10 @@ class MainLink {
 
 MainLink& mainLink();
 
-// The real link reaches the main window (Form1) through the link that
-// installForm1Link() puts in place; start-up calls it once, before the first
+// The real link reaches the main window (MainWindow) through the link that
+// installMainWindowLink() puts in place; start-up calls it once, before the first
 // window loads. Without it the panel acts on no main window at all.
-void installForm1Link();
+void installMainWindowLink();
 // Other ways to provide the real link (the factory createReal() uses).
 void setRealMainLinkFactory(std::shared_ptr<MainLink> (*factory)());
 

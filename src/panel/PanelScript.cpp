@@ -11,7 +11,7 @@
 
 #include "core/FormRegistry.h"
 #include "panel/MainLink.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/TaskPane.h"
 
 namespace panel {

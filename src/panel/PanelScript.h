@@ -9,9 +9,9 @@
 //   click=XpBs1                 presses and releases the mouse on a control
 //   row=List2:0                 selects a row of a list box
 //   dblclick=List2              double-clicks the list's selected row
-//   window=Form7                the lines that follow act on that loaded
-//                               window (window=frmOptions: the panel again;
-//                               window=Form1: the main window)
+//   window=ProgramEditor                the lines that follow act on that loaded
+//                               window (window=ControlPanel: the panel again;
+//                               window=MainWindow: the main window)
 //   item=APPLYP                 clicks the task-pane item with that key
 //   rows=List2>/path/file       writes the list's rows to the file
 // Lines that name no control are skipped. End-to-end tests drive the panel

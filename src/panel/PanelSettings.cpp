@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "core/AppState.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 

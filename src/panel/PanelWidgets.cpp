@@ -1,8 +1,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "core/HuntERR31.h"
-#include "panel/frmOptions.h"
+#include "core/ErrorTrail.h"
+#include "panel/ControlPanel.h"
 
 namespace panel {
 

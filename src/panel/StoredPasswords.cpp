@@ -1,6 +1,6 @@
 #include "panel/StoredPasswords.h"
 
-#include "core/Moduleenc.h"
+#include "core/PasswordScrambler.h"
 #include "panel/PanelSettings.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
@@ -11,7 +11,7 @@ bool storedPasswordMatches(const QString& key, const QString& typed) {
   const QString stored = readSetup(key);
   if (stored == platform::IniFile::NotFound || stored.trimmed().isEmpty() || typed.isEmpty()) return false;
   if (platform::isPasswordHash(stored)) return platform::verifyPassword(stored, typed);
-  const bool match = core::Moduleenc::EnigmaDecrypt(stored) == typed || stored == typed;
+  const bool match = core::PasswordScrambler::EnigmaDecrypt(stored) == typed || stored == typed;
   if (match) {
     writeSecretSetup(key, platform::hashPassword(typed));
   }

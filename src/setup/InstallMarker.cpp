@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
 #include "platform/SystemInfo.h"
 
 namespace setup {
@@ -17,7 +17,7 @@ namespace setup {
 QString installMarkerPath() { return platform::programFile(QStringLiteral("install.dat")); }
 
 QString installingUserName() {
-  const QString name = core::Module1::UserName();
+  const QString name = core::Utilities::UserName();
   return name.isEmpty() ? QStringLiteral("DEFAULT") : name;
 }
 

@@ -5,12 +5,12 @@
 #include <QWidget>
 
 #include "core/ErrorReport.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
-#include "setup/Form1.h"
-#include "setup/Form2.h"
+#include "setup/InstallerWindow.h"
+#include "setup/UninstallWindow.h"
 #include "setup/UpdateFiles.h"
 
 namespace setup {
@@ -32,10 +32,10 @@ void ForceQuit() {
 
 std::optional<int> klinstallMain(const QString& argumentText) {
   if (argumentText == QLatin1String("/uninstall")) {
-    // Form1 stays loaded and hidden behind the confirmation.
-    auto* form1 = new Form1;
+    // InstallerWindow stays loaded and hidden behind the confirmation.
+    auto* form1 = new InstallerWindow;
     form1->setAttribute(Qt::WA_DeleteOnClose);
-    auto* form2 = new Form2;
+    auto* form2 = new UninstallWindow;
     form2->setAttribute(Qt::WA_DeleteOnClose);
     form2->show();
     return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<int> klinstallMain(const QString& argumentText) {
     platform::service<platform::Launcher>().openDocument(homePageAddress(platform::programFolder()));
     return 0;
   }
-  Form1 form1;
+  InstallerWindow form1;
   form1.Form_Load(argumentText == QLatin1String("/reinstall"));
   ForceQuit();
   return 0;

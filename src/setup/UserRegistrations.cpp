@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "core/Class1.h"
-#include "core/HuntERR31.h"
+#include "core/ComponentRegistration.h"
+#include "core/ErrorTrail.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/RegistryDesktop.h"

@@ -12,7 +12,7 @@
 #include "support/RecorderFixture.h"
 
 using namespace recordertest;
-using automation::Form15;
+using automation::MouseRecorderWindow;
 using automation::kButtonLeft;
 using automation::kButtonRight;
 using automation::MouseSamples;
@@ -25,7 +25,7 @@ struct Enabled {
   bool stop, replay, frame;
   bool operator==(const Enabled&) const = default;
 };
-Enabled enabled(Form15* w) {
+Enabled enabled(MouseRecorderWindow* w) {
   const bool frame = w->Text1->isEnabled();
   EXPECT_EQ(w->Text2->isEnabled(), frame);
   EXPECT_EQ(w->cmd1->Enabled(), frame);
@@ -38,7 +38,7 @@ std::ostream& operator<<(std::ostream& o, const Enabled& e) {
 
 TEST_F(Recorder, RecordsSamplesWithTheirButtonsAndSavesThemWhole) {
   pastFirstTicks();
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Mouse Recording Wizard"));
   EXPECT_EQ(enabled(w), (Enabled{false, false, false}));
@@ -73,7 +73,7 @@ TEST_F(Recorder, RecordsSamplesWithTheirButtonsAndSavesThemWhole) {
 
 TEST_F(Recorder, TheFirstTicksOfTheRunTakePositionsOnly) {
   // A fresh run: ticks 1 to 49 never look at the buttons, tick 50 does.
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   w->strrec_Click();
   sampleTicks(w, std::vector<platform::MouseDevice::PointerState>(50, at(5, 5, true)));
   const MouseSamples& s = automation::mouseSession().samples();
@@ -88,7 +88,7 @@ TEST_F(Recorder, TheFirstTicksOfTheRunTakePositionsOnly) {
 
 TEST_F(Recorder, ACancelledSaveKeepsTheSamplesForTheNextStop) {
   pastFirstTicks();
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   w->strrec_Click();
   sampleTicks(w, {at(1, 1), at(2, 2), at(3, 3)});
   dialogs->cancel();
@@ -102,7 +102,7 @@ TEST_F(Recorder, ACancelledSaveKeepsTheSamplesForTheNextStop) {
 
 TEST_F(Recorder, ANameWithoutExtensionGetsMrfAndAnExistingFileIsAskedAbout) {
   pastFirstTicks();
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString existing = scriptPath(QStringLiteral("t.mrf"));
   testing_support::writeAll(existing, automation::encodeMouseRecording({step(9, 9), step(9, 9)}));
   w->strrec_Click();
@@ -130,7 +130,7 @@ TEST_F(Recorder, ANameWithoutExtensionGetsMrfAndAnExistingFileIsAskedAbout) {
 }
 
 TEST_F(Recorder, StopBeforeTheFirstTickSavesOneRecordAndReplaysNothing) {
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   w->strrec_Click();
   const QString file = scriptPath(QStringLiteral("empty.mrf"));
   dialogs->type(file);
@@ -154,7 +154,7 @@ class Replay : public RecorderFixture, public ::testing::WithParamInterface<Repl
 
 TEST_P(Replay, ClicksAsRecorded) {
   const ReplayCase& c = GetParam();
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("r.mrf"));
   automation::writeMouseRecording(file, c.steps);
   // Twice: the hold counters start afresh with every replay.
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recorder, DamagedOrMissingFilesAreRefusedWithAMessage) {
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString damaged = scriptPath(QStringLiteral("damaged.mrf"));
   QByteArray bytes = automation::encodeMouseRecording({step(1, 1)});
   bytes[22] = 9;  // promises nine samples
@@ -216,7 +216,7 @@ TEST_F(Recorder, DamagedOrMissingFilesAreRefusedWithAMessage) {
 
 TEST_F(Recorder, ARecordingAndAReplayKeepTheirOwnSamples) {
   pastFirstTicks();
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("r.mrf"));
   automation::writeMouseRecording(file, {step(100, 100), step(200, 200), step(300, 300)});
   // A replay runs, and a recording starts meanwhile (and the other way round).
@@ -239,7 +239,7 @@ TEST_F(Recorder, ARecordingAndAReplayKeepTheirOwnSamples) {
 }
 
 TEST_F(Recorder, SaveAddsTheVoiceCommandOnce) {
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("t.mrf"));
   w->strrec_Click();
   dialogs->type(file);
@@ -265,7 +265,7 @@ TEST_F(Recorder, SaveAddsTheVoiceCommandOnce) {
 }
 
 TEST_F(Recorder, SaveRefusesARecordingThatIsGone) {
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("t.mrf"));
   w->strrec_Click();
   dialogs->type(file);
@@ -284,7 +284,7 @@ TEST_F(Recorder, VoiceStopAfterTheWindowClosedSavesTheSamplesTaken) {
   // "startmouse": the window opened, then startrec.
   core::loadForm(QStringLiteral("Form15"));
   commands::engineServices().startrec();
-  Form15* w = loaded();
+  MouseRecorderWindow* w = loaded();
   sampleTicks(w, {at(1, 2), at(3, 4), at(5, 6, true)});
   w->close();
   ASSERT_EQ(loaded(), nullptr);
@@ -311,14 +311,14 @@ TEST_F(Recorder, VoiceStopWithTheDialogCancelledShowsAndSaysNothing) {
   spoken();
   dialogs->cancel();
   commands::engineServices().stoprec();
-  Form15* w = loaded();
+  MouseRecorderWindow* w = loaded();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->isVisible());
   EXPECT_TRUE(spoken().isEmpty());
 }
 
 TEST_F(Recorder, ClosingTheWindowStopsItsTimers) {
-  Form15* w = open();
+  MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("r.mrf"));
   automation::writeMouseRecording(file, {step(1, 1), step(2, 2)});
   commands::engineServices().playmouse(file);
@@ -331,7 +331,7 @@ TEST_F(Recorder, ClosingTheWindowStopsItsTimers) {
 
 TEST_F(Recorder, TheControlPanelButtonOpensTheRecorder) {
   panel().XpBs2->Click();
-  Form15* w = loaded();
+  MouseRecorderWindow* w = loaded();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
 }

@@ -1,5 +1,5 @@
-// The keystroke editor (Form8) and the dictation key editors (Form13,
-// Form14) in process: the palette appends to the key string box with the
+// The keystroke editor (KeystrokeEditor) and the dictation key editors (DictationKeyAdder,
+// DictationKeyChanger) in process: the palette appends to the key string box with the
 // caret at its end, the menu flag is shown as stored and kept by Apply, a new
 // dictation command ends the dictation key file, and the change window writes
 // the command it loaded, in its own row, or nothing.
@@ -12,13 +12,13 @@
 #include "controls/KeyPalette.h"
 #include "automation/DictationKeyEditor.h"
 #include "core/FormRegistry.h"
-#include "editors/Form8.h"
+#include "editors/KeystrokeEditor.h"
 #include "ScaledFont.h"
 
 namespace {
 
-using automation::Form13;
-using automation::Form14;
+using automation::DictationKeyAdder;
+using automation::DictationKeyChanger;
 using commands::Section;
 
 class KeyEditors : public editortest::EditorFixture {
@@ -45,17 +45,17 @@ class KeyEditors : public editortest::EditorFixture {
     return w && w->isVisible() ? w : nullptr;
   }
   // A double click on a dictation row (-1: none selected).
-  Form14* openChange(int row) {
-    panel::frmOptions& p = panel();
+  DictationKeyChanger* openChange(int row) {
+    panel::ControlPanel& p = panel();
     p.selectDictationRow(row);
     p.List9_DblClick();
-    return shown<Form14>("Form14");
+    return shown<DictationKeyChanger>("Form14");
   }
 };
 
 TEST_F(KeyEditors, TheKeystrokeEditorKeepsTheMenuFlagAndAppendsPaletteKeys) {
   setKey("Seeonmenu(1)", "True", "SendKeys");
-  auto* e = dynamic_cast<editors::Form8*>(open(Section::SendKeys, 0));
+  auto* e = dynamic_cast<editors::KeystrokeEditor*>(open(Section::SendKeys, 0));
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Text1->text(), "Beam");
   EXPECT_EQ(e->Text3->text(), "BEAM ME UP{ENTER}");
@@ -70,7 +70,7 @@ TEST_F(KeyEditors, TheKeystrokeEditorKeepsTheMenuFlagAndAppendsPaletteKeys) {
   EXPECT_EQ(record(Section::SendKeys, 1), QStringList({"Beam", "BEAM ME UP{ENTER}{F5}", "[beam me up]", "True"}));
   EXPECT_TRUE(host->character("character")->commands().item("Beam")->visible) << "still on the menu";
 
-  e = dynamic_cast<editors::Form8*>(open(Section::SendKeys, 0));
+  e = dynamic_cast<editors::KeystrokeEditor*>(open(Section::SendKeys, 0));
   ASSERT_NE(e, nullptr);
   e->Option1->click();  // a click takes it off the menu again
   EXPECT_FALSE(e->Option1->isChecked());
@@ -92,7 +92,7 @@ TEST_F(KeyEditors, PaletteClicksBuildTheKeyString) {
       {{"Command48", "Command49", "Command50", "Command45", "Command47"},
        "{NUMPADSUBTRACT}{NUMPADDIVIDE}{NUMPADDECIMAL}{NUMPADMULTIPLY}{NUMPADADD}"},
   };
-  auto* e = dynamic_cast<editors::Form8*>(open(Section::SendKeys, 0));
+  auto* e = dynamic_cast<editors::KeystrokeEditor*>(open(Section::SendKeys, 0));
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Palette->button("Command22")->text(), "Insert Pause 5 Sec");
   for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST_F(KeyEditors, PaletteClicksBuildTheKeyString) {
 
 TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
   panel().Command51->click();
-  auto* add = shown<Form13>("Form13");
+  auto* add = shown<DictationKeyAdder>("Form13");
   ASSERT_NE(add, nullptr);
   add->pane()->clickItem("APPLYDK");
   ASSERT_EQ(messages().size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
   EXPECT_EQ(panel().List9->count(), 4);
   EXPECT_EQ(panel().List9->currentRow(), 3);
   EXPECT_TRUE(spoken().contains("Successfully Saved Dictation Commands"));
-  EXPECT_EQ(shown<Form13>("Form13"), nullptr);
+  EXPECT_EQ(shown<DictationKeyAdder>("Form13"), nullptr);
 }
 
 // The dictation key editor shows its whole key palette and its task items,
@@ -131,7 +131,7 @@ TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
     SCOPED_TRACE(scale);
     testing_support::ScaledFont font(scale);
     panel().Command51->click();
-    auto* add = shown<Form13>("Form13");
+    auto* add = shown<DictationKeyAdder>("Form13");
     ASSERT_NE(add, nullptr);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
     for (const controls::PaletteKey& k : controls::paletteKeys()) {
@@ -151,7 +151,7 @@ TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
 struct RowCase {
   const char* name;
   int row;                                    // double-clicked
-  std::function<void(panel::frmOptions&)> meanwhile;  // done in the panel while the window is open
+  std::function<void(panel::ControlPanel&)> meanwhile;  // done in the panel while the window is open
   const char* phrase;
   const char* keys;
   QString message;        // the refusal; empty: written
@@ -162,7 +162,7 @@ class ChangeRow : public KeyEditors, public ::testing::WithParamInterface<RowCas
 
 TEST_P(ChangeRow, WritesTheLoadedCommandOrNothing) {
   const RowCase& c = GetParam();
-  Form14* w = openChange(c.row);
+  DictationKeyChanger* w = openChange(c.row);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Text2->text(), panel().List9->item(c.row)->text());
   EXPECT_EQ(w->Text3->text(), panel().List10->item(c.row)->text());
@@ -172,11 +172,11 @@ TEST_P(ChangeRow, WritesTheLoadedCommandOrNothing) {
   w->pane()->clickItem("APPLYDKC");
   if (c.message.isEmpty()) {
     EXPECT_TRUE(messages().empty()) << messages().front().toStdString();
-    EXPECT_EQ(shown<Form14>("Form14"), nullptr);
+    EXPECT_EQ(shown<DictationKeyChanger>("Form14"), nullptr);
   } else {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages().back(), c.message);
-    EXPECT_EQ(shown<Form14>("Form14"), w);
+    EXPECT_EQ(shown<DictationKeyChanger>("Form14"), w);
   }
   EXPECT_EQ(dictationFile(), QByteArray(c.file));
 }
@@ -187,17 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeRow,
     ::testing::Values(
         RowCase{"Changed", 1, nullptr, "copy that", "^c", {}, "one\r\n{F1}\r\ncopy that\r\n^c\r\nthree\r\n{ENTER}\r\n"},
-        RowCase{"SelectionMovedMeanwhile", 1, [](panel::frmOptions& p) { p.selectDictationRow(2); }, "copy", "^c", {},
+        RowCase{"SelectionMovedMeanwhile", 1, [](panel::ControlPanel& p) { p.selectDictationRow(2); }, "copy", "^c", {},
                 "one\r\n{F1}\r\ncopy\r\n^c\r\nthree\r\n{ENTER}\r\n"},
         RowCase{"UnchangedStillWrites", 0, nullptr, "one", "{F1}", {}, kUnchanged},
         RowCase{"RowDeletedMeanwhile", 1,
-                [](panel::frmOptions& p) {
+                [](panel::ControlPanel& p) {
                   p.selectDictationRow(0);
                   p.List9_KeyDown(Qt::Key_Delete, 0);
                 },
                 "copy", "^c", automation::dictationChangedMeanwhileMessage(), kUnchanged},
         RowCase{"RowChangedMeanwhile", 2,
-                [](panel::frmOptions& p) {
+                [](panel::ControlPanel& p) {
                   p.selectDictationRow(2);
                   p.replaceSelectedDictationKey("three", "{TAB}");
                 },

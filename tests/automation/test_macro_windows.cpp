@@ -1,25 +1,25 @@
-// The macro windows in process: the designer (Form18) lists the stored
+// The macro windows in process: the designer (MacroDesigner) lists the stored
 // commands, builds a script step by step, refuses what cannot be saved and
-// saves a new macro in one write; the macro list (Form19) shows the macros,
+// saves a new macro in one write; the macro list (MacroListWindow) shows the macros,
 // keeps its close item when the store is damaged and opens the macro editor
-// (Form20), which changes and deletes a macro and refreshes the list, also
+// (MacroEditor), which changes and deletes a macro and refreshes the list, also
 // when registration repairs a duplicate.
 #include <QCoreApplication>
 #include <QTest>
 
 #include "../editors/support/EditorFixture.h"
 #include "automation/AutomationForms.h"
-#include "automation/Form18.h"
-#include "automation/Form19.h"
+#include "automation/MacroDesigner.h"
+#include "automation/MacroListWindow.h"
 #include "automation/MacroCheck.h"
 #include "commands/RegistrationPlan.h"
 #include "core/FormRegistry.h"
-#include "editors/Form20.h"
+#include "editors/MacroEditor.h"
 
 namespace {
 
-using automation::Form18;
-using automation::Form19;
+using automation::MacroDesigner;
+using automation::MacroListWindow;
 using commands::Section;
 
 const QString kThanks = QStringLiteral(" I have saved a new macro script command! thanks!");
@@ -37,13 +37,13 @@ class MacroWindows : public editortest::EditorFixture {
     auto* w = dynamic_cast<W*>(core::loadedForm(QString::fromLatin1(name)));
     return w && w->isVisible() ? w : nullptr;
   }
-  Form18* designer() {
+  MacroDesigner* designer() {
     core::loadForm(QStringLiteral("Form18"));
-    return shown<Form18>("Form18");
+    return shown<MacroDesigner>("Form18");
   }
-  Form19* macroList() {
+  MacroListWindow* macroList() {
     core::loadForm(QStringLiteral("Form19"));
-    return shown<Form19>("Form19");
+    return shown<MacroListWindow>("Form19");
   }
   static QStringList rows(const QListWidget* list) {
     QStringList out;
@@ -69,7 +69,7 @@ TEST_F(MacroWindows, TheDesignerListsTheStoredCommandsByNameAndTheAnimations) {
   QByteArray settings = paneltest::fullSettings();
   settings.replace("[Mouse Scripts]\r\nAmountofentrys=0\r\n", "[Mouse Scripts]\r\n");
   writeIni(settings);
-  Form18* d = designer();
+  MacroDesigner* d = designer();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(rows(d->List1), QStringList({"Editor", "Shell"}));
   EXPECT_EQ(rows(d->List2), QStringList({"News"}));
@@ -84,7 +84,7 @@ TEST_F(MacroWindows, TheDesignerListsTheStoredCommandsByNameAndTheAnimations) {
 }
 
 TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
-  Form18* d = designer();
+  MacroDesigner* d = designer();
   ASSERT_NE(d, nullptr);
   clickRow(d->List1, 0);
   // A click on the row already selected adds the step again.
@@ -99,7 +99,7 @@ TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
   d->XpBs3_Click();
   d->ActAgentctCom->setEditText("Wave");
   d->XpBs2_Click();
-  for (auto step : {&Form18::XpBs8_Click, &Form18::XpBs11_Click, &Form18::XpBs10_Click, &Form18::XpBs12_Click})
+  for (auto step : {&MacroDesigner::XpBs8_Click, &MacroDesigner::XpBs11_Click, &MacroDesigner::XpBs10_Click, &MacroDesigner::XpBs12_Click})
     (d->*step)();
   EXPECT_EQ(d->Text3->text(), "#p2#p1#h25#shello#aWave#r#<#>#^");
   d->Text3->setText("#p1#h25#shello");
@@ -112,8 +112,8 @@ TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
   EXPECT_EQ(record(Section::Macros, 1), QStringList({"Greeter", "[say] [hello](now) (please)", "#p1#h25#shello"}));
   EXPECT_TRUE(spoken().contains(kThanks));
   EXPECT_TRUE(registered("Greeter"));
-  EXPECT_EQ(shown<Form18>("Form18"), nullptr) << "a saved macro closes the designer";
-  auto* list = dynamic_cast<Form19*>(core::loadedForm("Form19"));
+  EXPECT_EQ(shown<MacroDesigner>("Form18"), nullptr) << "a saved macro closes the designer";
+  auto* list = dynamic_cast<MacroListWindow*>(core::loadedForm("Form19"));
   ASSERT_NE(list, nullptr) << "the macro list is loaded to show the new macro";
   EXPECT_FALSE(list->isVisible());
   EXPECT_EQ(rows(list->List1), QStringList({"Greeter"}));
@@ -121,7 +121,7 @@ TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
 }
 
 TEST_F(MacroWindows, AStepTextHoldingTheSeparatorIsRefusedAsItIsAdded) {
-  Form18* d = designer();
+  MacroDesigner* d = designer();
   d->Text3->setText("#p1");
   d->Text5->setText("one#p2");
   d->XpBs3_Click();
@@ -146,7 +146,7 @@ class DesignerRefusal : public MacroWindows, public ::testing::WithParamInterfac
 
 TEST_P(DesignerRefusal, NothingIsWrittenAndTheDesignerKeepsItsBoxes) {
   const Refusal& c = GetParam();
-  Form18* d = designer();
+  MacroDesigner* d = designer();
   d->Text3->setText(c.script);
   d->Text1->setText(c.macroName);
   d->Text2->setText(c.voice);
@@ -162,7 +162,7 @@ TEST_P(DesignerRefusal, NothingIsWrittenAndTheDesignerKeepsItsBoxes) {
   if (!c.said.isEmpty()) {
     EXPECT_TRUE(spoken().contains(c.said));
   }
-  ASSERT_EQ(shown<Form18>("Form18"), d);
+  ASSERT_EQ(shown<MacroDesigner>("Form18"), d);
   EXPECT_EQ(d->Text3->text(), c.script);
   EXPECT_EQ(d->Text1->text(), c.macroName);
   EXPECT_EQ(d->Text2->text(), c.voice);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MacroWindows, ASaveWithADamagedMacroCountWritesNothing) {
   setKey("Amountofentrys", "lots", "Macros");
-  Form18* d = designer();
+  MacroDesigner* d = designer();
   d->Text3->setText("#p1");
   d->Text1->setText("M");
   d->Text2->setText("[m]");
@@ -196,28 +196,28 @@ TEST_F(MacroWindows, ASaveWithADamagedMacroCountWritesNothing) {
   EXPECT_EQ(key("Amountofentrys", "Macros"), "lots");
   EXPECT_EQ(key("MACRONAME(1)", "Macros"), "[NOT FOUND]");
   EXPECT_TRUE(errorLog().contains("Form18.XpBs5_Click")) << errorLog().toStdString();
-  EXPECT_NE(shown<Form18>("Form18"), nullptr);
+  EXPECT_NE(shown<MacroDesigner>("Form18"), nullptr);
 }
 
 TEST_F(MacroWindows, TheMacroListKeepsItsCloseItemWhenTheCountIsDamaged) {
   setKey("Amountofentrys", "lots", "Macros");
-  Form19* list = macroList();
+  MacroListWindow* list = macroList();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->List1->count(), 0);
   EXPECT_TRUE(errorLog().contains("Form19.addthelistMAC")) << errorLog().toStdString();
   for (const char* item : {"DESIGN", "CONTROL", "EXIT2MAIN"})
     EXPECT_NE(list->vbalExplorerBarCtl11->item(item), nullptr) << item;
   list->vbalExplorerBarCtl11->clickItem("EXIT2MAIN");
-  EXPECT_EQ(shown<Form19>("Form19"), nullptr);
+  EXPECT_EQ(shown<MacroListWindow>("Form19"), nullptr);
 }
 
 TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList) {
   addMacros();
   platform::IniFile(ini()).removeKey("Macros", "MACRONAME(3)");
-  Form19* list = macroList();
+  MacroListWindow* list = macroList();
   ASSERT_EQ(rows(list->List1), QStringList({"A", "B", "[NOT FOUND]"}));
   clickRow(list->List1, 1);
-  auto* e = shown<editors::Form20>("Form20");
+  auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr) << "a single click opens the macro editor";
   EXPECT_EQ(e->N(), 2);
   EXPECT_EQ(e->Text1->text(), "B");
@@ -225,7 +225,7 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   EXPECT_EQ(e->Text3->text(), "[second macro]");
   // Another row while the editor is open brings it forward unchanged.
   clickRow(list->List1, 0);
-  EXPECT_EQ(shown<editors::Form20>("Form20"), e);
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), e);
   EXPECT_EQ(e->N(), 2);
 
   type(e, "Text3", "");
@@ -238,7 +238,7 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   EXPECT_EQ(record(Section::Macros, 2), QStringList({"Bee", "[second] [macro]", "#w1#shello"}));
   EXPECT_TRUE(spoken().contains(editors::kChangesSaved));
   EXPECT_TRUE(registered("Bee"));
-  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
   EXPECT_EQ(rows(list->List1), QStringList({"A", "Bee", "[NOT FOUND]"}));
   EXPECT_EQ(list->List1->currentRow(), -1);
 }
@@ -248,9 +248,9 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
 // clicks. The arrow keys walk the rows; Enter or Space picks one.
 TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
   addMacros();
-  Form19* list = macroList();
+  MacroListWindow* list = macroList();
   ASSERT_NE(list, nullptr);
-  Form18* d = designer();
+  MacroDesigner* d = designer();
   ASSERT_NE(d, nullptr);
   auto focus = [](QWidget* w) {
     w->setFocus(Qt::TabFocusReason);
@@ -263,11 +263,11 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
     focus(l);
   EXPECT_EQ(list->List1->currentRow(), 0) << "the focus makes the first row current";
   EXPECT_EQ(list->List1->ListIndex(), -1) << "but selects nothing";
-  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr) << "the focus opened the macro editor";
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr) << "the focus opened the macro editor";
   EXPECT_EQ(d->Text3->text(), "") << "the focus added steps";
   list->addthelistMAC();
   d->List2->setCurrentRow(0);
-  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
   EXPECT_EQ(d->Text3->text(), "");
 
   // The keyboard: Down walks to the second program, Space adds it.
@@ -283,9 +283,9 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
   // Down to "B" in the macro list, Enter opens the editor on record 2.
   focus(list->List1);
   QTest::keyClick(list->List1, Qt::Key_Down);
-  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
   QTest::keyClick(list->List1, Qt::Key_Enter);
-  auto* e = shown<editors::Form20>("Form20");
+  auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->N(), 2);
   EXPECT_EQ(e->Text1->text(), "B");
@@ -293,9 +293,9 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
 
 TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
   addMacros();
-  Form19* list = macroList();
+  MacroListWindow* list = macroList();
   clickRow(list->List1, 0);
-  auto* e = shown<editors::Form20>("Form20");
+  auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
   e->pane()->clickItem("DELETEM");
   EXPECT_EQ(count(Section::Macros), "2");
@@ -303,7 +303,7 @@ TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
   EXPECT_EQ(record(Section::Macros, 2)[0], "C");
   EXPECT_EQ(key("MACRONAME(3)", "Macros"), "[NOT FOUND]");
   EXPECT_EQ(rows(list->List1), QStringList({"B", "C"}));
-  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
 }
 
 // Registration meets a macro named like a program: the macro goes, through
@@ -316,10 +316,10 @@ TEST_F(MacroWindows, ADuplicateMacroIsRemovedThroughTheMacroEditor) {
   EXPECT_EQ(count(Section::Macros), "3");
   EXPECT_EQ(key("MACRONAME(4)", "Macros"), "[NOT FOUND]");
   EXPECT_FALSE(core::autoDeletePending());
-  auto* list = dynamic_cast<Form19*>(core::loadedForm("Form19"));
+  auto* list = dynamic_cast<MacroListWindow*>(core::loadedForm("Form19"));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(rows(list->List1), QStringList({"A", "B", "C"}));
-  EXPECT_EQ(shown<editors::Form20>("Form20"), nullptr);
+  EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
   EXPECT_TRUE(registered("Editor"));
 }
 
@@ -328,9 +328,9 @@ TEST_F(MacroWindows, BothMacroWindowsOpenTheQuickReference) {
   designer()->XpBs9_Click();
   EXPECT_NE(shown<QWidget>("Form21"), nullptr);
   core::loadedForm("Form21")->close();
-  Form19* list = macroList();
+  MacroListWindow* list = macroList();
   clickRow(list->List1, 0);
-  auto* e = shown<editors::Form20>("Form20");
+  auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
   e->Picture2->click();
   EXPECT_NE(shown<QWidget>("Form21"), nullptr);

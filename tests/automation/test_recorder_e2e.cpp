@@ -191,7 +191,7 @@ TEST_F(RecorderE2E, RecordReplayAndSayTheClick) {
   pastFirstTicks();
   auto hand = MouseDevice::createReal();
   hand->moveTo({100, 400});
-  automation::Form15* w = open();
+  automation::MouseRecorderWindow* w = open();
   ASSERT_NE(w, nullptr);
   w->strrec->click();
   ASSERT_TRUE(w->Timer1->isActive());

@@ -8,7 +8,7 @@
 #include <QtTest/QTest>
 
 #include "TestHelpers.h"
-#include "cartoon/frmAbout.h"
+#include "cartoon/AboutWindow.h"
 #include "controls/ChameleonButton.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -28,7 +28,7 @@ class ZantorAbout : public ::testing::Test {
 };
 
 TEST_F(ZantorAbout, TheTitleStripDragsTheWindowAndTheCloseBoxCloses) {
-  QPointer<cartoon::frmAbout> box = new cartoon::frmAbout;
+  QPointer<cartoon::AboutWindow> box = new cartoon::AboutWindow;
   box->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
   EXPECT_EQ(box->size(), QSize(436, 275));
@@ -67,7 +67,7 @@ TEST_F(ZantorAbout, SystemInfoStartsTheProgramSetOrSaysItIsUnavailable) {
       {"not set", QString(), false, false},
       {"there but it does not start", program, true, false},
   };
-  cartoon::frmAbout box;
+  cartoon::AboutWindow box;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::IniFile config(folder.file(QStringLiteral("config.ini")));

@@ -18,7 +18,7 @@
 #include "agent/CharacterWindow.h"
 #include "agent/RealCharacter.h"
 #include "agent/RealHost.h"
-#include "cartoon/Form1.h"
+#include "cartoon/ScriptEditorWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 
@@ -51,7 +51,7 @@ TEST(DragPeedyXvfb, Child) {
   agent::RealHost::Options o;
   o.soundOutput = false;
   agent::RealHost host(o);
-  cartoon::Form1 form(host);
+  cartoon::ScriptEditorWindow form(host);
   form.loadCharacters(QStringLiteral(KELMORI_SOURCE_DIR "/data/Chars"));
   form.move(500, 20);
   form.show();

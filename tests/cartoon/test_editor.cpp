@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
-#include "cartoon/frmAbout.h"
+#include "cartoon/AboutWindow.h"
 #include "controls/ChameleonButton.h"
 #include "support/ZantorFixture.h"
 
@@ -64,7 +64,7 @@ TEST_F(Editor, ChoicesPromptsAndAdd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    form = std::make_unique<cartoon::Form1>(host);
+    form = std::make_unique<cartoon::ScriptEditorWindow>(host);
     dialogs->asked.clear();
     for (const char* a : c.actions) {
       const QString action = QString::fromUtf8(a);
@@ -273,7 +273,7 @@ TEST_F(Editor, MenusAndTheAboutBox) {
   for (QAction* a : form->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&About", "&Tutor"}));
   form->about->trigger();
-  QPointer<cartoon::frmAbout> box = form->aboutBox();
+  QPointer<cartoon::AboutWindow> box = form->aboutBox();
   ASSERT_FALSE(box.isNull());
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(box->Label1->text(), QStringLiteral("About Zantora"));

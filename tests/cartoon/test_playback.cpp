@@ -13,7 +13,7 @@
 
 #include "TestHelpers.h"
 #include "agent/FakeHost.h"
-#include "cartoon/Form1.h"
+#include "cartoon/ScriptEditorWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 #include "support/ZantorFixture.h"

@@ -11,8 +11,8 @@
 
 #include "support/FakeDictation.h"
 #include "support/MainWindowFixture.h"
-#include "character/CPause.h"
-#include "character/frmMain.h"
+#include "character/EventPause.h"
+#include "character/DictationWindow.h"
 #include "core/FormRegistry.h"
 #include "platform/KeyInjector.h"
 
@@ -32,18 +32,18 @@ class DictationTest : public MainWindowFixture {
                               "New Line\r\n~\r\ncontrol\r\n^c\r\nselect all\r\n^a\r\n");
   }
 
-  character::Form1* run(bool continuous, bool prompts = false) {
+  character::MainWindow* run(bool continuous, bool prompts = false) {
     setKey("listenalways", continuous ? "1" : "0");
     setKey("personality", "0");
-    character::Form1* w = start();
+    character::MainWindow* w = start();
     panel().Check18->setValue(prompts ? 0 : 1);
     host->runQueue();
     host->clearLog();
     return w;
   }
 
-  character::frmMain* dictation() const {
-    return dynamic_cast<character::frmMain*>(core::loadedForm(QStringLiteral("frmMain")));
+  character::DictationWindow* dictation() const {
+    return dynamic_cast<character::DictationWindow*>(core::loadedForm(QStringLiteral("frmMain")));
   }
 
   // What the keys typed: characters as text, Enter as "\n", other events
@@ -64,7 +64,7 @@ class DictationTest : public MainWindowFixture {
   // Command mode whole: no dictation window, the flag clear, the status
   // icons, the character shown and listening on, continuous listening and
   // its keep-alive as the Control Panel's box says, the idle chatter on.
-  void expectCommandMode(character::Form1* w, bool continuous, const char* when) {
+  void expectCommandMode(character::MainWindow* w, bool continuous, const char* when) {
     host->runQueue();
     EXPECT_TRUE(testing_support::pumpUntil([&] { return dictation() == nullptr; }, 5000)) << when;
     EXPECT_FALSE(core::appState().DictationActive) << when;
@@ -89,11 +89,11 @@ class DictationTest : public MainWindowFixture {
 
 TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   FakeDictationGuard recogniser;
-  character::Form1* w = run(true, /*prompts=*/true);
+  character::MainWindow* w = run(true, /*prompts=*/true);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
   host->runQueue();
 
-  character::frmMain* d = dictation();
+  character::DictationWindow* d = dictation();
   ASSERT_NE(d, nullptr) << messages().join(u'|').toStdString();
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(d->windowTitle(), "Dictation Control Window");
@@ -150,9 +150,9 @@ const PhraseCase kPhrases[] = {
 
 TEST_F(DictationTest, EachPhraseTypesSendsKeysOrSearches) {
   FakeDictationGuard recogniser;
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
-  character::frmMain* d = dictation();
+  character::DictationWindow* d = dictation();
   ASSERT_NE(d, nullptr) << messages().join(u'|').toStdString();
   for (const PhraseCase& c : kPhrases) {
     keys->events.clear();
@@ -175,9 +175,9 @@ TEST_F(DictationTest, EachPhraseTypesSendsKeysOrSearches) {
 
 TEST_F(DictationTest, DictationPhraseSpeaksItsNoticeAndTypingGoesOn) {
   FakeDictationGuard recogniser;
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
-  character::frmMain* d = dictation();
+  character::DictationWindow* d = dictation();
   ASSERT_NE(d, nullptr);
   // Typing off: only key commands and mode phrases count.
   d->TypingEnabled = false;
@@ -201,7 +201,7 @@ TEST_F(DictationTest, DictationPhraseSpeaksItsNoticeAndTypingGoesOn) {
 struct ExitCase {
   const char* name;
   bool continuous;
-  std::function<void(DictationTest&, character::Form1&, FakeDictation&)> leave;
+  std::function<void(DictationTest&, character::MainWindow&, FakeDictation&)> leave;
 };
 
 class DictationExit : public DictationTest, public ::testing::WithParamInterface<ExitCase> {};
@@ -209,7 +209,7 @@ class DictationExit : public DictationTest, public ::testing::WithParamInterface
 TEST_P(DictationExit, CommandModeComesBackWhole) {
   const ExitCase& c = GetParam();
   FakeDictationGuard recogniser;
-  character::Form1* w = run(c.continuous);
+  character::MainWindow* w = run(c.continuous);
   w->Timer3->start();
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
   ASSERT_NE(dictation(), nullptr) << messages().join(u'|').toStdString();
@@ -226,12 +226,12 @@ TEST_P(DictationExit, CommandModeComesBackWhole) {
 }
 
 const ExitCase kExits[] = {
-    {"control_continuous", true, [](DictationTest&, character::Form1&, FakeDictation& r) { r.hear(QStringLiteral("Stop Dictation")); }},
-    {"stop_dictation", false, [](DictationTest&, character::Form1&, FakeDictation& r) { r.hear(QStringLiteral("stop dictation")); }},
+    {"control_continuous", true, [](DictationTest&, character::MainWindow&, FakeDictation& r) { r.hear(QStringLiteral("Stop Dictation")); }},
+    {"stop_dictation", false, [](DictationTest&, character::MainWindow&, FakeDictation& r) { r.hear(QStringLiteral("stop dictation")); }},
     {"character_shown", true,
-     [](DictationTest&, character::Form1& w, FakeDictation&) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("LISTEN")); }},
+     [](DictationTest&, character::MainWindow& w, FakeDictation&) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("LISTEN")); }},
     {"sound_input_lost", true,
-     [](DictationTest& t, character::Form1&, FakeDictation& r) {
+     [](DictationTest& t, character::MainWindow&, FakeDictation& r) {
        r.loseInput(QStringLiteral("the sound input failed"));
        EXPECT_THAT(t.messagesForTest().join(u'|').toStdString(), HasSubstr("the sound input failed"));
      }},
@@ -255,7 +255,7 @@ TEST_P(DictationLoadFails, BackToCommandModeWithAMessage) {
   const FailedLoadCase& c = GetParam();
   if (c.keyFile) testing_support::writeAll(folder.file(QStringLiteral("dictation.dat")), c.keyFile);
   FakeDictationGuard recogniser(c.recogniserStarts);
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
   expectCommandMode(w, true, c.name);
   ASSERT_EQ(messages().size(), 1) << c.name << ": " << messages().join(u'|').toStdString();
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DictationLoadFails, ::testing::ValuesIn(kFailedL
 TEST_F(DictationTest, WithoutAKeyFileModePhrasesAndTextStillWork) {
   QFile::remove(folder.file(QStringLiteral("dictation.dat")));
   FakeDictationGuard recogniser;
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
   ASSERT_NE(dictation(), nullptr) << messages().join(u'|').toStdString();
   recogniser.current()->hear(QStringLiteral("new line"));
@@ -287,13 +287,13 @@ TEST_F(DictationTest, WithoutAKeyFileModePhrasesAndTextStillWork) {
 }
 
 // The pause lets events run and keeps no processor busy.
-TEST(CPauseTest, UnitsAndAnIdleWait) {
+TEST(EventPauseTest, UnitsAndAnIdleWait) {
   struct {
     float number;
     int unit;
     long long ms;
   } const cases[] = {{500, 3, 500}, {0.5f, 1, 30000}, {2, 7, 2000}, {2, 0, 2000}, {1, 2, 3600000}, {-3, 0, 0}};
-  for (const auto& c : cases) EXPECT_EQ(character::CPause::milliseconds(c.number, c.unit), c.ms) << c.number << "/" << c.unit;
+  for (const auto& c : cases) EXPECT_EQ(character::EventPause::milliseconds(c.number, c.unit), c.ms) << c.number << "/" << c.unit;
 
   bool ran = false;
   QTimer::singleShot(50, [&] { ran = true; });
@@ -301,7 +301,7 @@ TEST(CPauseTest, UnitsAndAnIdleWait) {
   getrusage(RUSAGE_SELF, &before);
   QElapsedTimer t;
   t.start();
-  character::CPause().pPause(700, 3);
+  character::EventPause().pPause(700, 3);
   const qint64 wall = t.elapsed();
   getrusage(RUSAGE_SELF, &after);
   const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +

@@ -20,7 +20,7 @@
 #include "commands/BuiltinCommands.h"
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/IniFile.h"
 
 using form1test::MainWindowFixture;
@@ -28,7 +28,7 @@ using ::testing::HasSubstr;
 
 class FailuresTest : public MainWindowFixture {
  protected:
-  character::Form1* run(bool continuous) { return startQuiet(continuous); }
+  character::MainWindow* run(bool continuous) { return startQuiet(continuous); }
   // The settings file becomes a folder: every write to it fails (also for
   // a user who may write anywhere), reads find nothing.
   void makeSettingsUnwritable() {
@@ -93,7 +93,7 @@ TEST_F(FailuresTest, AHandlerWithArgumentsGetsThemFromItsSignal) {
 // click goes through the window's own event routing, the sliders' failure is
 // recorded, and kelmori still quits.
 TEST_F(FailuresTest, QuitByTheCloseLabelWithAnUnwritableSettingsFileStillQuits) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->show();
   w->Slider2->setValue(77);
   makeSettingsUnwritable();
@@ -108,14 +108,14 @@ TEST_F(FailuresTest, QuitByTheCloseLabelWithAnUnwritableSettingsFileStillQuits) 
 // Actions that hide the character or stop listening.
 
 // A built-in command run as the dispatcher runs it: inside an event handler.
-void command(character::Form1& w, const char* name) {
+void command(character::MainWindow& w, const char* name) {
   core::guardEvent(QStringLiteral("Form1.Agent1_Command(UserInput)"),
                    [&] { commands::runBuiltIn(w, QString::fromLatin1(name)); });
 }
 
 struct HidingCase {
   const char* name;
-  std::function<void(FailuresTest&, character::Form1&)> act;
+  std::function<void(FailuresTest&, character::MainWindow&)> act;
   const char* what;  // the message names what did not open
 };
 
@@ -130,7 +130,7 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   // The lock window is not part of this build, the dictation window finds
   // no recogniser, the updater and the cartoon editor fail to start.
   launcher->succeed = false;
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   core::appState().ContinuousListening = true;
   w->Timer2->start();
   w->Timer3->start();
@@ -173,19 +173,19 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
 }
 
 const HidingCase kHidingCases[] = {
-    {"VOICESEC", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC")); },
+    {"VOICESEC", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC")); },
      "voice security window"},
-    {"secure computer", [](FailuresTest&, character::Form1& w) { command(w, "lock"); },
+    {"secure computer", [](FailuresTest&, character::MainWindow& w) { command(w, "lock"); },
      "voice security window"},
-    {"DICTATE", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE")); },
+    {"DICTATE", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE")); },
      "dictation window"},
-    {"dictate", [](FailuresTest&, character::Form1& w) { command(w, "dictate"); },
+    {"dictate", [](FailuresTest&, character::MainWindow& w) { command(w, "dictate"); },
      "dictation window"},
-    {"CARTOONS", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS")); },
+    {"CARTOONS", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS")); },
      "cartoon editor"},
-    {"UPDATE", [](FailuresTest&, character::Form1& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE")); },
+    {"UPDATE", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE")); },
      "updater"},
-    {"check for update", [](FailuresTest&, character::Form1& w) { command(w, "upd"); },
+    {"check for update", [](FailuresTest&, character::MainWindow& w) { command(w, "upd"); },
      "updater"},
 };
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HidingActionFails, ::testing::ValuesIn(kHidingCa
 
 // The updater that does start: kelmori quits, and only then.
 TEST_F(FailuresTest, UpdateQuitsOnlyOnceTheUpdaterStarted) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE"));
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_TRUE(core::appState().Quitting);

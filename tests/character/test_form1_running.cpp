@@ -37,8 +37,8 @@ std::vector<std::string> lines(const QStringList& log) {
 
 class RunningTest : public MainWindowFixture {
  protected:
-  character::Form1* run(bool continuous) {
-    character::Form1* w = startQuiet(continuous);
+  character::MainWindow* run(bool continuous) {
+    character::MainWindow* w = startQuiet(continuous);
     spokenBase = host->spoken().size();
     return w;
   }
@@ -46,7 +46,7 @@ class RunningTest : public MainWindowFixture {
   QStringList said() const { return host->spoken().mid(spokenBase); }
   // Dictation mode as the dictation window's load leaves it, without the
   // window (its own tests are in test_dictation.cpp).
-  void enterDictationMode(character::Form1* w) {
+  void enterDictationMode(character::MainWindow* w) {
     w->showDictationMode();
     w->Timer2->stop();
     character()->listen(false);
@@ -59,7 +59,7 @@ class RunningTest : public MainWindowFixture {
 // Listening.
 
 TEST_F(RunningTest, SpeechSwitchesListeningOffAndTheEndArmsItAgain) {
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   ASSERT_TRUE(core::appState().ContinuousListening);
   std::vector<std::pair<std::string, bool>> seen;
   auto note = [&](const char* what) { seen.emplace_back(what, core::appState().ContinuousListening); };
@@ -88,7 +88,7 @@ TEST_F(RunningTest, SpeechSwitchesListeningOffAndTheEndArmsItAgain) {
 // In continuous listening the next session opens as soon as a decision has
 // been handled or a reply has ended, not at the keep-alive's next tick.
 TEST_F(RunningTest, ADecisionOrTheEndOfAReplyOpensTheNextSessionAtOnce) {
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   host->clearLog();
   host->raiseListenDecided(QStringLiteral("character"));
   EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\ton\ttrue")));
@@ -129,7 +129,7 @@ TEST_F(RunningTest, ADecisionOrTheEndOfAReplyOpensTheNextSessionAtOnce) {
 }
 
 TEST_F(RunningTest, WithTheBoxUntickedARequestEndDisablesTheTimer) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Timer2->start();
   core::appState().ContinuousListening = true;
   character()->play(QStringLiteral("Wave"));
@@ -139,7 +139,7 @@ TEST_F(RunningTest, WithTheBoxUntickedARequestEndDisablesTheTimer) {
 }
 
 TEST_F(RunningTest, KeepAliveTick) {
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   // Off then on again.
   w->Timer2_Timer();
   EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\toff\ttrue"), HasSubstr("\tListen\ton\ttrue")));
@@ -160,7 +160,7 @@ TEST_F(RunningTest, KeepAliveTick) {
 }
 
 TEST_F(RunningTest, WhileDictatingRequestEndsChangeNothing) {
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   enterDictationMode(w);
   // Dictation: one picture in each row.
   EXPECT_TRUE(w->Image3->isVisibleTo(w));
@@ -195,7 +195,7 @@ TEST_F(RunningTest, DraggingFillsThePositionBoxesOnly) {
 }
 
 TEST_F(RunningTest, DoubleClickRestoresOrShowsTheWindow) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->hide();
   host->raiseDblClick(QStringLiteral("character"));
   EXPECT_TRUE(w->isVisible());
@@ -204,13 +204,13 @@ TEST_F(RunningTest, DoubleClickRestoresOrShowsTheWindow) {
 TEST_F(RunningTest, CommandEventsGoToTheDispatcher) {
   run(false);
   QStringList got;
-  character::Form1::services().dispatch = [&](character::Form1&, const agent::UserInput& in) { got << in.name; };
+  character::MainWindow::services().dispatch = [&](character::MainWindow&, const agent::UserInput& in) { got << in.name; };
   host->raiseCommand(QStringLiteral("character"), QStringLiteral("hello"));
   EXPECT_EQ(got, QStringList{"hello"});
 }
 
 TEST_F(RunningTest, StartDirectSRChoosesTheCharactersEngine) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   character()->setSrModeId(QStringLiteral("{8f4b3a2c-6d1e-4c7b-9e5a-2b7c1d0e3f41}"));
   ASSERT_TRUE(w->StartDirectSR());
   EXPECT_EQ(w->DirectSR1->selectedEngine(), 1) << "compared without braces and case";
@@ -226,7 +226,7 @@ TEST_F(RunningTest, StartDirectSRChoosesTheCharactersEngine) {
 // Speech options and ways out.
 
 TEST_F(RunningTest, SayItSpeaksTheTextWithTheSlidersAndTone) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Slider1->setValue(30000);
   w->Slider2->setValue(200);
   w->Slider3->setValue(120);
@@ -240,7 +240,7 @@ TEST_F(RunningTest, SayItSpeaksTheTextWithTheSlidersAndTone) {
 }
 
 TEST_F(RunningTest, SayItSaysNothingForAnEmptyTextOrAnUnknownTone) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->chameleonButton2_Click();
   w->Text1->setPlainText(QStringLiteral("Hi"));
   w->Combo1->setCurrentText(QStringLiteral("normal"));
@@ -249,7 +249,7 @@ TEST_F(RunningTest, SayItSaysNothingForAnEmptyTextOrAnUnknownTone) {
 }
 
 TEST_F(RunningTest, TestVoiceSpeaksTheSampleAndEmptiesTheBox) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Text1->setPlainText(QStringLiteral("typed"));
   w->chameleonButton3_Click();
   EXPECT_THAT(lines(said()), ElementsAre(HasSubstr("\\chr=\"Normal\"\\This is a sample voice.")));
@@ -261,7 +261,7 @@ TEST_F(RunningTest, TestVoiceSpeaksTheSampleAndEmptiesTheBox) {
 }
 
 TEST_F(RunningTest, LoadDefaultsAndQuitStoresTheSliders) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Slider1->setValue(100);
   w->Slider2->setValue(60);
   w->Slider3->setValue(60);
@@ -287,7 +287,7 @@ TEST_F(RunningTest, LoadDefaultsAndQuitStoresTheSliders) {
 }
 
 TEST_F(RunningTest, ExitWhileDictatingShowsTheCharacterThenQuits) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   enterDictationMode(w);
   character()->hide();
   host->runQueue();
@@ -300,7 +300,7 @@ TEST_F(RunningTest, ExitWhileDictatingShowsTheCharacterThenQuits) {
 }
 
 TEST_F(RunningTest, AnyOtherUnloadEndsAtOnceWithoutStoring) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Slider1->setValue(12345);
   w->close();
   EXPECT_TRUE(ended);
@@ -311,7 +311,7 @@ TEST_F(RunningTest, AnyOtherUnloadEndsAtOnceWithoutStoring) {
 // Task pane.
 
 TEST_F(RunningTest, TaskPaneLayout) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   platform::TaskPane* p = w->vbalExplorerBarCtl1;
   EXPECT_EQ(p->barKeys(), QStringList({"SPECIAL", "STASK", "WEB"}));
   EXPECT_EQ(p->itemCount(), 18);
@@ -324,21 +324,21 @@ TEST_F(RunningTest, TaskPaneLayout) {
 }
 
 TEST_F(RunningTest, TaskItemsOpenPagesAndPrograms) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   qobject_cast<QToolButton*>(w->vbalExplorerBarCtl1->itemWidget("HOMEPAGE"))->click();
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CHAR"));
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("SENDTO"));
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("HELP"));
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("help"));  // lower case: nothing
   ASSERT_EQ(launcher->calls.size(), 4u);
-  EXPECT_EQ(launcher->calls[0].program, character::Form1::webSite() + "/");
-  EXPECT_EQ(launcher->calls[1].program, character::Form1::webSite() + "/modules.php?name=Downloads&cid=2");
-  EXPECT_EQ(launcher->calls[2].program, character::Form1::webSite() + "/modules.php?name=Recommend_Us");
+  EXPECT_EQ(launcher->calls[0].program, character::MainWindow::webSite() + "/");
+  EXPECT_EQ(launcher->calls[1].program, character::MainWindow::webSite() + "/modules.php?name=Downloads&cid=2");
+  EXPECT_EQ(launcher->calls[2].program, character::MainWindow::webSite() + "/modules.php?name=Recommend_Us");
   EXPECT_EQ(launcher->calls[3].program, folder.file("help/kelmori.html"));
 }
 
 TEST_F(RunningTest, StopActionsDropsQueuedSpeechAndAnimations) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   character()->speak(QStringLiteral("one"));
   character()->play(QStringLiteral("Wave"));
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("STOPACT"));
@@ -347,7 +347,7 @@ TEST_F(RunningTest, StopActionsDropsQueuedSpeechAndAnimations) {
 }
 
 TEST_F(RunningTest, ControlItemAsksForThePasswordOnlyWhenProtected) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
   EXPECT_TRUE(panel().isVisible());
   EXPECT_TRUE(dialogs->asked.empty());
@@ -369,14 +369,14 @@ TEST_F(RunningTest, ControlItemAsksForThePasswordOnlyWhenProtected) {
 }
 
 TEST_F(RunningTest, VoiceSecurityNeedsItsOption) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC"));
   EXPECT_TRUE(character()->visible());
   EXPECT_TRUE(host->log().isEmpty());
 }
 
 TEST_F(RunningTest, CartoonsStopsListeningAndChatterAndStartsTheEditor) {
-  character::Form1* w = run(true);
+  character::MainWindow* w = run(true);
   w->Timer3->start();
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS"));
   EXPECT_FALSE(w->Timer2->isActive());
@@ -391,7 +391,7 @@ TEST_F(RunningTest, CartoonsStopsListeningAndChatterAndStartsTheEditor) {
 }
 
 TEST_F(RunningTest, UpdateStoresTheSlidersAndStartsTheUpdater) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Slider2->setValue(77);
   w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE"));
   EXPECT_EQ(key("DPITCH"), "77");
@@ -404,7 +404,7 @@ TEST_F(RunningTest, UpdateStoresTheSlidersAndStartsTheUpdater) {
 // Idle chatter and tips.
 
 TEST_F(RunningTest, ChatterPlaysAScene) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->Timer3_Timer();
   const QStringList log = host->log();
   ASSERT_FALSE(log.isEmpty());
@@ -413,7 +413,7 @@ TEST_F(RunningTest, ChatterPlaysAScene) {
 }
 
 TEST_F(RunningTest, ChatterNeverCutsIntoRunningSpeech) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   // A speech that has started and not finished (a text read aloud).
   auto reading = std::make_shared<agent::Request>();
   reading->id = 9999;
@@ -433,7 +433,7 @@ TEST_F(RunningTest, ChatterNeverCutsIntoRunningSpeech) {
 }
 
 TEST_F(RunningTest, ChatterIsOffWhileTheLockWindowIsUpOrWhileDictating) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   core::appState().DictationActive = true;
   w->Timer3_Timer();
   EXPECT_TRUE(host->log().isEmpty());
@@ -475,7 +475,7 @@ TEST_F(RunningTest, RandomActionShowsAHiddenCharacterAndPlaysTheScene) {
 }
 
 TEST_F(RunningTest, NextTipShowsATip) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   for (int i = 0; i < 20; ++i) {
     w->chameleonButton4_Click();
     EXPECT_NE(w->LabelTip->text(), character::tipText(9));
@@ -488,7 +488,7 @@ TEST_F(RunningTest, NextTipShowsATip) {
 TEST_F(RunningTest, DuplicateNamesAreRepairedThroughTheStore) {
   addProgram(QStringLiteral("Twin"), QStringLiteral("first twin"));
   addProgram(QStringLiteral("Twin"), QStringLiteral("second twin"));
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   ASSERT_FALSE(ended);
   ASSERT_FALSE(dialogs->asked.empty());
   EXPECT_EQ(dialogs->asked.front().title, "Auto Correcting Error");
@@ -500,12 +500,12 @@ TEST_F(RunningTest, DuplicateNamesAreRepairedThroughTheStore) {
 }
 
 TEST_F(RunningTest, DuplicateRepairGoesThroughTheOwningEditorWhenOneIsThere) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   addProgram(QStringLiteral("help"), QStringLiteral("my help"));
   addProgram(QStringLiteral("Dup"), QStringLiteral("one"));
   addProgram(QStringLiteral("Dup"), QStringLiteral("two"));
   QStringList calls;
-  character::Form1::services().deleteRecord = [&](const QString& editor, const QString& procedure) {
+  character::MainWindow::services().deleteRecord = [&](const QString& editor, const QString& procedure) {
     calls << editor + u'.' + procedure + u' ' + core::appState().AutoDeleteIndex.toString();
     commands::CommandStore(ini()).remove(commands::Section::Programs, core::appState().AutoDeleteIndex.toInt());
   };
@@ -517,7 +517,7 @@ TEST_F(RunningTest, DuplicateRepairGoesThroughTheOwningEditorWhenOneIsThere) {
 }
 
 TEST_F(RunningTest, OneSetOfCaptionButtonsAndEscapeHides) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->show();
   // The window manager's minimise and close; the window's own "_ h x" are
   // not drawn beside them.
@@ -534,7 +534,7 @@ TEST_F(RunningTest, OneSetOfCaptionButtonsAndEscapeHides) {
 }
 
 TEST_F(RunningTest, CaptionButtonsAndLinkHover) {
-  character::Form1* w = run(false);
+  character::MainWindow* w = run(false);
   w->show();
   w->Label18_Click();
   EXPECT_FALSE(w->isVisible()) << "h hides the window";

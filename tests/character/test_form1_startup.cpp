@@ -10,9 +10,9 @@
 
 #include "support/MainWindowFixture.h"
 #include "controls/ChameleonButton.h"
-#include "core/CLang.h"
+#include "core/Language.h"
 #include "core/FormRegistry.h"
-#include "core/Moduleenc.h"
+#include "core/PasswordScrambler.h"
 #include "platform/PasswordHash.h"
 #include "platform/TaskPane.h"
 
@@ -41,7 +41,7 @@ class StartupTest : public MainWindowFixture {};
 
 TEST_F(StartupTest, SequenceOfARegularStart) {
   addProgram(QStringLiteral("Editor"), QStringLiteral("open editor"));
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(ended);
   EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
@@ -96,7 +96,7 @@ TEST_F(StartupTest, SequenceOfARegularStart) {
 TEST_F(StartupTest, ContinuousListeningArmsTheKeepAlive) {
   setKey("listenalways", "1");
   setKey("listeninterval", "5000");
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   ASSERT_FALSE(ended);
   EXPECT_TRUE(core::appState().ContinuousListening);
   EXPECT_TRUE(w->Timer2->isActive());
@@ -343,7 +343,7 @@ TEST_F(StartupTest, VoiceNotInstalledResetsTheVoiceAndEnds) {
 
 TEST_F(StartupTest, MissingRestPoseLeavesTheLoadRunning) {
   host->setMissingAnimations({QStringLiteral("RestPose")});
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   EXPECT_FALSE(ended);
   ASSERT_FALSE(messages().isEmpty());
   EXPECT_EQ(messages().back(), " This character does not have the animation");
@@ -368,11 +368,11 @@ TEST_F(StartupTest, AFailingMailCheckIsLoggedAndStartUpGoesOn) {
   setKey("checkmails", "1");
   setKey("checkpop", "1");
   int checks = 0;
-  character::Form1::services().mailCheck = [&](character::Form1&) {
+  character::MainWindow::services().mailCheck = [&](character::MainWindow&) {
     ++checks;
     throw std::runtime_error("connection refused by 127.0.0.1:1");
   };
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   EXPECT_FALSE(ended);
   EXPECT_EQ(checks, 1);
   EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form1.checkmailnow"));
@@ -382,8 +382,8 @@ TEST_F(StartupTest, AFailingMailCheckIsLoggedAndStartUpGoesOn) {
 
 TEST_F(StartupTest, StoredMailPasswordIsPlainInMemoryAndNeverLogged) {
   setKey("popserver", "127.0.0.1");
-  setKey("poppassword", core::Moduleenc::EnigmaEncrypt("s3cret-pw"));
-  character::Form1* w = start();
+  setKey("poppassword", core::PasswordScrambler::EnigmaEncrypt("s3cret-pw"));
+  character::MainWindow* w = start();
   ASSERT_FALSE(ended);
   EXPECT_EQ(w->MailServer, "127.0.0.1");
   EXPECT_EQ(w->MailPassword, "s3cret-pw");
@@ -469,7 +469,7 @@ TEST_F(StartupTest, HandedOverPathBehindAWrongPasswordIsNotFilledIn) {
 // Character change while running.
 
 TEST_F(StartupTest, ChangingTheCharacterReloadsWithoutASecondTaskPane) {
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   ASSERT_FALSE(ended);
   host->clearLog();
   progress.clear();
@@ -487,7 +487,7 @@ TEST_F(StartupTest, ChangingTheCharacterReloadsWithoutASecondTaskPane) {
 }
 
 TEST_F(StartupTest, CancellingTheCharacterChangeKeepsTheCharacter) {
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   const QByteArray before = testing_support::readAll(ini());
   core::appState().CharacterReload = true;
   w->agentselect();  // the dialog is cancelled
@@ -503,7 +503,7 @@ TEST_F(StartupTest, ACountLargerThanTheRecordsIsCorrectedOnceWithOneMessage) {
   addProgram(QStringLiteral("Editor"), QStringLiteral("open editor"));
   setKey("totalprograms", "32767", QStringLiteral("Programs"));
   setKey("Amountofentrys", "-1", QStringLiteral("Macros"));
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(ended);
   ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
@@ -528,10 +528,10 @@ TEST_F(StartupTest, PlacedButtonsHaveTheWindowsLookAndTakeTheLanguageFile) {
                             "[END TOOLTIP]\r\n"
                             "chameleonButton4\r\n--\r\nWeiter\r\n[END PROPERTY]\r\n--\r\n[END TOOLTIP]\r\n"
                             "[---END FORM---]\r\n");
-  core::CLang::LOAD_LANGUAGE_FILE();
-  character::Form1* w = start();
+  core::Language::LOAD_LANGUAGE_FILE();
+  character::MainWindow* w = start();
   QFile::remove(folder.file(QStringLiteral("_lang.dat")));
-  core::CLang::LOAD_LANGUAGE_FILE();
+  core::Language::LOAD_LANGUAGE_FILE();
   ASSERT_FALSE(ended);
   const std::pair<controls::ChameleonButton*, const char*> buttons[] = {
       {w->chameleonButton1, "Load Defaults"}, {w->chameleonButton2, "Sprich"},
@@ -546,7 +546,7 @@ TEST_F(StartupTest, PlacedButtonsHaveTheWindowsLookAndTakeTheLanguageFile) {
 }
 
 TEST_F(StartupTest, ChangingToACharacterThatDoesNotLoadKeepsTheCharacter) {
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   ASSERT_FALSE(ended);
   const QByteArray before = testing_support::readAll(ini());
   const QString broken = folder.file("Chars/Foreign.acs");

@@ -1,5 +1,5 @@
-// The joke scenes (Form5): the two characters of the window's own, the
-// scene named by Form1.Text2 acted in order with one character waiting for
+// The joke scenes (SecretScenesWindow): the two characters of the window's own, the
+// scene named by MainWindow.Text2 acted in order with one character waiting for
 // the other, Stop, Replay, Close, and characters that do not load.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "support/MainWindowFixture.h"
-#include "character/Form5.h"
+#include "character/SecretScenesWindow.h"
 #include "core/FormRegistry.h"
 
 using form1test::MainWindowFixture;
@@ -16,17 +16,17 @@ using ::testing::HasSubstr;
 class JokeScenesTest : public MainWindowFixture {
  protected:
   JokeScenesTest() {
-    character::Form5::setHostFactory([this] { return scenes; });
+    character::SecretScenesWindow::setHostFactory([this] { return scenes; });
   }
-  ~JokeScenesTest() override { character::Form5::setHostFactory(nullptr); }
+  ~JokeScenesTest() override { character::SecretScenesWindow::setHostFactory(nullptr); }
 
-  character::Form5* open(const QString& scene) {
-    character::Form1* w = start();
+  character::SecretScenesWindow* open(const QString& scene) {
+    character::MainWindow* w = start();
     host->runQueue();
     host->clearLog();
     w->Text2->setText(scene);
     core::loadForm(QStringLiteral("Form5"));
-    return dynamic_cast<character::Form5*>(core::loadedForm(QStringLiteral("Form5")));
+    return dynamic_cast<character::SecretScenesWindow*>(core::loadedForm(QStringLiteral("Form5")));
   }
   // The scene's requests, without the characters' ids' noise.
   QStringList requests() const {
@@ -55,7 +55,7 @@ TEST_F(JokeScenesTest, EachSceneHasItsActorsAndEndsWithTheMainCharacter) {
       {"secret6", {"Merlin Show", "Merlin MoveTo", "Merlin Play", "Merlin Speak"}, false, true},
   };
   for (const auto& c : cases) {
-    character::Form5* f = open(QString::fromLatin1(c.scene));
+    character::SecretScenesWindow* f = open(QString::fromLatin1(c.scene));
     ASSERT_NE(f, nullptr) << c.scene;
     EXPECT_EQ(f->windowTitle(), "You Found a Secret!!!!");
     const QStringList r = requests().filter(QRegularExpression(QStringLiteral("^(Peedy|Merlin) (?!Load)")));
@@ -76,7 +76,7 @@ TEST_F(JokeScenesTest, EachSceneHasItsActorsAndEndsWithTheMainCharacter) {
 
 TEST_F(JokeScenesTest, NoSceneNameLoadsBothAndPlaysNothing) {
   for (const char* text : {"", "Secret1", "secret7", " secret1"}) {
-    character::Form5* f = open(QString::fromLatin1(text));
+    character::SecretScenesWindow* f = open(QString::fromLatin1(text));
     ASSERT_NE(f, nullptr) << text;
     EXPECT_EQ(scenes->characterIds().size(), 2) << text;
     f->Command2_Click();
@@ -89,7 +89,7 @@ TEST_F(JokeScenesTest, NoSceneNameLoadsBothAndPlaysNothing) {
 }
 
 TEST_F(JokeScenesTest, StopCancelsSpeechAndAnimationsButTheHidesStillRun) {
-  character::Form5* f = open(QStringLiteral("secret2"));
+  character::SecretScenesWindow* f = open(QStringLiteral("secret2"));
   ASSERT_NE(f, nullptr);
   scenes->runNext();
   scenes->runNext();
@@ -105,7 +105,7 @@ TEST_F(JokeScenesTest, StopCancelsSpeechAndAnimationsButTheHidesStillRun) {
 }
 
 TEST_F(JokeScenesTest, ACharacterThatDoesNotLoadHaltsTheScene) {
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   w->CommonInitDir = QStringLiteral("/nowhere");
   scenes->failLoadOf(QStringLiteral("/nowhere/Merlin.acs"), static_cast<int32_t>(0x80042411));
   w->Text2->setText(QStringLiteral("secret3"));

@@ -1,4 +1,4 @@
-// The dictionary import wizard (Form17): choosing a file, cancelling, the
+// The dictionary import wizard (LexiconImportWizard): choosing a file, cancelling, the
 // counts after an import, a refused file, the download page, and a running
 // dictation recogniser that learns the words at once.
 #include <gmock/gmock.h>
@@ -7,8 +7,8 @@
 #include "support/FakeDictation.h"
 #include "support/MainWindowFixture.h"
 #include "agent/Lexicon.h"
-#include "character/Form17.h"
-#include "character/frmMain.h"
+#include "character/LexiconImportWizard.h"
+#include "character/DictationWindow.h"
 #include "controls/XpBs.h"
 #include "core/FormRegistry.h"
 
@@ -17,11 +17,11 @@ using ::testing::HasSubstr;
 
 class LexiconWizardTest : public MainWindowFixture {
  protected:
-  character::Form17* open() {
+  character::LexiconImportWizard* open() {
     core::loadForm(QStringLiteral("Form17"));
-    return dynamic_cast<character::Form17*>(core::loadedForm(QStringLiteral("Form17")));
+    return dynamic_cast<character::LexiconImportWizard*>(core::loadedForm(QStringLiteral("Form17")));
   }
-  static bool chosenState(const character::Form17& f) {
+  static bool chosenState(const character::LexiconImportWizard& f) {
     return !f.XpBs1->isVisibleTo(&f) && f.XpBs2->isVisibleTo(&f) && f.Label3->isVisibleTo(&f);
   }
   QString lex(const QByteArray& text) {
@@ -32,14 +32,14 @@ class LexiconWizardTest : public MainWindowFixture {
 };
 
 TEST_F(LexiconWizardTest, CountsTextAsTheUserSeesIt) {
-  EXPECT_EQ(character::Form17::countsText(120, 3, 0), "Loaded Words 120; Skipped Words 3; Errors  0");
-  EXPECT_EQ(character::Form17::countsText(0, 0, 0), "Loaded Words 0; Skipped Words 0; Errors  0");
-  EXPECT_EQ(character::Form17::countsText(-1, 0, 2), "Loaded Words-1; Skipped Words 0; Errors  2");
+  EXPECT_EQ(character::LexiconImportWizard::countsText(120, 3, 0), "Loaded Words 120; Skipped Words 3; Errors  0");
+  EXPECT_EQ(character::LexiconImportWizard::countsText(0, 0, 0), "Loaded Words 0; Skipped Words 0; Errors  0");
+  EXPECT_EQ(character::LexiconImportWizard::countsText(-1, 0, 2), "Loaded Words-1; Skipped Words 0; Errors  2");
 }
 
 TEST_F(LexiconWizardTest, CancellingOrTheFilterItselfLeavesTheFirstState) {
   start();
-  character::Form17* f = open();
+  character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Kelmora - Lexicon Add-On");
   EXPECT_FALSE(chosenState(*f));
@@ -55,7 +55,7 @@ TEST_F(LexiconWizardTest, CancellingOrTheFilterItselfLeavesTheFirstState) {
 TEST_F(LexiconWizardTest, ImportShowsTheCountsKeepsTheWordsAndCloses) {
   start();
   const QString path = lex("kelmori K EH L M AO R IY\nkelmori K EH L M AO R IY\nbroken\nglorp G L AO R P\n");
-  character::Form17* f = open();
+  character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   dialogs->type(path);
   f->XpBs1_Click();
@@ -73,7 +73,7 @@ TEST_F(LexiconWizardTest, ImportShowsTheCountsKeepsTheWordsAndCloses) {
 
 TEST_F(LexiconWizardTest, ARefusedFileIsToldAndTheWizardStays) {
   start();
-  character::Form17* f = open();
+  character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   dialogs->type(folder.file(QStringLiteral("gone.lex")));
   f->XpBs1_Click();
@@ -89,7 +89,7 @@ TEST_F(LexiconWizardTest, ARefusedFileIsToldAndTheWizardStays) {
 
 TEST_F(LexiconWizardTest, DownloadPageAndCancel) {
   start();
-  character::Form17* f = open();
+  character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   f->XpBs4_Click();
   ASSERT_EQ(launcher->calls.size(), 1u);
@@ -107,7 +107,7 @@ TEST_F(LexiconWizardTest, ARunningDictationLearnsTheWordsAtOnce) {
   core::appState().DictationActive = true;
   core::hideForm(QStringLiteral("frmMain"));
   ASSERT_NE(recogniser.current(), nullptr) << messages().join(u'|').toStdString();
-  character::Form17* f = open();
+  character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   dialogs->type(lex("zorblat Z AO R B L AE T\n"));
   f->XpBs1_Click();

@@ -62,7 +62,7 @@ class TrainingWizardTest : public MainWindowFixture {
   // The main window with its training links usable, and the command wizard
   // opened from its link.
   QWidget* openCommandWizard() {
-    character::Form1* w = start();
+    character::MainWindow* w = start();
     const QString mode = character()->srModeId();
     w->DirectSR1->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
     w->Label12_Click();
@@ -182,7 +182,7 @@ TEST_F(TrainingWizardTest, ATrainingThatFailsSaysWhyAndKeepsTheModel) {
 }
 
 TEST_F(TrainingWizardTest, TheDictationLinkOpensTheDictationWizard) {
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   w->Label13_Click();
   QWidget* wizard = wizardTitled(QStringLiteral("Kelmora Dictation Wizard"));
   ASSERT_TRUE(wizard);

@@ -32,12 +32,12 @@ class BuiltIns : public DispatchFixture {
       calls << QStringLiteral("power ") + caption + u' ' + action;
     };
     e.logOff = [this] { calls << QStringLiteral("logoff"); };
-    e.readSelection = [this](character::Form1&) { calls << QStringLiteral("read"); };
-    e.readSelectionFromWindow = [this](character::Form1&) { calls << QStringLiteral("readwin"); };
+    e.readSelection = [this](character::MainWindow&) { calls << QStringLiteral("read"); };
+    e.readSelectionFromWindow = [this](character::MainWindow&) { calls << QStringLiteral("readwin"); };
     e.startrec = [this] { calls << QStringLiteral("startrec"); };
     e.stoprec = [this] { calls << QStringLiteral("stoprec"); };
-    character::Form1::services().tutorshow = [this] { calls << QStringLiteral("tutorshow"); };
-    character::Form1::services().redolist = [this] { calls << QStringLiteral("redolist"); };
+    character::MainWindow::services().tutorshow = [this] { calls << QStringLiteral("tutorshow"); };
+    character::MainWindow::services().redolist = [this] { calls << QStringLiteral("redolist"); };
   }
   void provideStandIns() {
     for (const char* name : kStandIns)
@@ -62,7 +62,7 @@ class BuiltIns : public DispatchFixture {
     text.replace(QStringLiteral("$DATE"), commands::dateSentence(QDate::currentDate()));
     text.replace(QStringLiteral("$HOME"), platform::service<platform::SystemInfo>().homeDir());
     text.replace(QStringLiteral("$FOLDER"), platform::programFolder());
-    text.replace(QStringLiteral("$WEB"), character::Form1::webSite());
+    text.replace(QStringLiteral("$WEB"), character::MainWindow::webSite());
     return text;
   }
 

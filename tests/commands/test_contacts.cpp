@@ -1,7 +1,7 @@
 // The address book's voice commands: dialing ("CL"), writing ("EM") and
 // showing ("SW") a contact, with the dialer's answers and the record window.
 #include "commands/ContactCommands.h"
-#include "commands/Form4.h"
+#include "commands/ContactWindow.h"
 #include "platform/Dialer.h"
 #include "platform/Launcher.h"
 #include "TestHelpers.h"
@@ -25,7 +25,7 @@ class Contacts : public DispatchFixture {
     window()->AddCommands();
     settle();
   }
-  commands::Form4* form() const { return dynamic_cast<commands::Form4*>(core::loadedForm(QStringLiteral("Form4"))); }
+  commands::ContactWindow* form() const { return dynamic_cast<commands::ContactWindow*>(core::loadedForm(QStringLiteral("Form4"))); }
   int zed = 0, bare = 0, blank = 0;
 };
 
@@ -71,7 +71,7 @@ TEST_F(Contacts, ShowSpeaksEightFieldsAndShowsTheStoredRecord) {
                                    QStringLiteral("1 Main St "), QStringLiteral(" "), QStringLiteral("Back\\\\slash "),
                                    QStringLiteral("IL "), QStringLiteral("62701 "), QStringLiteral("999 "),
                                    QStringLiteral("zed.o'neil+x@example.org?cc=boss@example.org ")}));
-  commands::Form4* f = form();
+  commands::ContactWindow* f = form();
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Database entry Found!!"));

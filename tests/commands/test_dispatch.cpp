@@ -33,7 +33,7 @@ class Dispatch : public DispatchFixture {
     // Not a registered built-in: a stored command may carry the name.
     add(Section::Programs, {QStringLiteral("stopmouse"), QStringLiteral("/bin/echo stored"), QStringLiteral("echo"),
                             QStringLiteral("False")});
-    commands::engineServices().contact = [this](character::Form1&, commands::CommandLookup::ContactAction a,
+    commands::engineServices().contact = [this](character::MainWindow&, commands::CommandLookup::ContactAction a,
                                                 int record) {
       contacts << QStringLiteral("%1 %2").arg(static_cast<int>(a)).arg(record);
     };

@@ -15,15 +15,15 @@
 
 #include "../common/MainWindowFixtureBase.h"
 #include "agent/FakeHost.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "commands/CommandStore.h"
 #include "commands/Dispatcher.h"
 #include "core/AppState.h"
-#include "core/Form2.h"
+#include "core/SplashWindow.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "panel/MailSecret.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/KeyInjector.h"
@@ -63,9 +63,9 @@ class DispatchFixture : public testing_support::MainWindowFixtureBase {
 
   // Loads the main window (its load runs), registers the stored commands
   // and clears what the load did from the records.
-  character::Form1* start() {
+  character::MainWindow* start() {
     core::formObject(QStringLiteral("Form1"));
-    character::Form1* w = character::mainWindow();
+    character::MainWindow* w = character::mainWindow();
     EXPECT_NE(w, nullptr);
     if (!w) return nullptr;
     w->Timer1->stop();

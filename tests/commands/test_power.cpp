@@ -1,6 +1,6 @@
 // The shutdown countdown window and the power requests: the count, YES, NO,
 // the option that allows it, a refused request, and "logoff".
-#include "commands/Dialog.h"
+#include "commands/PowerCountdownWindow.h"
 #include "commands/PowerActions.h"
 #include "platform/Power.h"
 #include "test_dispatch_fixture.h"
@@ -18,15 +18,15 @@ class Countdown : public DispatchFixture {
     panel().Check13->setValue(1);
     settle();
   }
-  commands::Dialog* dialog() const { return dynamic_cast<commands::Dialog*>(core::loadedForm(QStringLiteral("Dialog"))); }
+  commands::PowerCountdownWindow* dialog() const { return dynamic_cast<commands::PowerCountdownWindow*>(core::loadedForm(QStringLiteral("Dialog"))); }
   // The fake clock: n seconds of the window's timer (a tick already on its
   // way reaches a window that closed meanwhile too).
   void tick(int n) {
-    QPointer<commands::Dialog> d = dialog();
+    QPointer<commands::PowerCountdownWindow> d = dialog();
     for (int i = 0; i < n && d; ++i) d->Timer1_Timer();
   }
   // The window closes (and is unloaded).
-  bool closes(const QPointer<commands::Dialog>& d) {
+  bool closes(const QPointer<commands::PowerCountdownWindow>& d) {
     testing_support::pumpUntil([&] { return d.isNull() || !d->isVisible(); }, 10000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return d.isNull() && core::loadedForm(QStringLiteral("Dialog")) == nullptr;
@@ -47,7 +47,7 @@ class CountdownActions : public Countdown, public ::testing::WithParamInterface<
 TEST_P(CountdownActions, FifteenSecondsThenOneRequest) {
   const CountCase& c = GetParam();
   command(QString::fromLatin1(c.command));
-  commands::Dialog* d = dialog();
+  commands::PowerCountdownWindow* d = dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.caption));
@@ -60,7 +60,7 @@ TEST_P(CountdownActions, FifteenSecondsThenOneRequest) {
   tick(13);
   EXPECT_EQ(d->Label1->text(), QStringLiteral("1  Seconds to Cancel System Shutdown."));
   EXPECT_TRUE(power->requests.empty());
-  QPointer<commands::Dialog> alive(d);
+  QPointer<commands::PowerCountdownWindow> alive(d);
   tick(1);
   EXPECT_EQ(power->requests, std::vector<PowerAction>{c.request});
   // The request made, the window closes: no count stays frozen on screen.
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Countdown, YesAsksAtOnceAndOnlyOnce) {
   command(QStringLiteral("reboot"));
   tick(3);
-  QPointer<commands::Dialog> d = dialog();
+  QPointer<commands::PowerCountdownWindow> d = dialog();
   d->Image1->click();
   EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
   tick(15);  // ticks still on their way ask for nothing more
@@ -91,7 +91,7 @@ TEST_F(Countdown, YesAsksAtOnceAndOnlyOnce) {
 TEST_F(Countdown, NoClosesTheWindowAndNothingHappens) {
   command(QStringLiteral("shutdown"));
   tick(5);
-  QPointer<commands::Dialog> d = dialog();
+  QPointer<commands::PowerCountdownWindow> d = dialog();
   d->Image2->click();
   testing_support::pumpUntil([&] { return d.isNull(); }, 10000);
   EXPECT_TRUE(d.isNull());

@@ -30,7 +30,7 @@ class ReadFile : public DispatchFixture {
   // Picks the path in the open dialog and runs the task-pane item's action.
   void readOut(const QString& path) {
     dialogs->type(path);
-    character::Form1::services().readfileoutloud();
+    character::MainWindow::services().readfileoutloud();
   }
   QTemporaryDir docs;
 };
@@ -68,7 +68,7 @@ TEST_F(ReadFile, EmptyDocumentSpeaksTheNothingFoundSentence) {
 
 TEST_F(ReadFile, CancelDoesNothing) {
   dialogs->cancel();
-  character::Form1::services().readfileoutloud();
+  character::MainWindow::services().readfileoutloud();
   EXPECT_TRUE(spoken().isEmpty());
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(errorLog(), QString());

@@ -13,12 +13,12 @@
 
 #include "TestHelpers.h"
 #include "agent/FakeHost.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "core/AppState.h"
-#include "core/Form2.h"
+#include "core/SplashWindow.h"
 #include "core/FormRegistry.h"
 #include "panel/MailSecret.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
@@ -39,15 +39,15 @@ class MainWindowFixtureBase : public ::testing::Test {
     core::appState().SettingsPath2 = ini();
     platform::IniFile::clearCache();
     core::setEndProcessHook([this] { ended = true; });
-    core::provideForm(QStringLiteral("Form2"), [] { return new core::Form2; });
-    character::Form1::setHostFactory([this] { return host; });
-    character::Form1::services() = {};
+    core::provideForm(QStringLiteral("Form2"), [] { return new core::SplashWindow; });
+    character::MainWindow::setHostFactory([this] { return host; });
+    character::MainWindow::services() = {};
   }
   ~MainWindowFixtureBase() override {
     core::resetFormRegistryForTests();
     core::setEndProcessHook(nullptr);
-    character::Form1::services() = {};
-    character::Form1::setHostFactory(nullptr);
+    character::MainWindow::services() = {};
+    character::MainWindow::setHostFactory(nullptr);
     core::appState() = core::AppState{};
   }
   // Puts the character's and the Control Panel's windows in the form
@@ -61,8 +61,8 @@ class MainWindowFixtureBase : public ::testing::Test {
   void setKey(const QString& k, const QString& value, const QString& section = QStringLiteral("Setup")) {
     platform::IniFile(ini()).write(section, k, value);
   }
-  character::Form1* window() const { return character::mainWindow(); }
-  panel::frmOptions& panel() { return panel::panelForm(); }
+  character::MainWindow* window() const { return character::mainWindow(); }
+  panel::ControlPanel& panel() { return panel::panelForm(); }
   agent::CharacterPtr character() const { return host->character(QStringLiteral("character")); }
   QString errorLog() const { return QString::fromUtf8(readAll(folder.file(QStringLiteral("Errors.txt")))); }
 

@@ -11,12 +11,12 @@
 #include <QWidget>
 #include <array>
 
-#include "core/CLang.h"
+#include "core/Language.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 #include "TestHelpers.h"
 
-using namespace core::CLang;
+using namespace core::Language;
 using testing_support::writeAll;
 
 namespace {

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "core/ErrorReport.h"
-#include "core/HuntERR31.h"
-#include "core/frmShowError.h"
+#include "core/ErrorTrail.h"
+#include "core/ErrorReportWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
@@ -297,7 +297,7 @@ TEST_F(ErrorLogTest, DebugSwitchShowsTheReportWindowAndStillLogs) {
   handled(QStringLiteral("Form1.Timer1_Timer"), [] {
     guarded(QStringLiteral("M.Fail"), [] { return Args(); }, []() -> int { raise(5, QStringLiteral("shown")); });
   });
-  frmShowError* w = frmShowError::instance();
+  ErrorReportWindow* w = ErrorReportWindow::instance();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Error Report"));

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/ErrorReport.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Service.h"

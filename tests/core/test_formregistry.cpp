@@ -8,9 +8,9 @@
 
 #include "TestHelpers.h"
 #include "core/AppState.h"
-#include "core/Form2.h"
+#include "core/SplashWindow.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Service.h"
 
@@ -174,7 +174,7 @@ TEST_F(FormRegistryTest, EndProcessEndsWithExitCodeOne) {
 }
 
 TEST_F(FormRegistryTest, SplashShowsTheVersionAndAnEmptyBar) {
-  core::Form2 w;
+  core::SplashWindow w;
   EXPECT_EQ(w.Label1->text(), QStringLiteral("Version 1.4.9"));
   EXPECT_EQ(w.ProgressBar1->minimum(), 0);
   EXPECT_EQ(w.ProgressBar1->maximum(), 100);

@@ -5,14 +5,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "core/Class1.h"
-#include "core/modReg.h"
+#include "core/ComponentRegistration.h"
+#include "core/RegistryText.h"
 #include "platform/Registry.h"
 #include "platform/Service.h"
 #include "TestHelpers.h"
 
 using namespace core;
-using namespace core::modReg;
+using namespace core::RegistryText;
 using platform::HKEY_CURRENT_USER;
 using platform::HKEY_LOCAL_MACHINE;
 using testing_support::EnvGuard;
@@ -99,7 +99,7 @@ TEST_P(RegisterTable, StatusAsTheCallersExpect) {
     path = dir.path() + u'/' + QString::fromUtf8(c.file);
     if (c.contents) writeAll(path, c.contents);
   }
-  EXPECT_EQ(Class1().Register(path), c.status);
+  EXPECT_EQ(ComponentRegistration().Register(path), c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegisterTable,
@@ -111,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegisterTable,
                                            RegisterCase{"system/kelmoritm.dll", nullptr, 4},
                                            RegisterCase{"system/LexiconControl.dll", nullptr, 4}));
 
-TEST_F(RegistryTest, RegisterAFolderIsNotLoadable) { EXPECT_EQ(Class1().Register(dir.path()), 1); }
+TEST_F(RegistryTest, RegisterAFolderIsNotLoadable) { EXPECT_EQ(ComponentRegistration().Register(dir.path()), 1); }
 
 TEST_F(RegistryTest, ContextMenuEntryStartsKelmoriWithTheFile) {
   // The start-up passes the system folder and a backslash.
-  EXPECT_EQ(Class1().Register(folder.path() + QStringLiteral("/system\\kelmoritm.dll")), 4);
+  EXPECT_EQ(ComponentRegistration().Register(folder.path() + QStringLiteral("/system\\kelmoritm.dll")), 4);
   const QString entry = contextMenuEntryPath();
   EXPECT_TRUE(entry.startsWith(dir.path() + QStringLiteral("/data/applications/")));
   const QString text = QString::fromUtf8(readAll(entry));
@@ -127,19 +127,19 @@ TEST_F(RegistryTest, ContextMenuEntryStartsKelmoriWithTheFile) {
   EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=kelmori\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("\nTryExec=/")));
   // Registering again replaces the entry, it does not pile up.
-  EXPECT_EQ(Class1().Register(QStringLiteral("KELMORITM.DLL")), 4);
+  EXPECT_EQ(ComponentRegistration().Register(QStringLiteral("KELMORITM.DLL")), 4);
   EXPECT_EQ(QDir(dir.path() + QStringLiteral("/data/applications")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(RegistryTest, LexiconControlIsRecorded) {
-  EXPECT_EQ(Class1().Register(QStringLiteral("/opt/k/system\\LexiconControl.dll")), 4);
+  EXPECT_EQ(ComponentRegistration().Register(QStringLiteral("/opt/k/system\\LexiconControl.dll")), 4);
   EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, kComponentsKey, QStringLiteral("LexiconControl.dll")),
             QStringLiteral("/opt/k/system\\LexiconControl.dll"));
 }
 
 TEST_F(RegistryTest, UnwritableApplicationsFolderIsAnErrorStatus) {
   writeAll(dir.path() + QStringLiteral("/data/applications"), "a file where the folder should be");
-  const std::int32_t status = Class1().Register(QStringLiteral("kelmoritm.dll"));
+  const std::int32_t status = ComponentRegistration().Register(QStringLiteral("kelmoritm.dll"));
   EXPECT_NE(status, 4);
   EXPECT_EQ(status, 75);
 }

@@ -13,15 +13,15 @@
 #include <QWidget>
 #include <sys/stat.h>
 
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "platform/SystemInfo.h"
 #include "TestHelpers.h"
 
 using namespace core;
-using namespace core::Module1;
+using namespace core::Utilities;
 
 namespace {
 

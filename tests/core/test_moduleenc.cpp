@@ -3,9 +3,9 @@
 
 #include <QSet>
 
-#include "core/Moduleenc.h"
+#include "core/PasswordScrambler.h"
 
-using namespace core::Moduleenc;
+using namespace core::PasswordScrambler;
 
 namespace {
 

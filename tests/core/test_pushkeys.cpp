@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "core/HuntERR31.h"
-#include "core/modPushKeys.h"
+#include "core/ErrorTrail.h"
+#include "core/KeySender.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
 

@@ -5,7 +5,7 @@
 
 #include <QProcess>
 
-#include "core/modPushKeys.h"
+#include "core/KeySender.h"
 #include "platform/KeyInjector.h"
 #include "TestHelpers.h"
 #include "platform/Service.h"

@@ -10,10 +10,10 @@
 #include "TestHelpers.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/Main.h"
-#include "core/Module1.h"
-#include "core/frmsetup.h"
+#include "core/Utilities.h"
+#include "core/SetupWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/InstanceChannel.h"
@@ -39,7 +39,7 @@ class SetupTest : public ::testing::Test {
     core::appState() = core::AppState{};
     core::appState().SettingsPath = folder_.file(QStringLiteral("kelmori.ini"));
     core::appState().SettingsPath2 = core::appState().SettingsPath;
-    core::provideForm(QStringLiteral("frmsetup"), [] { return new core::frmsetup; });
+    core::provideForm(QStringLiteral("frmsetup"), [] { return new core::SetupWindow; });
     core::provideForm(QStringLiteral("Form1"), [this] {
       ++form1Loads_;
       auto* w = new QWidget;
@@ -120,7 +120,7 @@ TEST_P(SetupPasses, RewriteAndKeys) {
   ASSERT_TRUE(load());
   const QByteArray after = readAll(folder_.file(QStringLiteral("kelmori.ini")));
   QByteArray want = QByteArray("[Test]\r\n") + c.expected;
-  want.replace("%F", core::Module1::GetWindowsDir().toUtf8());
+  want.replace("%F", core::Utilities::GetWindowsDir().toUtf8());
   EXPECT_TRUE(after.contains(want)) << after.toStdString();
   EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("kelmori.tmp"))));
   if (c.version) {
@@ -183,7 +183,7 @@ TEST_F(SetupTest, MainWindowHiddenUnlessMainminIsZero) {
 TEST_F(SetupTest, PerUserFilesMadeOnFirstStartOnlyAndPrivate) {
   writeSettings(QStringLiteral("multiuser=1\r\nmainmin=0\r\nRunSetup=1"));
   ASSERT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("users"))));
-  const QString user = core::Module1::UserName();
+  const QString user = core::Utilities::UserName();
   const QString own = folder_.file(QStringLiteral("users/") + user);
   const QString ownDictation = own + QStringLiteral("dictation.dat");
   ASSERT_TRUE(load());
@@ -231,7 +231,7 @@ TEST_P(SetupFailures, MessageThenTheProgramEnds) {
   EXPECT_FALSE(channel_->holds()) << "the single-instance lock stays taken";
   EXPECT_TRUE(errorLog().contains(QStringLiteral("frmsetup.Form_Load"))) << errorLog().toStdString();
   // Never half of the user's files.
-  const QString own = folder_.file(QStringLiteral("users/") + core::Module1::UserName());
+  const QString own = folder_.file(QStringLiteral("users/") + core::Utilities::UserName());
   EXPECT_EQ(QFile::exists(own), QFile::exists(own + QStringLiteral("dictation.dat")));
   EXPECT_FALSE(QFile::exists(own));
 }

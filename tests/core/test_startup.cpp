@@ -14,9 +14,9 @@
 #include "TestHelpers.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/Main.h"
-#include "core/frmCallList.h"
+#include "core/HandOverMonitor.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/InstanceChannel.h"
@@ -72,8 +72,8 @@ class StartupTest : public ::testing::Test {
     core::provideForm(QStringLiteral("frmOptions"), [] { return new PanelStandIn; });
   }
   PanelStandIn* panel() { return dynamic_cast<PanelStandIn*>(core::loadedForm(QStringLiteral("frmOptions"))); }
-  core::frmCallList* receiver() {
-    return dynamic_cast<core::frmCallList*>(core::loadedForm(QStringLiteral("frmCallList")));
+  core::HandOverMonitor* receiver() {
+    return dynamic_cast<core::HandOverMonitor*>(core::loadedForm(QStringLiteral("frmCallList")));
   }
   // Starts as the first instance; the hand-over handler is then installed.
   void startFirst(const QStringList& args = {}) {
@@ -315,14 +315,14 @@ TEST_F(StartupTest, HandOversDuringAnotherPromptWaitForItsAnswer) {
 
 TEST_F(StartupTest, AFloodOfHandOversKeepsTheListBounded) {
   startFirst();
-  const int n = core::frmCallList::kMaxCalls + 50;
+  const int n = core::HandOverMonitor::kMaxCalls + 50;
   for (int i = 0; i < n; ++i) handOver(QStringLiteral("%1\t2\t/f%1").arg(i).toUtf8());
   QStringList want;
-  for (int i = n - core::frmCallList::kMaxCalls; i < n; ++i) want << QStringLiteral("%1\t2\t/f%1").arg(i);
+  for (int i = n - core::HandOverMonitor::kMaxCalls; i < n; ++i) want << QStringLiteral("%1\t2\t/f%1").arg(i);
   // The newest ones (the one being retired just now, if any, stays first).
-  ASSERT_EQ(receiver()->ActiveCalls.size(), core::frmCallList::kMaxCalls);
+  ASSERT_EQ(receiver()->ActiveCalls.size(), core::HandOverMonitor::kMaxCalls);
   EXPECT_EQ(receiver()->ActiveCalls.mid(1), want.mid(1));
-  EXPECT_EQ(receiver()->lstActive->count(), core::frmCallList::kMaxCalls);
+  EXPECT_EQ(receiver()->lstActive->count(), core::HandOverMonitor::kMaxCalls);
   EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/f%1").arg(n - 1));
 }
 

@@ -10,9 +10,9 @@
 
 #include "TestHelpers.h"
 #include "core/AppState.h"
-#include "core/cAlert.h"
-#include "core/frmAlert6.h"
-#include "core/frmUnloading.h"
+#include "core/Toast.h"
+#include "core/ToastWindow.h"
+#include "core/PleaseWaitWindow.h"
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 
@@ -20,9 +20,9 @@ namespace {
 
 using testing_support::pumpUntil;
 
-core::frmAlert6* toast(const QString& title = QStringLiteral("Kelmora"),
+core::ToastWindow* toast(const QString& title = QStringLiteral("Kelmora"),
                        const QString& message = QStringLiteral("Please wait while system is processing read voice command...")) {
-  core::cAlert a;
+  core::Toast a;
   a.sTitle = title;
   a.sMessage = message;
   return a.MSN6();
@@ -36,7 +36,7 @@ class ToastTest : public ::testing::Test {
 };
 
 TEST_F(ToastTest, SlidesUpInsideTheScreenHoldsAndGoes) {
-  QPointer<core::frmAlert6> w = toast();
+  QPointer<core::ToastWindow> w = toast();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->lblTitle->text(), QStringLiteral("Kelmora"));
   EXPECT_GE(w->y(), area().bottom());  // starts below the visible area
@@ -52,7 +52,7 @@ TEST_F(ToastTest, SlidesUpInsideTheScreenHoldsAndGoes) {
 
 TEST_F(ToastTest, StaysWhileHoldAlertIsSetAndLeavesSoonAfter) {
   core::appState().HoldAlert = true;
-  QPointer<core::frmAlert6> w = toast();
+  QPointer<core::ToastWindow> w = toast();
   EXPECT_FALSE(pumpUntil([&] { return w.isNull(); }, 5000));
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
@@ -65,7 +65,7 @@ TEST_F(ToastTest, StaysWhileHoldAlertIsSetAndLeavesSoonAfter) {
 }
 
 TEST_F(ToastTest, CloseButtonEndsItAtOnceInAnyPhase) {
-  QPointer<core::frmAlert6> w = toast();
+  QPointer<core::ToastWindow> w = toast();
   pumpUntil([] { return false; }, 20);
   ASSERT_TRUE(w && w->Timer1.isActive());
   QTest::mouseClick(w->imgX, Qt::LeftButton);
@@ -74,8 +74,8 @@ TEST_F(ToastTest, CloseButtonEndsItAtOnceInAnyPhase) {
 
 TEST_F(ToastTest, TwoRequestsTwoWindowsAtTheSamePlace) {
   core::appState().HoldAlert = true;
-  QPointer<core::frmAlert6> a = toast(QStringLiteral("one"));
-  QPointer<core::frmAlert6> b = toast(QStringLiteral("two"));
+  QPointer<core::ToastWindow> a = toast(QStringLiteral("one"));
+  QPointer<core::ToastWindow> b = toast(QStringLiteral("two"));
   ASSERT_TRUE(pumpUntil([&] { return a && b && a->Timer2.isActive() && b->Timer2.isActive(); }, 5000));
   EXPECT_NE(a.data(), b.data());
   EXPECT_EQ(a->pos(), b->pos());
@@ -88,17 +88,17 @@ TEST_F(ToastTest, MessageClickOpensOnlyALink) {
   auto launcher = std::make_shared<platform::RecordingLauncher>();
   platform::ScopedService<platform::Launcher> guard(launcher);
   core::appState().HoldAlert = true;
-  QPointer<core::frmAlert6> plain = toast();
+  QPointer<core::ToastWindow> plain = toast();
   QTest::mouseClick(plain->lblAlert, Qt::LeftButton);
   EXPECT_TRUE(launcher->calls.empty());
   EXPECT_TRUE(plain);
 
-  core::cAlert a;
+  core::Toast a;
   a.sTitle = QStringLiteral("t");
   a.sMessage = QStringLiteral("m");
   a.Link = true;
   a.sUrl = QStringLiteral("https://example.org/x");
-  QPointer<core::frmAlert6> linked = a.MSN6();
+  QPointer<core::ToastWindow> linked = a.MSN6();
   QTest::mouseClick(linked->lblAlert, Qt::LeftButton);
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("document"));
@@ -112,7 +112,7 @@ TEST_F(ToastTest, MessageClickOpensOnlyALink) {
 TEST_F(ToastTest, PleaseWaitWindowAndCursorGoAwayOnEveryWayOut) {
   {
     core::PleaseWait wait;
-    core::frmUnloading* w = core::frmUnloading::current();
+    core::PleaseWaitWindow* w = core::PleaseWaitWindow::current();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Processing Request"));
@@ -124,7 +124,7 @@ TEST_F(ToastTest, PleaseWaitWindowAndCursorGoAwayOnEveryWayOut) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(core::frmUnloading::current(), nullptr);
+  EXPECT_EQ(core::PleaseWaitWindow::current(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   try {
@@ -132,12 +132,12 @@ TEST_F(ToastTest, PleaseWaitWindowAndCursorGoAwayOnEveryWayOut) {
     {
       core::PleaseWait inner;
     }
-    EXPECT_NE(core::frmUnloading::current(), nullptr) << "the inner wait closed the outer's window";
+    EXPECT_NE(core::PleaseWaitWindow::current(), nullptr) << "the inner wait closed the outer's window";
     throw std::runtime_error("the rewrite failed");
   } catch (const std::runtime_error&) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(core::frmUnloading::current(), nullptr);
+  EXPECT_EQ(core::PleaseWaitWindow::current(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

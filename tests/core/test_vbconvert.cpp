@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "core/VbConvert.h"
 
 using namespace core;

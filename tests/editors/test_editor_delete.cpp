@@ -4,7 +4,7 @@
 // duplicate repair goes through the owning editor's delete.
 #include <QFile>
 
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
@@ -150,7 +150,7 @@ TEST_F(EditorDelete, TheAutomaticDeleteMarkerIsClearedWhenTheDeleteFails) {
   setKey("Amountofsites", "many", "WebSites");
   core::appState().AutoDeletePending = 2;
   core::appState().AutoDeleteIndex = 2;
-  EXPECT_THROW(character::Form1::services().deleteRecord("Form9", "deleteweb"), core::VbError);
+  EXPECT_THROW(character::MainWindow::services().deleteRecord("Form9", "deleteweb"), core::VbError);
   EXPECT_FALSE(core::autoDeletePending());
   EXPECT_EQ(key("Webname(2)", "WebSites"), "Weather") << "nothing changed";
 }
@@ -162,7 +162,7 @@ TEST_F(EditorDelete, EditorsStillToComeDeleteThroughTheSameProcedure) {
   store.append(Section::Macros, {"Mouse", "[mouse routine]", "#m2#m1"});
   core::appState().AutoDeletePending = 1;
   core::appState().AutoDeleteIndex = 1;
-  character::Form1::services().deleteRecord("Form16", "deletecommand");
+  character::MainWindow::services().deleteRecord("Form16", "deletecommand");
   EXPECT_EQ(count(Section::MouseScripts), "1");
   EXPECT_EQ(record(Section::MouseScripts, 1)[0], "Circle");
   EXPECT_EQ(record(Section::Macros, 4)[2], "#m1");

@@ -1,4 +1,4 @@
-// The mouse script editor (Form16): Apply writes the three fields (the
+// The mouse script editor (MouseScriptEditor): Apply writes the three fields (the
 // voice phrase as typed) or refuses with its message, the location must name
 // a recording, browsing counts as an edit, "Record New Mouse Script" opens
 // the recorder while the editor keeps its record, and a delete registers the

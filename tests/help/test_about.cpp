@@ -11,7 +11,7 @@
 #include "TestHelpers.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
-#include "help/frmAbout.h"
+#include "help/AboutWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
@@ -30,9 +30,9 @@ class AboutBox : public ::testing::Test {
   }
   void TearDown() override { core::resetFormRegistryForTests(); }
 
-  help::frmAbout* open() {
+  help::AboutWindow* open() {
     core::loadForm(QStringLiteral("frmAbout"));
-    return dynamic_cast<help::frmAbout*>(core::loadedForm(QStringLiteral("frmAbout")));
+    return dynamic_cast<help::AboutWindow*>(core::loadedForm(QStringLiteral("frmAbout")));
   }
   void setMain(const QString& key, const QString& value) {
     platform::IniFile(folder.file(QStringLiteral("config.ini"))).write(QStringLiteral("Main"), key, value);
@@ -47,7 +47,7 @@ class AboutBox : public ::testing::Test {
 };
 
 TEST_F(AboutBox, OpensByNameWithItsVersionAndTasks) {
-  help::frmAbout* about = open();
+  help::AboutWindow* about = open();
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->isVisible());
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About Kelmora"));
@@ -67,13 +67,13 @@ TEST_F(AboutBox, OpensByNameWithItsVersionAndTasks) {
 
   // Opening it again brings the same window forward; Close unloads it and
   // the next opening loads it afresh.
-  const QPointer<help::frmAbout> first = about;
+  const QPointer<help::AboutWindow> first = about;
   EXPECT_EQ(open(), first.data());
   about->vbalExplorerBarCtl30->clickItem(QStringLiteral("EXIT2MAINAB"));
   testing_support::pumpUntil([&] { return first.isNull(); }, 5000);
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(core::loadedForm(QStringLiteral("frmAbout")), nullptr);
-  help::frmAbout* again = open();
+  help::AboutWindow* again = open();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->lblVersion->text(), QStringLiteral("Version 1.4.9"));
 }
@@ -99,7 +99,7 @@ TEST_F(AboutBox, LinksOpenOnlyWebAndMailAddresses) {
       {"DONATE", "javascript:alert(1)", nullptr, nullptr},
       {"PARTNER", nullptr, "a@example.org --new-window file:///etc/passwd", nullptr},
   };
-  help::frmAbout* about = open();
+  help::AboutWindow* about = open();
   ASSERT_NE(about, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + (c.donatePage ? c.donatePage : "") + (c.infoMail ? c.infoMail : ""));
@@ -149,7 +149,7 @@ TEST_F(AboutBox, SystemInformationStartsTheProgramSetOrSaysItIsUnavailable) {
       {QStringLiteral("  "), {}, {}},
       {{}, {}, {}},
   };
-  help::frmAbout* about = open();
+  help::AboutWindow* about = open();
   ASSERT_NE(about, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting.toStdString());

@@ -11,9 +11,9 @@
 #include "commands/Dispatcher.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "help/Catalogue.h"
-#include "help/Form3.h"
+#include "help/CatalogueWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
@@ -108,11 +108,11 @@ class CatalogueTest : public ::testing::Test {
   void setCount(const char* section, const char* key, const char* value) {
     platform::IniFile(settings()).write(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value));
   }
-  help::Form3* open() {
+  help::CatalogueWindow* open() {
     core::loadForm("Form3");
-    return dynamic_cast<help::Form3*>(core::loadedForm("Form3"));
+    return dynamic_cast<help::CatalogueWindow*>(core::loadedForm("Form3"));
   }
-  static QStringList rows(const help::Form3* f) {
+  static QStringList rows(const help::CatalogueWindow* f) {
     QStringList out;
     for (int i = 0; i < f->List1->count(); ++i) out << f->List1->item(i)->text();
     return out;
@@ -138,7 +138,7 @@ class CatalogueTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueTest, WindowListsTheBuiltInDictationAndEveryFilledSection) {
-  help::Form3* f = open();
+  help::CatalogueWindow* f = open();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Viewing All Defined Voice Commands");
   EXPECT_TRUE(f->List1->font().bold());
@@ -226,7 +226,7 @@ TEST_F(CatalogueTest, ADamagedFileEndsTheListWhereItFailsAndIsLogged) {
     writeAll(folder.file("dictation.dat"), "new line\r\n~\r\nselect all\r\n^a\r\n");
     QFile::remove(folder.file("Errors.txt"));
     c.damage();
-    help::Form3* f = open();
+    help::CatalogueWindow* f = open();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->isVisible());
     const QStringList r = rows(f);
@@ -264,7 +264,7 @@ TEST_F(CatalogueTest, ThePrintoutHoldsEveryLineInPrintedOrderOverSeveralPages) {
 }
 
 TEST_F(CatalogueTest, TheTaskPanePrintsAndCloses) {
-  help::Form3* f = open();
+  help::CatalogueWindow* f = open();
   ASSERT_NE(f, nullptr);
   const QString pdf = folder.file("pane.pdf");
   platform::ScopedService<platform::Printer> printer(platform::Printer::createPdf(pdf));

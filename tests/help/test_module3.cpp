@@ -10,7 +10,7 @@
 #include "../character/support/MainWindowFixture.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "help/Module3.h"
+#include "help/AnimationsAndTour.h"
 #include "platform/PasswordHash.h"
 
 using ::testing::ElementsAre;
@@ -26,10 +26,10 @@ QStringList items(const QComboBox* box) {
   return out;
 }
 
-class Module3Test : public form1test::MainWindowFixture {
+class AnimationsAndTourTest : public form1test::MainWindowFixture {
  protected:
-  Module3Test() {
-    help::installModule3();
+  AnimationsAndTourTest() {
+    help::installAnimationsAndTour();
     help::setTourPause([this](int seconds) {
       pauses.push_back(seconds);
       const int spokenNow = static_cast<int>(host->spoken().size()) - spokenBase;
@@ -39,12 +39,12 @@ class Module3Test : public form1test::MainWindowFixture {
       QCoreApplication::processEvents();
     });
   }
-  ~Module3Test() override { help::setTourPause(nullptr); }
+  ~AnimationsAndTourTest() override { help::setTourPause(nullptr); }
 
-  character::Form1* run() {
+  character::MainWindow* run() {
     setKey("personality", "0");
     setKey("listenalways", "0");
-    character::Form1* w = start();
+    character::MainWindow* w = start();
     host->runQueue();
     spokenBase = static_cast<int>(host->spoken().size());
     host->clearLog();
@@ -54,7 +54,7 @@ class Module3Test : public form1test::MainWindowFixture {
   // The Control Panel's page that is not hidden, "" when the panel is not
   // loaded or not shown.
   static QString visiblePage() {
-    panel::frmOptions* p = panel::loadedPanel();
+    panel::ControlPanel* p = panel::loadedPanel();
     if (!p || !p->isVisible()) return {};
     QStringList shown;
     for (QGroupBox* f : {p->FrameSetup, p->FrameDictation, p->FramePrograms, p->FrameWeb, p->FrameKey,
@@ -73,9 +73,9 @@ class Module3Test : public form1test::MainWindowFixture {
 // ---------------------------------------------------------------------------
 // Animation lists.
 
-TEST_F(Module3Test, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
+TEST_F(AnimationsAndTourTest, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
   run();
-  panel::frmOptions& p = panel();
+  panel::ControlPanel& p = panel();
   for (QComboBox* box : {p.Combo4, p.ActAgentctCom}) {
     SCOPED_TRACE(box->objectName().toStdString());
     EXPECT_EQ(items(box), help::animationNames());
@@ -91,24 +91,24 @@ TEST_F(Module3Test, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
   EXPECT_EQ(unique.removeDuplicates(), 0);
 }
 
-TEST_F(Module3Test, EveryCallReplacesTheListsAndWhatTheUserTyped) {
+TEST_F(AnimationsAndTourTest, EveryCallReplacesTheListsAndWhatTheUserTyped) {
   run();
   panel().Combo4->setEditText("MyOwn");
   panel().ActAgentctCom->setCurrentIndex(5);
-  character::Form1::services().redolist();
-  character::Form1::services().redolist();
+  character::MainWindow::services().redolist();
+  character::MainWindow::services().redolist();
   for (QComboBox* box : {panel().Combo4, panel().ActAgentctCom}) {
     EXPECT_EQ(box->count(), 75);
     EXPECT_EQ(box->currentText(), "RestPose");
   }
 }
 
-TEST_F(Module3Test, ACallWithThePanelClosedLoadsItHidden) {
+TEST_F(AnimationsAndTourTest, ACallWithThePanelClosedLoadsItHidden) {
   run();
   panel().close();
   ASSERT_TRUE(testing_support::pumpUntil([] { return panel::loadedPanel() == nullptr; }, 10000));
   help::redolist();
-  panel::frmOptions* p = panel::loadedPanel();
+  panel::ControlPanel* p = panel::loadedPanel();
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->isVisible());
   EXPECT_EQ(p->Combo4->count(), 75);
@@ -118,7 +118,7 @@ TEST_F(Module3Test, ACallWithThePanelClosedLoadsItHidden) {
 // ---------------------------------------------------------------------------
 // The tour.
 
-TEST_F(Module3Test, TourSpeaksAndTurnsThePagesInOrder) {
+TEST_F(AnimationsAndTourTest, TourSpeaksAndTurnsThePagesInOrder) {
   EnvGuard site("KELMORI_WEBSITE", QByteArray("https://www.example.org"));
   run();
   character()->hide();
@@ -158,7 +158,7 @@ TEST_F(Module3Test, TourSpeaksAndTurnsThePagesInOrder) {
   EXPECT_EQ(panel().Combo4->count(), 75);
 }
 
-TEST_F(Module3Test, AVisibleCharacterIsNotAskedToShowItself) {
+TEST_F(AnimationsAndTourTest, AVisibleCharacterIsNotAskedToShowItself) {
   run();
   ASSERT_TRUE(character()->visible());
   help::tutorshow();
@@ -166,7 +166,7 @@ TEST_F(Module3Test, AVisibleCharacterIsNotAskedToShowItself) {
   EXPECT_EQ(said().size(), 42);
 }
 
-TEST_F(Module3Test, ThePasswordOfTheControlPanelIsAskedAndAWrongAnswerKeepsItShut) {
+TEST_F(AnimationsAndTourTest, ThePasswordOfTheControlPanelIsAskedAndAWrongAnswerKeepsItShut) {
   run();
   setKey("sysklpassenabled", "1");
   setKey("sysklpass", platform::hashPassword("open sesame"));
@@ -180,7 +180,7 @@ TEST_F(Module3Test, ThePasswordOfTheControlPanelIsAskedAndAWrongAnswerKeepsItShu
   EXPECT_EQ(said().size(), 42);
 }
 
-TEST_F(Module3Test, APanelClosedDuringTheTourIsUsedHiddenAndEndsMinimised) {
+TEST_F(AnimationsAndTourTest, APanelClosedDuringTheTourIsUsedHiddenAndEndsMinimised) {
   run();
   onPause = [](int n) {
     if (n == 5) panel::panelForm().close();
@@ -188,7 +188,7 @@ TEST_F(Module3Test, APanelClosedDuringTheTourIsUsedHiddenAndEndsMinimised) {
   help::tutorshow();
   EXPECT_EQ(pageAtPause[3], "FrameSetup");
   EXPECT_EQ(pageAtPause[5], "");  // closed: loaded again hidden
-  panel::frmOptions* p = panel::loadedPanel();
+  panel::ControlPanel* p = panel::loadedPanel();
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->isVisible());
   EXPECT_TRUE(p->windowState() & Qt::WindowMinimized);
@@ -197,7 +197,7 @@ TEST_F(Module3Test, APanelClosedDuringTheTourIsUsedHiddenAndEndsMinimised) {
   EXPECT_EQ(said().size(), 42);
 }
 
-TEST_F(Module3Test, QuittingDuringAPauseEndsTheTour) {
+TEST_F(AnimationsAndTourTest, QuittingDuringAPauseEndsTheTour) {
   run();
   onPause = [](int n) {
     if (n == 3) core::appState().Quitting = true;

@@ -11,10 +11,10 @@
 #include "../character/support/MainWindowFixture.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
-#include "core/Module1.h"
-#include "core/Moduleenc.h"
-#include "lock/Form6.h"
+#include "core/ErrorTrail.h"
+#include "core/Utilities.h"
+#include "core/PasswordScrambler.h"
+#include "lock/LockWindow.h"
 #include "platform/InputGrab.h"
 #include "platform/PasswordHash.h"
 
@@ -26,7 +26,7 @@ class LockTest : public form1test::MainWindowFixture {
  protected:
   LockTest() {
     lock::provideLockForm();
-    character::Form1::services().dispatch = [this](character::Form1&, const agent::UserInput& in) {
+    character::MainWindow::services().dispatch = [this](character::MainWindow&, const agent::UserInput& in) {
       dispatched << in.name;
     };
   }
@@ -35,30 +35,30 @@ class LockTest : public form1test::MainWindowFixture {
   void setPasswords(const QString& typed, const QString& voice) {
     setKey("syspassenabled", "1");
     setKey("systextpass", typed.isNull() ? QString(" ") : platform::hashPassword(typed));
-    setKey("sysvoicepass", voice.isNull() ? QString(" ") : core::Moduleenc::EnigmaEncrypt(voice));
+    setKey("sysvoicepass", voice.isNull() ? QString(" ") : core::PasswordScrambler::EnigmaEncrypt(voice));
   }
-  character::Form1* run() {
+  character::MainWindow* run() {
     setKey("personality", "0");
     setKey("listenalways", "0");
-    character::Form1* w = start();
+    character::MainWindow* w = start();
     host->runQueue();
     host->clearLog();
     return w;
   }
   // Says "secure computer" the way the task pane and the voice command do.
-  lock::Form6* secure(character::Form1* w) {
+  lock::LockWindow* secure(character::MainWindow* w) {
     try {
       w->voiceSecurity();
     } catch (const core::VbError&) {
     }
     host->runQueue();
-    return dynamic_cast<lock::Form6*>(core::loadedForm("Form6"));
+    return dynamic_cast<lock::LockWindow*>(core::loadedForm("Form6"));
   }
   bool mainVisible() const { return character() && character()->visible(); }
   void expectEverythingBack() {
     EXPECT_EQ(core::loadedForm("Form6"), nullptr);
     EXPECT_FALSE(grab->grabbed());
-    EXPECT_GE(core::Module1::mouseDisplayCounter(), 0);
+    EXPECT_GE(core::Utilities::mouseDisplayCounter(), 0);
     EXPECT_EQ(host->character("Character2"), nullptr);
     EXPECT_FALSE(core::appState().VoiceLockActive);
     EXPECT_TRUE(mainVisible());
@@ -81,7 +81,7 @@ TEST_F(LockTest, RefusesToLockWithoutBothPasswordsAndSaysWhy) {
       {"neither (unticked, then ticked without a save)", QString(), QString()},
       {"a voice password of blanks", "Secret1", "   "},
   };
-  character::Form1* w = run();
+  character::MainWindow* w = run();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs->asked.clear();
@@ -104,7 +104,7 @@ TEST_F(LockTest, ALockThatFailsHalfWayIsUndoneCompletely) {
       {"the keyboard stays with another program", [this] { grab->failing = true; }, "The screen could not be locked"},
       {"the lock character does not load", [this] { host->failNextLoad(agent::err::FileNotFound); }, "Cannot load character"},
   };
-  character::Form1* w = run();
+  character::MainWindow* w = run();
   setPasswords("Secret1", "open sesame");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,13 +119,13 @@ TEST_F(LockTest, ALockThatFailsHalfWayIsUndoneCompletely) {
 }
 
 TEST_F(LockTest, TheSpokenPasswordUnlocksAndNothingElseRunsMeanwhile) {
-  character::Form1* w = run();
+  character::MainWindow* w = run();
   setPasswords("Secret1", "open sesame");
-  lock::Form6* f = secure(w);
+  lock::LockWindow* f = secure(w);
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(grab->grabbed());
-  EXPECT_LT(core::Module1::mouseDisplayCounter(), 0);
+  EXPECT_LT(core::Utilities::mouseDisplayCounter(), 0);
   EXPECT_TRUE(core::appState().VoiceLockActive);
   EXPECT_FALSE(mainVisible());
   auto lockCharacter = host->character("Character2");
@@ -167,9 +167,9 @@ TEST_F(LockTest, TheSpokenPasswordUnlocksAndNothingElseRunsMeanwhile) {
 }
 
 TEST_F(LockTest, TheTypedPasswordIsCheckedAtEachTickOfTheCountdown) {
-  character::Form1* w = run();
+  character::MainWindow* w = run();
   setPasswords("Secret1", "open sesame");
-  lock::Form6* f = secure(w);
+  lock::LockWindow* f = secure(w);
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->Text1->isEnabled());
   // Any key but Enter changes nothing.
@@ -210,9 +210,9 @@ TEST_F(LockTest, TheTypedPasswordIsCheckedAtEachTickOfTheCountdown) {
 }
 
 TEST_F(LockTest, TheCountdownRunsOutAndTheNoticeLineStartsItWithoutListening) {
-  character::Form1* w = run();
+  character::MainWindow* w = run();
   setPasswords("Secret1", "open sesame");
-  lock::Form6* f = secure(w);
+  lock::LockWindow* f = secure(w);
   ASSERT_NE(f, nullptr);
   QTest::mouseClick(f->Label1, Qt::LeftButton);
   EXPECT_TRUE(f->Text1->isEnabled());

@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 
 #include "../character/support/KelmoriRun.h"
-#include "core/Moduleenc.h"
+#include "core/PasswordScrambler.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
 
@@ -175,7 +175,7 @@ class LockE2E : public ::testing::Test {
                {"Setup", "personality", "0"},
                {"Setup", "syspassenabled", "1"},
                {"Setup", "systextpass", platform::hashPassword("Secret1")},
-               {"Setup", "sysvoicepass", core::Moduleenc::EnigmaEncrypt("purple elephant")}});
+               {"Setup", "sysvoicepass", core::PasswordScrambler::EnigmaEncrypt("purple elephant")}});
     ASSERT_TRUE(run.start(x.display()));
   }
   QString log() const { return run.logLines().join(u'\n'); }

@@ -15,7 +15,7 @@ namespace {
 class PanelCharacter : public PanelFixture {
  protected:
   PanelCharacter() { writeIni(fullSettings()); }
-  panel::frmOptions& ready() {
+  panel::ControlPanel& ready() {
     auto& p = panel();
     core::appState().MainWindowLoaded = true;
     host->runQueue();

@@ -5,7 +5,7 @@
 
 #include "commands/CommandStore.h"
 #include "controls/XpBs.h"
-#include "core/frmUnloading.h"
+#include "core/PleaseWaitWindow.h"
 #include <QApplication>
 #include "panel/PanelScript.h"
 #include <QDir>
@@ -16,7 +16,7 @@ using commands::Section;
 
 namespace {
 
-using Fill = std::function<void(panel::frmOptions&, const QString& folder)>;
+using Fill = std::function<void(panel::ControlPanel&, const QString& folder)>;
 
 struct NewCommand {
   const char* name;
@@ -24,7 +24,7 @@ struct NewCommand {
   Section section;
   QStringList record;  // the stored fields, in the section's order
   const char* confirmation;
-  std::function<bool(panel::frmOptions&)> pageReset;
+  std::function<bool(panel::ControlPanel&)> pageReset;
 };
 
 class PanelCommands : public PanelFixture {
@@ -38,7 +38,7 @@ const QString kSpaced = QStringLiteral("/my tools/run me");
 std::vector<NewCommand> newCommands() {
   return {
       {"program",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text3->setText(QStringLiteral("xterm"));
          p.Text24->setText(QStringLiteral("-e top"));
          p.Check1->setValue(1);
@@ -49,12 +49,12 @@ std::vector<NewCommand> newCommands() {
        {QStringLiteral("Terminal"), QStringLiteral("xterm -e top"), QStringLiteral("[open] [terminal]"),
         QStringLiteral("True")},
        " I have saved a new program! thanks!",
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          return p.Text3->text().isEmpty() && p.Text24->text().isEmpty() && !p.Text1->isEnabled() &&
                 p.List1->isEnabled() && p.Frame2->isEnabled() && p.Check1->Value() == 1;
        }},
       {"program path with blanks",
-       [](panel::frmOptions& p, const QString& folder) {
+       [](panel::ControlPanel& p, const QString& folder) {
          p.Text3->setText(folder + kSpaced);
          p.Text1->setText(QStringLiteral("[run me]"));
          p.Text4->setText(QStringLiteral("Runner"));
@@ -65,7 +65,7 @@ std::vector<NewCommand> newCommands() {
        " I have saved a new program! thanks!",
        nullptr},
       {"keystroke",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text12->setText(QStringLiteral("Beam"));
          p.Text6->setText(QStringLiteral("BEAM ME UP{ENTER 5}"));
          p.Text5->setText(QStringLiteral("(beam|send)(me)"));
@@ -74,9 +74,9 @@ std::vector<NewCommand> newCommands() {
        {QStringLiteral("Beam"), QStringLiteral("BEAM ME UP{ENTER 5}"), QStringLiteral("(beam|send) (me)"),
         QStringLiteral("False")},
        " I have saved a new key command! thanks!",
-       [](panel::frmOptions& p) { return p.Text12->text().isEmpty() && p.Text6->text().isEmpty(); }},
+       [](panel::ControlPanel& p) { return p.Text12->text().isEmpty() && p.Text6->text().isEmpty(); }},
       {"web site",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text13->setText(QStringLiteral("Example"));
          p.Text11->setText(QStringLiteral("www.example.org"));
          p.Text10->setText(QStringLiteral("[show][example][site]"));
@@ -84,9 +84,9 @@ std::vector<NewCommand> newCommands() {
        Section::WebSites,
        {QStringLiteral("Example"), QStringLiteral("http://www.example.org"), QStringLiteral("[show] [example][site]")},
        " I have saved a new web command! thanks!",
-       [](panel::frmOptions& p) { return p.Text11->text().isEmpty() && p.Text10->text().isEmpty(); }},
+       [](panel::ControlPanel& p) { return p.Text11->text().isEmpty() && p.Text10->text().isEmpty(); }},
       {"contact",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text15->setText(QStringLiteral("Bob"));
          p.Text16->setText(QStringLiteral("[bob]"));
          p.Text14->setText(QStringLiteral("555 0100"));
@@ -97,9 +97,9 @@ std::vector<NewCommand> newCommands() {
        {QStringLiteral("555 0100"), QStringLiteral("Bob"), QStringLiteral("[bob]"), QString(), QString(),
         QStringLiteral("Springfield"), QString(), QString(), QStringLiteral("bob@example.org")},
        " DataBase entry was successful!",
-       [](panel::frmOptions& p) { return p.Text15->text().isEmpty() && p.DBEMail->text().isEmpty(); }},
+       [](panel::ControlPanel& p) { return p.Text15->text().isEmpty() && p.DBEMail->text().isEmpty(); }},
       {"spoken reply over two lines (each line break stored as a blank)",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text25->setText(QStringLiteral("[how][are you]"));
          p.Text26->setPlainText(QStringLiteral("Fine,\nthanks."));
          p.Combo2->setCurrentText(QStringLiteral("Yes"));
@@ -112,13 +112,13 @@ std::vector<NewCommand> newCommands() {
        {QStringLiteral("[how] [are you]"), QStringLiteral("Fine, thanks."), QStringLiteral("True"),
         QStringLiteral("Wave"), QStringLiteral("30000"), QStringLiteral("120"), QStringLiteral("200")},
        " Retorio entry was successful!",
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          return p.Text25->text().isEmpty() && p.Combo2->currentText() == QLatin1String("No") &&
                 p.Combo4->currentText() == QLatin1String("RestPose") && p.Slider1->value() == 65535 &&
                 p.Slider2->value() == 50 && p.Slider3->value() == 156;
        }},
       {"cartoon",
-       [](panel::frmOptions& p, const QString& folder) {
+       [](panel::ControlPanel& p, const QString& folder) {
          p.Text28->setText(QStringLiteral("Show"));
          p.Text27->setText(QStringLiteral("[play show]"));
          p.Text29->setText(folder + QStringLiteral("/scripts/show.ztk"));
@@ -126,7 +126,7 @@ std::vector<NewCommand> newCommands() {
        Section::CartoonScripts,
        {QStringLiteral("Show"), QStringLiteral("[play show]"), QStringLiteral("%F/scripts/show.ztk")},
        " Your New Cartoon Script Was Added To My Voice Commands!. Thanks!",
-       [](panel::frmOptions& p) { return p.Text28->text().isEmpty() && !p.Text27->isEnabled(); }},
+       [](panel::ControlPanel& p) { return p.Text28->text().isEmpty() && !p.Text27->isEnabled(); }},
   };
 }
 
@@ -167,13 +167,13 @@ struct Refusal {
 TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
   const Refusal cases[] = {
       {"program without phrase",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text3->setText(QStringLiteral("xterm"));
          p.Text4->setText(QStringLiteral("T"));
        },
        " Hey! You have to enter a voice command for this program first. before I can save it!"},
       {"program without menu choice",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text3->setText(QStringLiteral("xterm"));
          p.Text1->setText(QStringLiteral("[t]"));
          p.Text4->setText(QStringLiteral("T"));
@@ -184,51 +184,51 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
        },
        " You have to select yes or no for show program on menu."},
       {"program without name",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text3->setText(QStringLiteral("xterm"));
          p.Text1->setText(QStringLiteral("[t]"));
        },
        " You forgot to enter a program name!"},
       {"keystroke without phrase",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text12->setText(QStringLiteral("K"));
          p.Text6->setText(QStringLiteral("{ENTER}"));
        },
        " key entry unsuccessful!"},
       {"keystroke without keys",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text12->setText(QStringLiteral("K"));
          p.Text5->setText(QStringLiteral("[k]"));
        },
        " hey! you must type a key to send with this command"},
       {"web without name",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text10->setText(QStringLiteral("[w]"));
          p.Text11->setText(QStringLiteral("http://x.org"));
        },
        " Web entry unsuccessful!"},
       {"web with only the prefix",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text10->setText(QStringLiteral("[w]"));
          p.Text13->setText(QStringLiteral("W"));
          p.Text11->setText(QStringLiteral("http://"));
        },
        " sorry! , You Must first enter a web site URL for this command. before I can add it!"},
-      {"contact without name", [](panel::frmOptions& p, const QString&) { p.Text16->setText(QStringLiteral("[c]")); },
+      {"contact without name", [](panel::ControlPanel& p, const QString&) { p.Text16->setText(QStringLiteral("[c]")); },
        " You must enter a name for this Database entry, or I can not save it!"},
-      {"reply without text", [](panel::frmOptions& p, const QString&) { p.Text25->setText(QStringLiteral("[r]")); },
+      {"reply without text", [](panel::ControlPanel& p, const QString&) { p.Text25->setText(QStringLiteral("[r]")); },
        " You must enter Text for me to speak for this command."},
       {"reply without animation",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text25->setText(QStringLiteral("[r]"));
          p.Text26->setPlainText(QStringLiteral("hi"));
          p.Combo4->setCurrentText(QString());
        },
        " You must enter a animation for me to play for this command."},
-      {"cartoon without phrase", [](panel::frmOptions& p, const QString&) { p.Text28->setText(QStringLiteral("C")); },
+      {"cartoon without phrase", [](panel::ControlPanel& p, const QString&) { p.Text28->setText(QStringLiteral("C")); },
        " You must enter a voice command for this cartoon script."},
       {"cartoon without script",
-       [](panel::frmOptions& p, const QString&) {
+       [](panel::ControlPanel& p, const QString&) {
          p.Text28->setText(QStringLiteral("C"));
          p.Text27->setText(QStringLiteral("[c]"));
        },
@@ -290,7 +290,7 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
   EXPECT_TRUE(p.XpBs1->isEnabled());
   EXPECT_EQ(p.cursor().shape(), Qt::ArrowCursor);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(!core::frmUnloading::current() || !core::frmUnloading::current()->isVisible());
+  EXPECT_TRUE(!core::PleaseWaitWindow::current() || !core::PleaseWaitWindow::current()->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -30,7 +30,7 @@ class PanelDictation : public PanelFixture {
     host->clearLog();
   }
   // Closing unloads the panel; the next panel() loads it again.
-  void closePanel(panel::frmOptions& p) {
+  void closePanel(panel::ControlPanel& p) {
     p.close();
     ASSERT_TRUE(testing_support::pumpUntil([] { return panel::loadedPanel() == nullptr; }, 5000));
   }

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "panel/Favourites.h"
-#include "panel/frm_Menu3.h"
+#include "panel/WebSiteMenuHolder.h"
 #include "support/PanelFixture.h"
 
 using namespace paneltest;
@@ -235,7 +235,7 @@ TEST_F(PanelFavourites, TreeFromEverySourceAndAChosenSiteFillsTheWebPage) {
   // fills the boxes without storing anything.
   const QByteArray settings = readAll(ini());
   p.Text10->setText(QStringLiteral("[read mail]"));
-  auto* menu = core::formAs<panel::frm_Menu3>(QStringLiteral("frm_Menu3"));
+  auto* menu = core::formAs<panel::WebSiteMenuHolder>(QStringLiteral("frm_Menu3"));
   ASSERT_NE(menu, nullptr);
   for (QTreeWidgetItem* notSite : {root, root->child(0), root->child(0)->child(0), root->child(2)}) {
     p.TreeView1_NodeClick(notSite);

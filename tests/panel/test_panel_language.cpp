@@ -4,7 +4,7 @@
 #include "support/PanelFixture.h"
 #include "controls/ChameleonButton.h"
 #include "controls/XpBs.h"
-#include "core/CLang.h"
+#include "core/Language.h"
 
 using namespace paneltest;
 
@@ -15,7 +15,7 @@ class PanelLanguage : public PanelFixture {
   void TearDown() override {
     // Later tests run without a language file.
     QFile::remove(folder.file(QStringLiteral("_lang.dat")));
-    core::CLang::LOAD_LANGUAGE_FILE();
+    core::Language::LOAD_LANGUAGE_FILE();
   }
 };
 
@@ -38,9 +38,9 @@ TEST_F(PanelLanguage, ButtonCaptionsAndTooltipsApplyAndABadRecordIsReportedAlone
           record("chameleonButton1", "Durchsuchen") +  // records after the bad ones still apply
           record("chameleonButton13", "Gr\xc3\xb6\xc3\x9f" "e und Lage sichern", "Merkt sich Gr\xc3\xb6\xc3\x9f" "e") +
           record("Label1", "Im Men\xc3\xbc der Figur?") + "[---END FORM---]\r\n");
-  core::CLang::LOAD_LANGUAGE_FILE();
+  core::Language::LOAD_LANGUAGE_FILE();
 
-  panel::frmOptions& p = panel();
+  panel::ControlPanel& p = panel();
   EXPECT_EQ(p.windowTitle(), QStringLiteral("Kelmora - Systemsteuerung"));
   EXPECT_EQ(p.XpBs1->Caption(), QStringLiteral("Speichern"));
   EXPECT_EQ(p.XpBs1->toolTip(), QString::fromUtf8("Alle \xc3\x84nderungen speichern"));

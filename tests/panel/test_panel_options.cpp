@@ -9,7 +9,7 @@
 #include "TestHelpers.h"
 #include "controls/Accessibility.h"
 #include "controls/KeyPalette.h"
-#include "core/Module1.h"
+#include "core/Utilities.h"
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "support/PanelFixture.h"
@@ -30,8 +30,8 @@ struct OptionCase {
   const char* box;
   const char* key;
   // What else ticking / unticking did (null: nothing to check).
-  std::function<bool(PanelOptions&, panel::frmOptions&)> ticked;
-  std::function<bool(PanelOptions&, panel::frmOptions&)> unticked;
+  std::function<bool(PanelOptions&, panel::ControlPanel&)> ticked;
+  std::function<bool(PanelOptions&, panel::ControlPanel&)> unticked;
 };
 
 TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
@@ -52,30 +52,30 @@ TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
       {"Check12", "checkmails", nullptr, nullptr},
       {"Check13", "enableshutdown", nullptr, nullptr},
       {"Check14", "mainmin", nullptr, nullptr},
-      {"Check18", "Helpprompts", [](PanelOptions&, panel::frmOptions&) { return true; }, nullptr},
+      {"Check18", "Helpprompts", [](PanelOptions&, panel::ControlPanel&) { return true; }, nullptr},
       {"Check7", "Load on winstart",
-       [&](PanelOptions&, panel::frmOptions& p) {
+       [&](PanelOptions&, panel::ControlPanel& p) {
          const QString entry = QString::fromUtf8(testing_support::readAll(autostart));
          return p.MailSettingsChanged && entry.contains(QStringLiteral("Exec=")) &&
                 entry.contains(QStringLiteral("kelmori"));
        },
-       [&](PanelOptions&, panel::frmOptions& p) { return p.MailSettingsChanged && !QFile::exists(autostart); }},
+       [&](PanelOptions&, panel::ControlPanel& p) { return p.MailSettingsChanged && !QFile::exists(autostart); }},
       {"Check8", "checkpop",
-       [](PanelOptions&, panel::frmOptions& p) { return p.Text8->isEnabled() && p.Check12->isEnabled(); },
-       [](PanelOptions&, panel::frmOptions& p) { return !p.Text19->isEnabled() && !p.Check12->isEnabled(); }},
+       [](PanelOptions&, panel::ControlPanel& p) { return p.Text8->isEnabled() && p.Check12->isEnabled(); },
+       [](PanelOptions&, panel::ControlPanel& p) { return !p.Text19->isEnabled() && !p.Check12->isEnabled(); }},
       {"Check15", "listenalways",
-       [&](PanelOptions&, panel::frmOptions& p) {
+       [&](PanelOptions&, panel::ControlPanel& p) {
          return link->listenTimer && link->listeningIconOn && core::appState().ContinuousListening &&
                 !p.Check9->isEnabled() && p.Check9->Value() == 0 && hasCommand("startlisten") &&
                 hasCommand("stoplisten") && key(QStringLiteral("hideballon")) == QLatin1String("0") &&
                 !forgetsHeard();
        },
-       [&](PanelOptions&, panel::frmOptions& p) {
+       [&](PanelOptions&, panel::ControlPanel& p) {
          return !link->listenTimer && !link->listeningIconOn && !core::appState().ContinuousListening &&
                 p.Check9->isEnabled() && !hasCommand("startlisten") && !hasCommand("stoplisten") && forgetsHeard();
        }},
-      {"Check17", "personality", [&](PanelOptions&, panel::frmOptions&) { return link->chatterTimer; },
-       [&](PanelOptions&, panel::frmOptions&) { return !link->chatterTimer; }},
+      {"Check17", "personality", [&](PanelOptions&, panel::ControlPanel&) { return link->chatterTimer; },
+       [&](PanelOptions&, panel::ControlPanel&) { return !link->chatterTimer; }},
   };
   for (const OptionCase& c : cases) setKey(QString::fromUtf8(c.key), QStringLiteral("0"));
   core::appState().MainWindowLoaded = true;
@@ -139,7 +139,7 @@ TEST_F(PanelOptions, UntickingThePasswordOptionsClearsTheirStoredPasswords) {
 // it, with the user's copies, before the switch is stored.
 TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
   ASSERT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("users"))));
-  const QString user = core::Module1::UserName();
+  const QString user = core::Utilities::UserName();
   auto& p = panel();
   spoken();
   p.Check16->click();

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <functional>
 
-#include "core/Moduleenc.h"
+#include "core/PasswordScrambler.h"
 #include "panel/StoredPasswords.h"
 #include "platform/PasswordHash.h"
 #include "support/PanelFixture.h"
@@ -22,13 +22,13 @@ Check hashOf(const QString& pw) {
   return [pw](const QString& s) { return platform::isPasswordHash(s) && platform::verifyPassword(s, pw); };
 }
 Check scrambled(const QString& pw) {
-  return [pw](const QString& s) { return s != pw && core::Moduleenc::EnigmaDecrypt(s) == pw; };
+  return [pw](const QString& s) { return s != pw && core::PasswordScrambler::EnigmaDecrypt(s) == pw; };
 }
 
 struct PasswordCase {
   const char* name;
   std::vector<std::pair<const char*, QString>> stored;  // [Setup] before the load
-  std::function<void(panel::frmOptions&)> act;
+  std::function<void(panel::ControlPanel&)> act;
   std::map<QString, Check> changed;  // exactly these keys change
   bool failureSpoken = false;
   bool secretServiceRunning = false;
@@ -53,7 +53,7 @@ std::vector<PasswordCase> cases() {
   return {
       {"panel password typed",
        {},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Check19->setValue(1);
          p.Text31->setText(QStringLiteral("open sesame"));
        },
@@ -62,14 +62,14 @@ std::vector<PasswordCase> cases() {
       {"panel password ticked but empty",
        {{"syspassenabled", QStringLiteral("1")}, {"systextpass", QStringLiteral("$argon2id$x")},
         {"sysvoicepass", QStringLiteral("abc")}},
-       [](panel::frmOptions& p) { p.Check19->setValue(1); },
+       [](panel::ControlPanel& p) { p.Check19->setValue(1); },
        {{QStringLiteral("syspassenabled"), is(QStringLiteral("0"))},
         {QStringLiteral("systextpass"), is(QStringLiteral(" "))},
         {QStringLiteral("sysvoicepass"), is(QStringLiteral(" "))}},
        true},
       {"lock passwords typed",
        {},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Check10->setValue(1);
          p.Text7->setText(QStringLiteral("typed pw"));
          p.Text21->setText(QStringLiteral("open the door"));
@@ -79,7 +79,7 @@ std::vector<PasswordCase> cases() {
         {QStringLiteral("sysvoicepass"), scrambled(QStringLiteral("open the door"))}}},
       {"one lock password missing",
        {},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Check10->setValue(1);
          p.Text7->setText(QStringLiteral("typed pw"));
        },
@@ -87,16 +87,16 @@ std::vector<PasswordCase> cases() {
        true},
       {"untouched panel password keeps the stored one",
        {{"sysklpassenabled", QStringLiteral("1")}, {"sysklpass", platform::hashPassword(QStringLiteral("kept"))}},
-       [](panel::frmOptions&) {},
+       [](panel::ControlPanel&) {},
        {}},
       {"only the voice password changed",
        {{"syspassenabled", QStringLiteral("1")}, {"systextpass", platform::hashPassword(QStringLiteral("kept"))},
-        {"sysvoicepass", core::Moduleenc::EnigmaEncrypt(QStringLiteral("old words"))}},
-       [](panel::frmOptions& p) { p.Text21->setText(QStringLiteral("new words")); },
+        {"sysvoicepass", core::PasswordScrambler::EnigmaEncrypt(QStringLiteral("old words"))}},
+       [](panel::ControlPanel& p) { p.Text21->setText(QStringLiteral("new words")); },
        {{QStringLiteral("sysvoicepass"), scrambled(QStringLiteral("new words"))}}},
       {"options unticked: edited boxes store nothing",
        {},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Text7->setText(QStringLiteral("a"));
          p.Text21->setText(QStringLiteral("b"));
          p.Text31->setText(QStringLiteral("c"));
@@ -104,7 +104,7 @@ std::vector<PasswordCase> cases() {
        {}},
       {"mail account without a Secret Service",
        {{"checkpop", QStringLiteral("1")}},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Text8->setText(QStringLiteral("pop.example.org"));
          p.Text9->setText(QStringLiteral("alice"));
          p.Text19->setText(QStringLiteral("mail pw"));
@@ -116,7 +116,7 @@ std::vector<PasswordCase> cases() {
         {QStringLiteral("checkmin"), is(QStringLiteral("1"))}}},
       {"mail account with a Secret Service",
        {{"checkpop", QStringLiteral("1")}},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Text8->setText(QStringLiteral("pop.example.org"));
          p.Text9->setText(QStringLiteral("alice"));
          p.Text19->setText(QStringLiteral("mail pw"));
@@ -128,7 +128,7 @@ std::vector<PasswordCase> cases() {
        [](panel::MemoryMailSecret& s) { return s.kept == QStringLiteral("mail pw"); }},
       {"mail account while mail checking is off",
        {},
-       [](panel::frmOptions& p) {
+       [](panel::ControlPanel& p) {
          p.Text8->setText(QStringLiteral("pop.example.org"));
          p.Text9->setText(QStringLiteral("alice"));
          p.Text19->setText(QStringLiteral("mail pw"));
@@ -196,7 +196,7 @@ TEST_F(PanelSave, TheStoredMailPasswordIsWhatTheMainWindowReads) {
 
 TEST_F(PanelSave, AnUntouchedMailPasswordIsKeptWhenTheAccountChanges) {
   setKey(QStringLiteral("checkpop"), QStringLiteral("1"));
-  setKey(QStringLiteral("poppassword"), core::Moduleenc::EnigmaEncrypt(QStringLiteral("kept pw")));
+  setKey(QStringLiteral("poppassword"), core::PasswordScrambler::EnigmaEncrypt(QStringLiteral("kept pw")));
   auto& p = panel();
   p.Text8->setText(QStringLiteral("pop2.example.org"));
   p.Text9->setText(QStringLiteral("carol"));
@@ -222,9 +222,9 @@ TEST_F(PanelSave, StoredPasswordsAreCheckedAgainstTheirHashAndOldFormsUpgradedOn
   const Case cases[] = {
       {"hash, right", platform::hashPassword(QStringLiteral("pw one")), QStringLiteral("pw one"), true, false},
       {"hash, wrong case", platform::hashPassword(QStringLiteral("pw one")), QStringLiteral("PW ONE"), false, false},
-      {"scrambled, right", core::Moduleenc::EnigmaEncrypt(QStringLiteral("old pw")), QStringLiteral("old pw"), true,
+      {"scrambled, right", core::PasswordScrambler::EnigmaEncrypt(QStringLiteral("old pw")), QStringLiteral("old pw"), true,
        true},
-      {"scrambled, wrong", core::Moduleenc::EnigmaEncrypt(QStringLiteral("old pw")), QStringLiteral("old"), false,
+      {"scrambled, wrong", core::PasswordScrambler::EnigmaEncrypt(QStringLiteral("old pw")), QStringLiteral("old"), false,
        false},
       {"cleared", QStringLiteral(" "), QStringLiteral(" "), false, false},
       {"cleared, empty typed", QStringLiteral(" "), QString(), false, false},

@@ -19,7 +19,7 @@ namespace {
 class PanelTools : public PanelFixture {
  protected:
   PanelTools() { writeIni(fullSettings()); }
-  panel::frmOptions& ready() {
+  panel::ControlPanel& ready() {
     auto& p = panel();
     host->runQueue();
     host->clearLog();

@@ -13,7 +13,7 @@
 
 #include "TestHelpers.h"
 #include "Xvfb.h"
-#include "core/Module1.h"
+#include "core/Utilities.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(Install, FreshUserGetsAProgramFolderFromTheInstalledDefaultsAndIsGreeted) {
   EXPECT_TRUE(QFileInfo(folder + "/Chars/Peedy.acs").isFile());
   EXPECT_EQ(QFileInfo(folder + "/kelmori.ini").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
       << "the user's settings are theirs alone";
-  EXPECT_EQ(readAll(folder + "/install.dat"), core::Module1::UserName().toLocal8Bit() + "\r\n");
+  EXPECT_EQ(readAll(folder + "/install.dat"), core::Utilities::UserName().toLocal8Bit() + "\r\n");
   first->kill();
   first->waitForFinished(10000);
 }

@@ -12,16 +12,16 @@
 #include <unistd.h>
 
 #include "TestHelpers.h"
-#include "core/Class1.h"
-#include "core/Module1.h"
+#include "core/ComponentRegistration.h"
+#include "core/Utilities.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
-#include "setup/Form1.h"
-#include "setup/Form2.h"
+#include "setup/InstallerWindow.h"
+#include "setup/UninstallWindow.h"
 #include "setup/InstallMarker.h"
 #include "setup/UserRegistrations.h"
 #include "support/Klinstall.h"
@@ -39,7 +39,7 @@ class Klinstall : public ::testing::Test {
     QDir(folder_.file("install")).removeRecursively();
     platform::IniFile::clearCache();
   }
-  QByteArray me() const { return core::Module1::UserName().toLocal8Bit() + "\r\n"; }
+  QByteArray me() const { return core::Utilities::UserName().toLocal8Bit() + "\r\n"; }
 
   testing_support::ProgramFolder folder_;
   QTemporaryDir xdg_;
@@ -84,7 +84,7 @@ TEST_F(Klinstall, OnlyAReallyMissingComponentIsToldWithItsDebianPackage) {
     for (const QString& n : c.present) klinstall_test::writeStubInstaller(folder_.path(), n);
     for (const auto& [n, said] : c.failing) writeFailingCheck(folder_.path(), n, said);
     {
-      setup::Form1 form;
+      setup::InstallerWindow form;
       EXPECT_TRUE(form.Form_Load(false));
       EXPECT_TRUE(form.InstallRecorded);
       EXPECT_FALSE(form.isVisible()) << "the checks run without a window";
@@ -97,7 +97,7 @@ TEST_F(Klinstall, OnlyAReallyMissingComponentIsToldWithItsDebianPackage) {
     EXPECT_EQ(klinstall_test::installerRuns(folder_.path()).size(), c.present.size());
     EXPECT_EQ(readAll(folder_.file("install.dat")), me());
     // Exactly the name and CR LF.
-    EXPECT_EQ(readAll(folder_.file("install.dat")).size(), core::Module1::UserName().toLocal8Bit().size() + 2);
+    EXPECT_EQ(readAll(folder_.file("install.dat")).size(), core::Utilities::UserName().toLocal8Bit().size() + 2);
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(Klinstall, AMarkerThatCannotBeWrittenIsToldAndNotLeftBehind) {
   // A folder in the marker's place: the installation cannot be recorded.
   QDir().mkpath(folder_.file("install.dat/inside"));
   {
-    setup::Form1 form;
+    setup::InstallerWindow form;
     EXPECT_FALSE(form.Form_Load(false));
     EXPECT_FALSE(form.InstallRecorded);
   }
@@ -134,7 +134,7 @@ class Uninstall : public Klinstall {
     reg.set(platform::HKEY_CURRENT_USER, "Software\\Someone Else", "keep", "1");
     // The user's own file-manager action, in the file kelmori's joins.
     writeAll(thunarFile(), kUserActions);
-    core::Class1().Register("kelmoritm.dll");
+    core::ComponentRegistration().Register("kelmoritm.dll");
     ASSERT_TRUE(QFile::exists(core::contextMenuEntryPath()));
     ASSERT_TRUE(QFile::exists(platform::autostartEntryPath()));
     writeAll(xdg_.path() + "/config/mimeapps.list",
@@ -186,7 +186,7 @@ class Uninstall : public Klinstall {
 
   // Clicks "Yes - Uninstall"; the exit code asked for, if any.
   std::optional<int> confirm() {
-    setup::Form2 form;
+    setup::UninstallWindow form;
     std::optional<int> ended;
     form.endNow = [&](int code) { ended = code; };
     form.Command1->click();
@@ -229,12 +229,12 @@ TEST_F(Uninstall, RefusedCasesChangeNothing) {
       {"someone else installed it", [](const QString& f) { writeAll(f + "/install.dat", "someone-else\r\n"); },
        "You Cannot Remove This Program To Remove Please Logon As someone-else", "Access Denied", std::nullopt},
       {"the name in another case",
-       [](const QString& f) { writeAll(f + "/install.dat", core::Module1::UserName().toUpper().toLocal8Bit() + "X\r\n"); },
+       [](const QString& f) { writeAll(f + "/install.dat", core::Utilities::UserName().toUpper().toLocal8Bit() + "X\r\n"); },
        "You Cannot Remove This Program To Remove Please Logon As ", "Access Denied", std::nullopt},
       {"no install.dat", [](const QString&) {}, "file not found install.dat", "Kelmora Speech Installer", 2},
       {"install.dat is a link",
        [](const QString& f) {
-         writeAll(f + "/elsewhere.txt", core::Module1::UserName().toLocal8Bit() + "\r\n");
+         writeAll(f + "/elsewhere.txt", core::Utilities::UserName().toLocal8Bit() + "\r\n");
          ::symlink(QFile::encodeName(f + "/elsewhere.txt").constData(), QFile::encodeName(f + "/install.dat").constData());
        },
        "File Access Error", "Kelmora Speech Installer", 1},
@@ -273,7 +273,7 @@ TEST_F(Uninstall, OnlyAKelmoriProgramFolderIsTouched) {
 TEST_F(Uninstall, NoChangesNothing) {
   writeAll(folder_.file("install.dat"), me());
   {
-    setup::Form2 form;
+    setup::UninstallWindow form;
     form.show();
     form.Command2->click();
   }

@@ -9,14 +9,14 @@
 #include <sys/stat.h>
 
 #include "TestHelpers.h"
-#include "core/Module1.h"
+#include "core/Utilities.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/RegistryDesktop.h"
 #include "platform/Service.h"
-#include "setup/Form2.h"
+#include "setup/UninstallWindow.h"
 #include "support/Klinstall.h"
 
 namespace {
@@ -65,7 +65,7 @@ class KlinstallE2E : public ::testing::Test {
     EXPECT_EQ(p->exitCode(), 0);
   }
   QByteArray marker() const { return readAll(folder_.file("install.dat")); }
-  QByteArray me() const { return core::Module1::UserName().toLocal8Bit() + "\r\n"; }
+  QByteArray me() const { return core::Utilities::UserName().toLocal8Bit() + "\r\n"; }
   QString socketPath() const { return runtime_.path() + "/kelmori/kelmori_APPLICATION_MUTEX.sock"; }
 
   testing_support::ProgramFolder folder_;
@@ -157,7 +157,7 @@ TEST_F(KlinstallE2E, UninstallAfterZantorSetupAndAKelmoriStartRemovesTheRegistra
   platform::ScopedService<platform::Launcher> l(platform::Launcher::createReal());
   platform::ScopedService<platform::Registry> r(platform::Registry::createReal());
   {
-    setup::Form2 form;
+    setup::UninstallWindow form;
     form.endNow = [](int code) { ADD_FAILURE() << "ended with " << code; };
     form.Command1->click();
   }

@@ -18,7 +18,7 @@
 #include "platform/Launcher.h"
 #include "platform/Service.h"
 #include "setup/UpdateFiles.h"
-#include "setup/frmMain.h"
+#include "setup/UpdaterWindow.h"
 #include "support/UpdateServer.h"
 
 namespace {
@@ -73,7 +73,7 @@ class Updater : public ::testing::Test {
   }
 
   // Clicks the state button and waits until `count` message boxes were shown.
-  bool clickAndWait(setup::frmMain& w, size_t count) {
+  bool clickAndWait(setup::UpdaterWindow& w, size_t count) {
     w.Command1->click();
     return pumpUntil([&] { return dialogs_->asked.size() >= count && !w.aDownloadFile1->running(); }, 60000);
   }
@@ -112,7 +112,7 @@ TEST_F(Updater, NewerSignedPackageIsStartedAndRecorded) {
   configure(server.base(), keys_->file("ca.pem"), "1.9");
   publish(server, "1.10", Tamper::None);
   dialogs_->answer(platform::AnswerYes);
-  setup::frmMain w;
+  setup::UpdaterWindow w;
   w.show();
   ASSERT_TRUE(clickAndWait(w, 2)) << dialogs_->messages().size();
   const auto& asked = dialogs_->asked;
@@ -135,7 +135,7 @@ TEST_F(Updater, NewerSignedPackageIsStartedAndRecorded) {
 
   // The same update is not offered again.
   dialogs_->asked.clear();
-  setup::frmMain again;
+  setup::UpdaterWindow again;
   ASSERT_TRUE(clickAndWait(again, 1));
   EXPECT_EQ(dialogs_->asked[0].text, "There is no new version on server!");
 }
@@ -160,7 +160,7 @@ TEST_P(UpdaterRefuses, WithItsMessageAndRunsNothing) {
   configure(server.base(), keys_->file(c.transport == Transport::UnknownAuthority ? "other.pem" : "ca.pem"));
   if (c.transport != Transport::VersionFileMissing) publish(server, c.version, c.tamper);
   dialogs_->answer(platform::AnswerYes);
-  setup::frmMain w;
+  setup::UpdaterWindow w;
   const size_t expected = c.packageFetched ? 2 : 1;
   ASSERT_TRUE(clickAndWait(w, expected));
   ASSERT_TRUE(pumpUntil([&] { return !w.aDownloadFile1->running(); }, 10000));
@@ -210,7 +210,7 @@ TEST_F(Updater, NoThenUpdateLaterAndAbortGoesBack) {
   configure(server.base(), keys_->file("ca.pem"));
   publish(server, "3.1", Tamper::None);
   dialogs_->answer(platform::AnswerNo);
-  setup::frmMain w;
+  setup::UpdaterWindow w;
   ASSERT_TRUE(clickAndWait(w, 1));
   EXPECT_EQ(w.state(), "BeginUpdate");
   EXPECT_EQ(w.Command1->text(), "Update");
@@ -228,7 +228,7 @@ TEST_F(Updater, AbortWhileCheckingReturnsToStart) {
   // What an updater ended in the middle of a download left goes at the next start.
   QDir().mkpath(folder_.file(".update-unchecked-a1b2c3"));
   testing_support::writeAll(folder_.file(".update-unchecked-a1b2c3/updatefile"), "half a package");
-  setup::frmMain w;
+  setup::UpdaterWindow w;
   EXPECT_EQ(leftovers(), "");
   EXPECT_EQ(w.state(), "GetNewVersionInfo");
   // A server that accepts and never answers.
@@ -270,7 +270,7 @@ TEST_P(UpdaterTooLong, IsRefusedBeforeMoreIsWritten) {
   if (c.announced) server.put(packagePath, big);
   configure(c.versionFile ? server.base() + "/endless" : server.base(), keys_->file("ca.pem"));
   dialogs_->answer(platform::AnswerYes);
-  setup::frmMain w;
+  setup::UpdaterWindow w;
   w.PackageMax = 1024 * 1024;
   const size_t expected = c.versionFile ? 1 : 2;
   ASSERT_TRUE(clickAndWait(w, expected)) << dialogs_->asked.size();

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 #include "../../editors/support/EditorFixture.h"
-#include "automation/Form15.h"
+#include "automation/MouseRecorderWindow.h"
 #include "automation/MouseRecorder.h"
 #include "automation/MouseRecording.h"
 #include "automation/MouseSession.h"
@@ -24,13 +24,13 @@ class RecorderFixture : public editortest::EditorFixture {
   ~RecorderFixture() override { commands::engineServices() = commands::EngineServices{}; }
 
   // The recorder window, opened by name as the Control Panel does.
-  automation::Form15* open() {
+  automation::MouseRecorderWindow* open() {
     core::loadForm(QStringLiteral("Form15"));
     return loaded();
   }
-  automation::Form15* loaded() {
+  automation::MouseRecorderWindow* loaded() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return dynamic_cast<automation::Form15*>(core::loadedForm(QStringLiteral("Form15")));
+    return dynamic_cast<automation::MouseRecorderWindow*>(core::loadedForm(QStringLiteral("Form15")));
   }
   // Runs the sampler's first 49 ticks of the program's run (positions
   // only), so that the ticks a test drives look at the buttons.
@@ -44,14 +44,14 @@ class RecorderFixture : public editortest::EditorFixture {
     s.stopRecording();
   }
   // One sampler tick per state.
-  void sampleTicks(automation::Form15* w, const std::vector<platform::MouseDevice::PointerState>& states) {
+  void sampleTicks(automation::MouseRecorderWindow* w, const std::vector<platform::MouseDevice::PointerState>& states) {
     for (const auto& s : states) {
       mouse->states.push_back(s);
       w->Timer1_Timer();
     }
   }
   // Player ticks until the replay ends (at most `limit`).
-  int replayToEnd(automation::Form15* w, int limit = 100000) {
+  int replayToEnd(automation::MouseRecorderWindow* w, int limit = 100000) {
     int ticks = 0;
     while (w->Timer2->isActive() && ticks < limit) {
       w->Timer2_Timer();

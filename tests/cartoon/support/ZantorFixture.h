@@ -14,7 +14,7 @@
 
 #include "TestHelpers.h"
 #include "agent/FakeHost.h"
-#include "cartoon/Form1.h"
+#include "cartoon/ScriptEditorWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Service.h"
 
@@ -23,7 +23,7 @@ namespace zantor_support {
 class ZantorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<cartoon::Form1>(host);
+    form = std::make_unique<cartoon::ScriptEditorWindow>(host);
     form->loadCharacters(QStringLiteral(KELMORI_SOURCE_DIR "/data/Chars"));
     QObject::connect(&runner, &QTimer::timeout, &host, [this] {
       if (running) host.runQueue();
@@ -68,7 +68,7 @@ class ZantorFixture : public ::testing::Test {
   platform::ScopedService<platform::Dialogs> dialogsGuard{dialogs};
   testing_support::ProgramFolder folder;
   agent::FakeHost host;
-  std::unique_ptr<cartoon::Form1> form;
+  std::unique_ptr<cartoon::ScriptEditorWindow> form;
   QTimer runner;
   bool running = true;
 };

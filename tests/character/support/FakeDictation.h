@@ -1,11 +1,11 @@
 #pragma once
 // A dictation recogniser double: the test says what it "heard" (hear()),
 // and sees every start, stop and word taught. Installed for new dictation
-// windows with clsRecognize::setFactory (FakeDictationGuard).
+// windows with DictationListener::setFactory (FakeDictationGuard).
 #include <QPointer>
 
 #include "agent/DictationRecognizer.h"
-#include "character/clsRecognize.h"
+#include "character/DictationListener.h"
 
 namespace dictationtest {
 
@@ -51,14 +51,14 @@ class FakeDictation : public agent::DictationRecognizer {
 class FakeDictationGuard {
  public:
   explicit FakeDictationGuard(bool startOk = true) {
-    character::clsRecognize::setFactory([this, startOk] {
+    character::DictationListener::setFactory([this, startOk] {
       auto r = std::make_unique<FakeDictation>();
       r->startOk = startOk;
       current_ = r.get();
       return r;
     });
   }
-  ~FakeDictationGuard() { character::clsRecognize::setFactory(nullptr); }
+  ~FakeDictationGuard() { character::DictationListener::setFactory(nullptr); }
   FakeDictation* current() const { return current_.data(); }
 
  private:

@@ -3,13 +3,13 @@
 #include <QFile>
 
 #include "commands/CommandStore.h"
-#include "core/Form2.h"
+#include "core/SplashWindow.h"
 #include "core/FormRegistry.h"
 
 namespace form1test {
 
 MainWindowFixture::MainWindowFixture() {
-  character::Form1::services().progressObserver = [this](int v) { progress.push_back(v); };
+  character::MainWindow::services().progressObserver = [this](int v) { progress.push_back(v); };
   provideWindows();
 }
 
@@ -37,21 +37,21 @@ void MainWindowFixture::restart() {
   core::appState() = core::AppState{};
   core::appState().SettingsPath = ini();
   core::appState().SettingsPath2 = ini();
-  core::provideForm(QStringLiteral("Form2"), [] { return new core::Form2; });
+  core::provideForm(QStringLiteral("Form2"), [] { return new core::SplashWindow; });
   character::provideCharacterForms();
   core::fillFormRegistry();
   progress.clear();
 }
 
-character::Form1* MainWindowFixture::start() {
+character::MainWindow* MainWindowFixture::start() {
   core::formObject(QStringLiteral("Form1"));
   return character::mainWindow();
 }
 
-character::Form1* MainWindowFixture::startQuiet(bool continuous) {
+character::MainWindow* MainWindowFixture::startQuiet(bool continuous) {
   setKey("listenalways", continuous ? "1" : "0");
   setKey("personality", "0");
-  character::Form1* w = start();
+  character::MainWindow* w = start();
   EXPECT_FALSE(ended);
   host->runQueue();
   host->clearLog();

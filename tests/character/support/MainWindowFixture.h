@@ -9,10 +9,10 @@
 
 #include "../../common/MainWindowFixtureBase.h"
 #include "agent/FakeHost.h"
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "core/AppState.h"
 #include "panel/MailSecret.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
@@ -33,10 +33,10 @@ class MainWindowFixture : public testing_support::MainWindowFixtureBase {
 
   // Loads the main window through the form registry (its load runs) and
   // returns it.
-  character::Form1* start();
+  character::MainWindow* start();
   // Starts the main window with listening kept on (`continuous`) or not and
   // no chatter; its start-up requests have run and the host's log is empty.
-  character::Form1* startQuiet(bool continuous);
+  character::MainWindow* startQuiet(bool continuous);
   // How many lines of the log hold `what`.
   static int count(const QStringList& log, const QString& what);
   // Forgets every window (and the character), as a new start of the program.

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "character/Form1.h"
+#include "character/MainWindow.h"
 #include "core/FormRegistry.h"
 #include "editors/EditorForms.h"
 
@@ -37,12 +37,12 @@ EditorFixture::EditorFixture() {
   order->savedSpokenBefore.clear();
 }
 
-EditorFixture::~EditorFixture() { character::Form1::services().deleteRecord = nullptr; }
+EditorFixture::~EditorFixture() { character::MainWindow::services().deleteRecord = nullptr; }
 
 editors::RecordEditor* EditorFixture::open(Section section, int row) {
   const editors::EditorKind& kind = editors::editorKind(section);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // windows closed before
-  panel::frmOptions& p = panel();
+  panel::ControlPanel& p = panel();
   p.addthelist();
   if (row >= 0) (p.*(kind.list))->setCurrentRow(row);
   core::loadForm(kind.window);

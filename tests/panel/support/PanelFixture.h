@@ -11,10 +11,10 @@
 #include "agent/FakeHost.h"
 #include "core/AppState.h"
 #include "core/FormRegistry.h"
-#include "core/HuntERR31.h"
+#include "core/ErrorTrail.h"
 #include "panel/MailSecret.h"
 #include "panel/MainLink.h"
-#include "panel/frmOptions.h"
+#include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -56,7 +56,7 @@ class PanelFixture : public ::testing::Test {
   void setKey(const QString& key, const QString& value, const QString& section = QStringLiteral("Setup"));
   QString key(const QString& key, const QString& section = QStringLiteral("Setup")) const;
   // The panel, loaded (hidden) when needed.
-  panel::frmOptions& panel() { return panel::panelForm(); }
+  panel::ControlPanel& panel() { return panel::panelForm(); }
   // What the character was asked to say since the last call.
   QStringList spoken();
   // Error log text (reported errors).

@@ -1,0 +1,47 @@
+#pragma once
+// MacroListWindow "Kelmora Advanced Macros": the list of the stored macro commands by
+// name. A click on a macro opens the macro editor (MacroEditor) on it; the task
+// pane designs a new macro (MacroDesigner), opens the Control Panel or closes the
+// list. Opened by the voice command "advmac" and the main window's MERGE
+// item.
+#include <QGroupBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "automation/ClickList.h"
+
+namespace platform {
+class TaskPane;
+}
+
+namespace automation {
+
+class MacroListWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MacroListWindow(QWidget* parent = nullptr);
+
+  platform::TaskPane* vbalExplorerBarCtl11 = nullptr;
+  QGroupBox* Frame1 = nullptr;  // " Defined Voice Macros "
+  QLabel* Label1 = nullptr;
+  ClickList* List1 = nullptr;  // row i: MACRONAME(i + 1)
+
+  // The window's load: the task pane, then the list.
+  void Form_Load();
+  // Refills the list from the store (no row selected afterwards). Errors go
+  // to the caller.
+  void addthelistMAC();
+  void List1_Click();
+  void vbalExplorerBarCtl11_ItemClick(const QString& key);
+
+ private:
+  void buildTaskPane();
+};
+
+// The macro list's selected row (loads the list hidden when it is not
+// loaded), -1 for none.
+int selectedMacroRow();
+// addthelistMAC on the macro list, loaded hidden when it is not loaded.
+void refreshMacroList();
+
+}  // namespace automation

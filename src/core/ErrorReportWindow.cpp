@@ -1,0 +1,59 @@
+#include "core/ErrorReportWindow.h"
+#include "platform/WindowKeys.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPointer>
+#include <QScreen>
+
+namespace core {
+
+ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("frmShowError"));
+  setWindowTitle(QStringLiteral("Error Report"));
+  platform::closeOnEscape(this);
+  // 12420 by 5595 twips.
+  resize(828, 373);
+  txtError = new QPlainTextEdit(this);
+  txtError->setObjectName(QStringLiteral("txtError"));
+  txtError->setReadOnly(true);
+  txtError->setTabChangesFocus(true);
+  txtError->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtError->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(8.25);
+  txtError->setFont(font);
+  txtError->setGeometry(rect());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+QString ErrorReportWindow::errorReport() const { return txtError->toPlainText(); }
+
+void ErrorReportWindow::setErrorReport(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  txtError->setPlainText(shown);
+  if (!isVisible()) show();
+  activateWindow();
+  txtError->setFocus();
+}
+
+void ErrorReportWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  txtError->setGeometry(0, 0, width(), height());
+}
+
+ErrorReportWindow* ErrorReportWindow::instance() {
+  static QPointer<ErrorReportWindow> window;
+  if (!window) window = new ErrorReportWindow;
+  return window;
+}
+
+void ErrorReportWindow::showReport(const QString& text) { instance()->setErrorReport(text); }
+
+}  // namespace core

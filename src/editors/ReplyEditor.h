@@ -1,0 +1,22 @@
+#pragma once
+// ReplyEditor "You Say Then I Say Command": changes or deletes one spoken reply,
+// the phrase the user says and the text the character answers. The answer
+// may be typed over several lines; it is stored, and spoken, as one line.
+// Its other fields (menu, animation, volume, pitch, speed) stay as stored.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "editors/RecordEditor.h"
+
+namespace editors {
+
+class ReplyEditor : public RecordEditor {
+  Q_OBJECT
+ public:
+  explicit ReplyEditor(QWidget* parent = nullptr);
+  QLineEdit* Text1 = nullptr;       // "If You Say :"
+  QPlainTextEdit* Text2 = nullptr;  // "Then I Say:"
+  platform::TaskPane* vbalExplorerBarCtl7 = nullptr;
+};
+
+}  // namespace editors

@@ -1,0 +1,467 @@
+#pragma once
+// The Control Panel window "Kelmora - Control Panel".
+//
+// Its option boxes and text boxes are the live settings that the rest of the
+// program reads while it runs. Reach the window only through panelForm():
+// it loads the window (hidden, running its load) when it is not loaded.
+// Never keep the reference across a yield; call panelForm() again.
+//
+// Controls are public members with their given names; each carries the same
+// Qt objectName ("Check15", "CharPosn(0)"). Handlers run whenever a value
+// changes, also when code sets it (stateChanged / textChanged / valueChanged /
+// currentIndexChanged), never for a value set to what it already holds.
+#include <QCheckBox>
+#include <QMimeData>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace controls {
+class XpBs;
+class ChameleonButton;
+class KeyPalette;
+}  // namespace controls
+namespace commands {
+struct DictationKey;
+}  // namespace commands
+namespace platform {
+class TaskPane;
+}  // namespace platform
+
+namespace panel {
+
+// The programs page's hint: how a file reaches the page from the desktop's
+// file manager (the voice command "windows explorer" opens it).
+inline const QString kAddFileHint = QStringLiteral(
+    "To add a file say windows explorer to open the file manager, then right click on any file and select add to "
+    "zedod ovudedudo.");
+
+// An option box with the values 0 (unticked), 1 (ticked) and 2 (grey).
+// A user's click toggles between 0 and 1; code may set any of the three.
+// Changed() is emitted on every change of the value, from code too.
+class OptionBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit OptionBox(const QString& name, const QString& caption, QWidget* parent = nullptr);
+  int Value() const;
+  // 0, 1 or 2; anything else throws core::VbError 380 (invalid property value).
+  void setValue(int v);
+
+ signals:
+  void Changed();
+
+ protected:
+  void nextCheckState() override;
+};
+
+// A list box whose double click is reported also where no row lies.
+class EntryList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit EntryList(const QString& name, QWidget* parent = nullptr);
+  // ListIndex: the selected row, -1 for none.
+  int ListIndex() const { return currentRow(); }
+
+ signals:
+  void DblClick();
+  // A key pressed while the list has the focus (Qt key code, modifiers).
+  void KeyDown(int KeyCode, int Shift);
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The programs page's drop box: takes local files and folders dropped on it
+// (their paths; the dragged files are neither moved nor copied).
+class DropList : public EntryList {
+  Q_OBJECT
+ public:
+  using EntryList::EntryList;
+  static bool acceptsDrop(const QMimeData* data);
+
+ signals:
+  void filesDropped(const QStringList& paths);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+};
+
+// The panel's common dialog: the file pickers share its folder.
+struct CommonDialog {
+  QString InitDir;
+  QString FileName;
+};
+
+class ControlPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ControlPanel(QWidget* parent = nullptr);
+  ~ControlPanel() override;
+
+  // ---- load and unload ----
+  // The window's load (run once by the form registry's factory).
+  void Form_Load();
+  // True once the load reached its end.
+  bool loadCompleted() const { return loadCompleted_; }
+  void mousewait();
+  void mousenormal();
+
+  // ---- the save and the buttons ----
+  void savechange();
+  void XpBs1_Click();
+  void XpBs3_Click();
+  void Command6_Click();  // "Save This Command" on the Retorio page
+  // True while a save runs (both Save buttons are disabled then).
+  bool saveRunning() const { return saveRunning_; }
+
+  // ---- entry lists ----
+  void addthelist();
+  void clearall();
+  void List2_DblClick();
+  void List3_DblClick();
+  void List4_DblClick();
+  void List5_DblClick();
+  void List6_DblClick();
+  void List7_DblClick();
+  void List8_DblClick();
+
+  // ---- task pane ----
+  void vbalExplorerBarCtl5_ItemClick(const QString& key);
+  // Shows one of the ten pages and puts its hint under the pages.
+  void showPage(QGroupBox* page, const QString& hint);
+  // Grows the window to what the shown page needs (see showPage).
+  void growToHold();
+  void RunUI(const QString& theUI, const QString& thetitle);
+  bool StartDirectSR();
+  // Copies the settings and dictation key files to a folder the user types;
+  // true when every copy was made and verified ("Backup Complete." said).
+  // Does nothing while BackupDone is set.
+  bool backupall();
+  // Copies them back from a folder the user types (every backup file checked
+  // first, the files in use kept aside), then ends the program.
+  void restoreall();
+
+  // ---- dictation key commands (List9 phrases, List10 key strings) ----
+  // Rewrites the dictation key file from List9 / List10, selects the last
+  // row and has the character confirm. The only writer of the file.
+  void Command46_Click();
+  // "Delete ": asks, then removes the selected command from both lists (the
+  // file keeps it until the next write).
+  void Command52_Click();
+  // "Add": the dictation key add window (DictationKeyAdder).
+  void Command51_Click();
+  // A double click on a command of either list selects it in both and opens
+  // the dictation key change window (DictationKeyChanger) on it; nothing without a
+  // selected row.
+  void List9_DblClick();
+  void List10_DblClick();
+  void List9_Click();
+  void List10_Click();
+  void List9_KeyDown(int KeyCode, int Shift);
+  void List10_KeyDown(int KeyCode, int Shift);
+  // For the add and change windows: a new command as the last row of both
+  // lists; the selected row of both lists replaced (false when no row is
+  // selected). Neither writes the file: call Command46_Click() after.
+  void appendDictationKey(const QString& phrase, const QString& keys);
+  bool replaceSelectedDictationKey(const QString& phrase, const QString& keys);
+  // Selects row in both lists (-1: none).
+  void selectDictationRow(int row);
+  // The commands of the two lists, row by row (a phrase without a key
+  // string gets an empty one).
+  std::vector<commands::DictationKey> dictationKeys() const;
+  // The dictation key file's path for the multi-user option as it is now;
+  // in multi-user mode Text30 is set to the per-user file's name.
+  QString dictationPath();
+
+  // ---- option boxes and change handlers ----
+  void Check1_Click();
+  void Check2_Click();
+  void Check3_Click();
+  void Check4_Click();
+  void Check5_Click();
+  void Check6_Click();
+  void Check7_Click();
+  void Check8_Click();
+  void Check9_Click();
+  void Check10_Click();
+  void Check11_Click();
+  void Check12_Click();
+  void Check13_Click();
+  void Check14_Click();
+  void Check15_Click();
+  void Check16_Click();
+  void Check17_Click();
+  void Check18_Click();
+  void Check19_Click();
+  void Text3_Change();
+  void Text7_Change();
+  void Text8_Change();
+  void Text9_Change();
+  void Text19_Change();
+  void Text20_Change();
+  void Text21_Change();
+  void Text28_Change();
+  void Text31_Change();
+  void CharPosn_Change(int Index);
+  void CharPosn_GotFocus(int Index);
+  void chameleonButton12_Click();  // "Preview Settings"
+  void chameleonButton13_Click();  // "Save Size And POS"
+  void ActAgentctCom_Click();      // animation preview
+  void Command18_Click();          // "Sing A Wave File"
+  void Command5_Click();           // greeting test
+  void Picture1_Click();           // the character listens
+
+  // ---- page tools ----
+  void Command11_Click();          // Retorio "Set All Setting To Defaults"
+  void Command29_Click();          // Retorio "Play Animation/Speak Text"
+  void chameleonButton14_Click();  // "Browse Scripts.."
+  void chameleonButton15_Click();  // "Create Cartoon Script"
+  void Label17_Click();            // "Upload A Cartoon Script"
+  void Label18_Click();            // "Download Cartoon Scripts"
+  void XpBs2_Click();              // "Start New Recording": the mouse recorder
+  void chameleonButton1_Click();   // programs page "Browse"
+  // Paths dropped on the programs page's drop box (only the first is taken).
+  void List1_OLEDragDrop(const QStringList& paths);
+
+  // ---- bookmarks tree on the web-sites page ----
+  // Empties the tree and fills it with the user's browser bookmarks under a
+  // root of the given text, expanded.
+  void buildFavouritesTree(const QString& rootText);
+  // A bookmark clicked: it becomes the current one and the popup menu opens.
+  void TreeView1_NodeClick(QTreeWidgetItem* Node);
+  // The letter t builds the tree again.
+  void TreeView1_KeyPress(int KeyAscii);
+  // The menu's "Add Site To Zedod Ovudedudo": the current bookmark's address
+  // and title into Text11 and Text13.
+  void mnuOpenSites();
+  void Slider4_Change();
+  void Combo3_Click();
+
+  // ---- window values ----
+  bool MailSettingsChanged = false;
+  bool LockPasswordsChanged = false;
+  bool PanelPasswordChanged = false;
+  bool BackupDone = false;
+  QString ProgramOnMenu = QStringLiteral("False");
+  QString KeyOnMenu = QStringLiteral("False");
+  CommonDialog CmDialog1;
+
+  // ---- controls ----
+  platform::TaskPane* vbalExplorerBarCtl5 = nullptr;
+
+  // The ten pages (one visible at a time).
+  QGroupBox* FramePrograms = nullptr;
+  QGroupBox* FrameWeb = nullptr;
+  QGroupBox* FrameMouse = nullptr;
+  QGroupBox* FrameKey = nullptr;
+  QGroupBox* FrameSpeak = nullptr;
+  QGroupBox* FrameDatabase = nullptr;
+  QGroupBox* FrameCartoon = nullptr;
+  QGroupBox* FrameDictation = nullptr;
+  QGroupBox* FrameSetup = nullptr;
+  QGroupBox* FrameAdvanced = nullptr;
+  // "Drag And Drop" on the programs page.
+  QGroupBox* Frame2 = nullptr;
+
+  QLabel* Label23 = nullptr;  // the hint line under the pages
+  controls::XpBs* XpBs1 = nullptr;  // "Save"
+  controls::XpBs* XpBs2 = nullptr;  // "Start New Recording"
+  controls::XpBs* XpBs3 = nullptr;  // "Clear"
+  controls::ChameleonButton* chameleonButton1 = nullptr;   // "Browse"
+  controls::ChameleonButton* chameleonButton12 = nullptr;  // "Preview Settings"
+  controls::ChameleonButton* chameleonButton13 = nullptr;  // "Save Size And POS"
+  controls::ChameleonButton* chameleonButton14 = nullptr;  // "Browse Scripts.."
+  controls::ChameleonButton* chameleonButton15 = nullptr;  // "Create Cartoon Script"
+
+  // Option boxes: Check1/Check2 and Check4/Check3 are the "Yes"/"No" menu
+  // choices of the programs and keyboard pages; Check5..Check19 the options.
+  OptionBox* Check1 = nullptr;
+  OptionBox* Check2 = nullptr;
+  OptionBox* Check3 = nullptr;
+  OptionBox* Check4 = nullptr;
+  OptionBox* Check5 = nullptr;
+  OptionBox* Check6 = nullptr;
+  OptionBox* Check7 = nullptr;
+  OptionBox* Check8 = nullptr;
+  OptionBox* Check9 = nullptr;
+  OptionBox* Check10 = nullptr;
+  OptionBox* Check11 = nullptr;
+  OptionBox* Check12 = nullptr;
+  OptionBox* Check13 = nullptr;
+  OptionBox* Check14 = nullptr;
+  OptionBox* Check15 = nullptr;
+  OptionBox* Check16 = nullptr;
+  OptionBox* Check17 = nullptr;
+  OptionBox* Check18 = nullptr;
+  OptionBox* Check19 = nullptr;
+
+  // Text boxes. Text26 ("Then I Say:") takes several lines; the others one.
+  QLineEdit* Text1 = nullptr;
+  QLineEdit* Text2 = nullptr;
+  QLineEdit* Text3 = nullptr;
+  QLineEdit* Text4 = nullptr;
+  QLineEdit* Text5 = nullptr;
+  QLineEdit* Text6 = nullptr;
+  QLineEdit* Text7 = nullptr;
+  QLineEdit* Text8 = nullptr;
+  QLineEdit* Text9 = nullptr;
+  QLineEdit* Text10 = nullptr;
+  QLineEdit* Text11 = nullptr;
+  QLineEdit* Text12 = nullptr;
+  QLineEdit* Text13 = nullptr;
+  QLineEdit* Text14 = nullptr;
+  QLineEdit* Text15 = nullptr;
+  QLineEdit* Text16 = nullptr;
+  QLineEdit* Text17 = nullptr;
+  QLineEdit* Text18 = nullptr;
+  QLineEdit* Text19 = nullptr;
+  QLineEdit* Text20 = nullptr;
+  QLineEdit* Text21 = nullptr;
+  QLineEdit* Text22 = nullptr;
+  QLineEdit* Text24 = nullptr;
+  QLineEdit* Text25 = nullptr;
+  QPlainTextEdit* Text26 = nullptr;
+  QLineEdit* Text27 = nullptr;
+  QLineEdit* Text28 = nullptr;
+  QLineEdit* Text29 = nullptr;
+  QLineEdit* Text30 = nullptr;  // hidden: the per-user dictation key file's name
+  QLineEdit* Text31 = nullptr;
+  QLineEdit* DBAdd1 = nullptr;
+  QLineEdit* DBAdd2 = nullptr;
+  QLineEdit* DBCity = nullptr;
+  QLineEdit* DBPost = nullptr;
+  QLineEdit* DBEMail = nullptr;
+  std::array<QLineEdit*, 2> CharPosn{};  // "CharPosn(0)", "CharPosn(1)"
+  QLineEdit* Charsize = nullptr;
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLabel* Label22 = nullptr;
+  QLabel* Label37 = nullptr;
+  QLabel* Label43 = nullptr;
+  QLabel* Label44 = nullptr;
+  QSpinBox* UpDown1 = nullptr;
+  QPushButton* Command18 = nullptr;  // "Sing A Wave File"
+  QPushButton* Command5 = nullptr;   // greeting test beside Text17
+  QLabel* Picture1 = nullptr;        // tip picture: a click makes the character listen
+
+  QComboBox* Combo1 = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
+  QPushButton* Command11 = nullptr;  // "Set All Setting To Defaults"
+  QPushButton* Command29 = nullptr;  // "Play Animation/Speak Text"
+  QTreeWidget* TreeView1 = nullptr;  // "Imported Internet Explorer Bookmarks"
+  QLabel* Label17 = nullptr;  // link "Upload A Cartoon Script"
+  QLabel* Label18 = nullptr;  // link "Download Cartoon Scripts"
+  QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
+  QComboBox* Combo3 = nullptr;  // the voice list
+  QComboBox* Combo4 = nullptr;  // Retorio "Play Animation:" (editable)
+  QComboBox* ActAgentctCom = nullptr;  // "Animation Previews"
+
+  QSlider* Slider1 = nullptr;  // Retorio volume 1..65535
+  QSlider* Slider2 = nullptr;  // Retorio pitch 50..400
+  QSlider* Slider3 = nullptr;  // Retorio speed 50..250
+  QSlider* Slider4 = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
+
+  DropList* List1 = nullptr;    // programs page drop box
+  EntryList* List2 = nullptr;   // Programs
+  EntryList* List3 = nullptr;   // SendKeys
+  EntryList* List4 = nullptr;   // WebSites
+  EntryList* List5 = nullptr;   // DataBase
+  EntryList* List6 = nullptr;   // Retorio
+  EntryList* List7 = nullptr;   // Cartoon Scripts
+  EntryList* List8 = nullptr;   // Mouse Scripts
+  EntryList* List9 = nullptr;   // dictation phrases
+  EntryList* List10 = nullptr;  // dictation key strings
+  QPushButton* Command51 = nullptr;  // "Add" (dictation page)
+  QPushButton* Command52 = nullptr;  // "Delete " (dictation page)
+  QPushButton* Command46 = nullptr;  // hidden "Save All Custom Dictation Options"
+
+  // The key palette on the keystroke page, bound to Text6.
+  QGroupBox* Frame12 = nullptr;
+  controls::KeyPalette* KeyPalette = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildTaskPane();
+  void connectHandlers();
+  void connectDictationPage();
+  void connectCharacterTools();
+  void connectPageTools();
+  void connectFavourites();
+  // The load's step that fills List9 / List10 from the dictation key file.
+  void loadDictationLists();
+  void deleteSelectedDictationKey();
+  friend struct PanelAccess;
+
+  // The character speaks (shown first when hidden); confirmations only while
+  // help prompts are not disabled (Check18).
+  void say(const QString& text);
+  void confirm(const QString& text);
+  void listenReset();
+  // The save's steps.
+  void programsStep();
+  void keysStep();
+  void webStep();
+  void contactsStep();
+  void mailStep();
+  void retorioStep();
+  void cartoonStep();
+  bool panelPasswordStep();
+  void lockPasswordStep();
+  void passwordFailure();
+  // Appends a record whose values are named by field; false (after the
+  // spoken refusal) when a value holds a line break.
+  bool appendRecord(int section, const QStringList& values);
+  // A Save button's course around the save.
+  void runSave(bool pleaseWait);
+
+  bool loadCompleted_ = false;
+  // The position box that last had the focus (0 until one had it).
+  int lastPositionBox_ = 0;
+  // The bookmark clicked last, its title and address (the menu command reads
+  // them; a rebuild of the tree does not change them).
+  std::optional<std::pair<QString, QString>> currentFavourite_;
+  bool saveRunning_ = false;
+  bool unloading_ = false;
+  // Whether each password box was typed into since the load: an untouched
+  // box keeps the stored password.
+  bool text7Edited_ = false;
+  bool text19Edited_ = false;
+  bool text21Edited_ = false;
+  bool text31Edited_ = false;
+};
+
+// The Control Panel, loaded hidden (its load run) when it is not loaded.
+// Errors of the load reach the caller.
+ControlPanel& panelForm();
+// The Control Panel when it is loaded (or loading), else null.
+ControlPanel* loadedPanel();
+// Gives the form registry the Control Panel's factory ("frmOptions").
+void registerPanelForm();
+
+}  // namespace panel

@@ -1,0 +1,211 @@
+// The Control Panel's page tools: the spoken-reply preview and its reset,
+// the cartoon script browser and "Create Cartoon Script", the cartoon web
+// links, "Start New Recording" (the mouse recorder), and the programs page's
+// "Browse" and drop box.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "agent/SpeechText.h"
+#include "character/MainWindow.h"
+#include "controls/ChameleonButton.h"
+#include "controls/XpBs.h"
+#include "core/ErrorReport.h"
+#include "core/EventGuard.h"
+#include "core/FormRegistry.h"
+#include "core/ErrorTrail.h"
+#include "panel/CartoonEditorLaunch.h"
+#include "panel/MainLink.h"
+#include "panel/ControlPanel.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+
+namespace panel {
+
+// ---- spoken replies ----
+
+void ControlPanel::Command11_Click() {
+  core::handled(QStringLiteral("frmOptions.Command11_Click"), [&] {
+    Text25->clear();
+    Text26->clear();
+    Combo2->setCurrentText(QStringLiteral("No"));
+    Combo4->setCurrentText(QStringLiteral("RestPose"));
+    Combo1->setCurrentText(QStringLiteral("Normal"));
+    Slider1->setValue(65535);
+    Slider2->setValue(50);
+    Slider3->setValue(156);
+  });
+}
+
+void ControlPanel::Command29_Click() {
+  core::handled(QStringLiteral("frmOptions.Command29_Click"), [&] {
+    auto c = mainLink().character();
+    if (!c) return;
+    if (Combo4->currentText().isEmpty()) {
+      c->play(QStringLiteral("Think"));
+      c->speak(QStringLiteral("You Must select a animation to play."));
+      return;
+    }
+    if (!c->visible()) c->show();
+    c->stop();
+    c->play(Combo4->currentText());
+    const QString reply = Text26->toPlainText();
+    if (reply.isEmpty()) return;
+    const QString tone = Combo1->currentText();
+    if (tone != QLatin1String("Normal") && tone != QLatin1String("Monotone") && tone != QLatin1String("Whisper"))
+      return;
+    c->speak(agent::speechTagPrefix(QString::number(Slider1->value()), QString::number(Slider3->value()),
+                                    QString::number(Slider2->value()), tone) +
+             reply);
+  });
+}
+
+// ---- cartoon scripts ----
+
+void ControlPanel::chameleonButton14_Click() {
+  core::handled(QStringLiteral("frmOptions.chameleonButton14_Click"), [&] {
+    CmDialog1.InitDir = platform::programFolder() + QStringLiteral("/scripts");
+    CmDialog1.FileName = QStringLiteral("*.ztk");
+    const QString chosen = platform::service<platform::Dialogs>().openFile(
+        QStringLiteral("Open File"), CmDialog1.InitDir, QStringLiteral("Script Files (*.ztk)"));
+    if (!chosen.isEmpty()) {
+      CmDialog1.FileName = chosen;
+      Text29->setText(chosen);
+    }
+    update();
+  });
+}
+
+void ControlPanel::chameleonButton15_Click() {
+  core::handled(QStringLiteral("frmOptions.chameleonButton15_Click"), [&] {
+    startCartoonEditor(QStringLiteral("frmOptions.chameleonButton15_Click"));
+    showMinimized();
+  });
+}
+
+void ControlPanel::Label17_Click() {
+  core::handled(QStringLiteral("frmOptions.Label17_Click"), [&] {
+    platform::service<platform::Launcher>().openDocument(character::MainWindow::webSite());
+    QCoreApplication::processEvents();
+  });
+}
+
+void ControlPanel::Label18_Click() {
+  core::handled(QStringLiteral("frmOptions.Label18_Click"), [&] {
+    platform::service<platform::Launcher>().openDocument(character::MainWindow::webSite());
+    QCoreApplication::processEvents();
+  });
+}
+
+// ---- mouse scripts ----
+
+void ControlPanel::XpBs2_Click() {
+  // The recorder may not be part of this build: the user learns why nothing
+  // opens.
+  if (!core::formProvided(QStringLiteral("Form15"))) {
+    platform::service<platform::Dialogs>().message(QStringLiteral("The mouse recorder is not part of this build."),
+                                                   platform::kAppTitle, platform::Buttons::Ok,
+                                                   platform::Icon::Exclamation);
+    return;
+  }
+  core::loadForm(QStringLiteral("Form15"));
+}
+
+// ---- programs page: browse and drop ----
+
+void ControlPanel::chameleonButton1_Click() {
+  core::handled(QStringLiteral("frmOptions.chameleonButton1_Click"), [&] {
+    CmDialog1.FileName = QStringLiteral("*.*");
+    const QString chosen =
+        platform::service<platform::Dialogs>().openFile(QStringLiteral("Open File"), CmDialog1.InitDir, QStringLiteral("*.*"));
+    if (!chosen.isEmpty()) {
+      CmDialog1.FileName = chosen;
+      Text3->setText(chosen);
+    }
+    update();
+  });
+}
+
+void ControlPanel::List1_OLEDragDrop(const QStringList& paths) {
+  core::handled(QStringLiteral("frmOptions.List1_OLEDragDrop(Data,Effect,Button,Shift,x,y)"),
+                [&] { return core::Args::single(paths.join(QLatin1Char(';'))); }, [&] {
+    // Only local files and folders are taken; the page holds one path, the
+    // first one dropped.
+    if (paths.isEmpty()) return;
+    Text3->clear();
+    List1->clear();
+    List1->addItem(paths.first());
+    Text3->setText(paths.first());
+    List1->setEnabled(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Label2, Label1, Text4, Label4, Frame2})
+      w->setEnabled(true);
+  });
+}
+
+// The drop box takes local files and folders (their paths, not resolved);
+// the dragged file is neither moved nor copied.
+bool DropList::acceptsDrop(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& u : data->urls())
+    if (u.isLocalFile()) return true;
+  return false;
+}
+
+void DropList::dragEnterEvent(QDragEnterEvent* event) {
+  if (isEnabled() && acceptsDrop(event->mimeData())) {
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void DropList::dragMoveEvent(QDragMoveEvent* event) {
+  if (isEnabled() && acceptsDrop(event->mimeData())) {
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void DropList::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  if (event->mimeData())
+    for (const QUrl& u : event->mimeData()->urls())
+      if (u.isLocalFile()) paths << u.toLocalFile();
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  emit filesDropped(paths);
+}
+
+void ControlPanel::connectPageTools() {
+  connect(Command11, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command11_Click"), [this] { Command11_Click(); }));
+  connect(Command29, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command29_Click"), [this] { Command29_Click(); }));
+  connect(chameleonButton14, &controls::ChameleonButton::Click, this,
+          core::guardedSlot(QStringLiteral("frmOptions.chameleonButton14_Click"), this,
+                            &ControlPanel::chameleonButton14_Click));
+  connect(chameleonButton15, &controls::ChameleonButton::Click, this,
+          core::guardedSlot(QStringLiteral("frmOptions.chameleonButton15_Click"), this,
+                            &ControlPanel::chameleonButton15_Click));
+  connect(chameleonButton1, &controls::ChameleonButton::Click, this,
+          core::guardedSlot(QStringLiteral("frmOptions.chameleonButton1_Click"), this,
+                            &ControlPanel::chameleonButton1_Click));
+  // The two links click on the mouse's release (eventFilter).
+  Label17->installEventFilter(this);
+  Label18->installEventFilter(this);
+  connect(XpBs2, &controls::XpBs::Click, this,
+          core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &ControlPanel::XpBs2_Click));
+  connect(List1, &DropList::filesDropped, this,
+          core::guardedSlot(QStringLiteral("frmOptions.List1_OLEDragDrop(Data,Effect,Button,Shift,x,y)"), this,
+                            &ControlPanel::List1_OLEDragDrop));
+}
+
+}  // namespace panel

@@ -1,0 +1,425 @@
+// The Control Panel's save: the new commands of the six entry pages, the
+// mail account, the user's name and greeting, the passwords, and the
+// registration of every voice command.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+
+#include "commands/CommandStore.h"
+#include "commands/VoicePhraseText.h"
+#include "controls/XpBs.h"
+#include "core/AppState.h"
+#include "core/ErrorReport.h"
+#include "core/ErrorTrail.h"
+#include "core/PasswordScrambler.h"
+#include "core/PleaseWaitWindow.h"
+#include "panel/MailSecret.h"
+#include "panel/MainLink.h"
+#include "panel/PanelSettings.h"
+#include "panel/ControlPanel.h"
+#include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
+#include "platform/Service.h"
+#include "platform/SystemInfo.h"
+
+namespace panel {
+
+namespace {
+
+using commands::Section;
+
+void yieldEvents() { QCoreApplication::processEvents(); }
+
+bool storedPresent(const QString& key) {
+  const QString v = readSetup(key);
+  return v != platform::IniFile::NotFound && !v.trimmed().isEmpty();
+}
+
+QString normalise(QLineEdit* box) {
+  box->setText(commands::normaliseVoicePhrase(box->text()));
+  return box->text();
+}
+
+}  // namespace
+
+void ControlPanel::say(const QString& text) {
+  auto c = mainLink().character();
+  if (!c) return;
+  if (!c->visible()) c->show();
+  c->speak(text);
+}
+
+void ControlPanel::confirm(const QString& text) {
+  if (Check18->Value() == 0) say(text);
+}
+
+void ControlPanel::listenReset() {
+  auto c = mainLink().character();
+  if (c && c->listen(true)) c->listen(false);
+}
+
+bool ControlPanel::appendRecord(int section, const QStringList& values) {
+  const Section s = static_cast<Section>(section);
+  for (const QString& v : values) {
+    if (hasLineBreak(v)) {
+      say(QStringLiteral(" I can not save this entry, because it holds a line break. Please keep each field on one "
+                         "line."));
+      return false;
+    }
+  }
+  try {
+    commands::CommandStore(settingsPath()).append(s, values);
+  } catch (const commands::StoreError& e) {
+    if (e.kind() == commands::StoreError::Kind::NotANumber) core::raise(13, QStringLiteral("Type mismatch"));
+    if (e.kind() == commands::StoreError::Kind::OutOfRange) core::raise(6, QStringLiteral("Overflow"));
+    core::raise(5, QString::fromUtf8(e.what()));
+  } catch (const platform::IniError& e) {
+    core::raise(75, QStringLiteral("Path/File access error: %1").arg(QString::fromUtf8(e.what())));
+  }
+  return true;
+}
+
+// ---- entry steps ----
+
+void ControlPanel::programsStep() {
+  if (Text3->text().isEmpty()) return;
+  if (Text1->text().isEmpty()) {
+    say(QStringLiteral(" Hey! You have to enter a voice command for this program first. before I can save it!"));
+    return;
+  }
+  if (Check1->Value() == 0 && Check2->Value() == 0) {
+    say(QStringLiteral(" You have to select yes or no for show program on menu."));
+    return;
+  }
+  if (Text4->text().isEmpty()) {
+    say(QStringLiteral(" You forgot to enter a program name!"));
+    return;
+  }
+  // There is no short form of a path here: the location stays as typed. A
+  // file whose path holds blanks is quoted, so that it starts as one program
+  // followed by its arguments.
+  const QString location = quotedProgramPath(Text3->text());
+  if (location != Text3->text()) Text3->setText(location);
+  yieldEvents();
+  // An Internet shortcut is refused whatever the path holds: the check is
+  // made on the path itself, never on its quoted form.
+  QString bare = location.trimmed();
+  if (bare.size() >= 2 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
+    bare = bare.mid(1, bare.size() - 2).trimmed();
+  if (bare.right(3).toLower() == QLatin1String("url")) {
+    say(QStringLiteral(" I an unable to process this U R L link in the add programs voice control panel, please put "
+                       "the complete U R L location in the add websites tab."));
+    clearall();
+    return;
+  }
+  QString exe = location;
+  if (!Text24->text().isEmpty()) exe += QLatin1Char(' ') + Text24->text();
+  const QString voice = normalise(Text1);
+  if (!appendRecord(int(Section::Programs), {Text4->text(), exe, voice, ProgramOnMenu})) return;
+  confirm(QStringLiteral(" I have saved a new program! thanks!"));
+  List1->setEnabled(true);
+  List1->clear();
+  Text3->clear();
+  Text1->clear();
+  Text4->clear();
+  Text24->clear();
+  for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Label2, Label1, Text4, Label4})
+    w->setEnabled(false);
+  Frame2->setEnabled(true);
+}
+
+void ControlPanel::keysStep() {
+  if (Text12->text().isEmpty()) return;
+  if (Text5->text().isEmpty()) {
+    say(QStringLiteral(" key entry unsuccessful!"));
+    return;
+  }
+  if (Text6->text().isEmpty()) {
+    say(QStringLiteral(" hey! you must type a key to send with this command"));
+    return;
+  }
+  const QString voice = normalise(Text5);
+  if (!appendRecord(int(Section::SendKeys), {Text12->text(), Text6->text(), voice, KeyOnMenu})) return;
+  confirm(QStringLiteral(" I have saved a new key command! thanks!"));
+  Text12->clear();
+  Text6->clear();
+  Text5->clear();
+}
+
+void ControlPanel::webStep() {
+  listenReset();
+  if (Text10->text().isEmpty()) return;
+  if (Text13->text().isEmpty()) {
+    say(QStringLiteral(" Web entry unsuccessful!"));
+    return;
+  }
+  if (Text11->text().isEmpty() || Text11->text() == QLatin1String("http://")) {
+    say(QStringLiteral(" sorry! , You Must first enter a web site URL for this command. before I can add it!"));
+    return;
+  }
+  if (Text11->text().startsWith(QLatin1String("www"))) Text11->setText(QStringLiteral("http://") + Text11->text());
+  const QString voice = normalise(Text10);
+  if (!appendRecord(int(Section::WebSites), {Text13->text(), Text11->text(), voice})) return;
+  confirm(QStringLiteral(" I have saved a new web command! thanks!"));
+  Text10->clear();
+  Text11->clear();
+  Text13->clear();
+}
+
+void ControlPanel::contactsStep() {
+  if (Text16->text().isEmpty()) return;
+  if (Text15->text().isEmpty()) {
+    say(QStringLiteral(" You must enter a name for this Database entry, or I can not save it!"));
+    return;
+  }
+  const QString voice = normalise(Text16);
+  const QHash<QString, QString> byField{
+      {QStringLiteral("phone"), Text14->text()},    {QStringLiteral("name"), Text15->text()},
+      {QStringLiteral("VoiceCommand"), voice},      {QStringLiteral("address"), DBAdd1->text()},
+      {QStringLiteral("address2"), DBAdd2->text()}, {QStringLiteral("city"), DBCity->text()},
+      {QStringLiteral("state"), Text22->text()},    {QStringLiteral("postcode"), DBPost->text()},
+      {QStringLiteral("email"), DBEMail->text()},
+  };
+  QStringList values;
+  for (const QString& f : commands::layout(Section::DataBase).fields) values << byField.value(f);
+  if (!appendRecord(int(Section::DataBase), values)) return;
+  confirm(QStringLiteral(" DataBase entry was successful!"));
+  for (QLineEdit* t : {Text14, Text15, Text16, DBAdd1, DBAdd2, DBCity, Text22, DBPost, DBEMail}) t->clear();
+}
+
+void ControlPanel::retorioStep() {
+  if (Text25->text().isEmpty()) return;
+  if (Text26->toPlainText().isEmpty()) {
+    say(QStringLiteral(" You must enter Text for me to speak for this command."));
+    return;
+  }
+  if (Combo4->currentText().isEmpty()) {
+    say(QStringLiteral(" You must enter a animation for me to play for this command."));
+    return;
+  }
+  if (Combo2->currentText() == QLatin1String("Yes")) Combo2->setCurrentText(QStringLiteral("True"));
+  if (Combo2->currentText() == QLatin1String("No")) Combo2->setCurrentText(QStringLiteral("False"));
+  const QString voice = normalise(Text25);
+  if (!appendRecord(int(Section::Retorio),
+                    {voice, lineBreaksToBlanks(Text26->toPlainText()), Combo2->currentText(), Combo4->currentText(),
+                     QString::number(Slider1->value()), QString::number(Slider2->value()),
+                     QString::number(Slider3->value())}))
+    return;
+  confirm(QStringLiteral(" Retorio entry was successful!"));
+  Text25->clear();
+  Text26->clear();
+  Combo2->setCurrentText(QStringLiteral("No"));
+  Combo4->setCurrentText(QStringLiteral("RestPose"));
+  Slider1->setValue(65535);
+  Slider2->setValue(50);
+  Slider3->setValue(156);
+}
+
+void ControlPanel::cartoonStep() {
+  if (Text28->text().isEmpty()) return;
+  if (Text27->text().isEmpty()) {
+    say(QStringLiteral(" You must enter a voice command for this cartoon script."));
+    return;
+  }
+  if (Text29->text().isEmpty()) {
+    say(QStringLiteral(" You must first find a cartoon script for me to play for this new command. Click Browse from "
+                       "the cartoon scripts voice control panel tab."));
+    return;
+  }
+  const QString voice = normalise(Text27);
+  // A script that no longer exists has no location to store.
+  if (!QFileInfo::exists(platform::localPath(Text29->text()))) Text29->clear();
+  if (!appendRecord(int(Section::CartoonScripts), {Text28->text(), voice, Text29->text()})) return;
+  confirm(QStringLiteral(" Your New Cartoon Script Was Added To My Voice Commands!. Thanks!"));
+  Text28->clear();
+  Text27->clear();
+  Text29->clear();
+  Text27->setEnabled(false);
+  Text29->setEnabled(false);
+}
+
+// ---- mail account and passwords ----
+
+void ControlPanel::mailStep() {
+  if (!MailSettingsChanged || Check8->Value() == 0) return;
+  if (Text8->text().isEmpty()) {
+    say(QStringLiteral(" You must enter a pop server."));
+    return;
+  }
+  if (Text9->text().isEmpty()) {
+    say(QStringLiteral(" hey! you must enter a user name on the email tab."));
+    return;
+  }
+  const bool typed = text19Edited_ && !Text19->text().isEmpty();
+  if (!typed && (text19Edited_ || storedMailPassword().isEmpty())) {
+    say(QStringLiteral(" you must enter a password on the email tab."));
+    return;
+  }
+  if (Text20->text().isEmpty()) {
+    say(QStringLiteral(" you must enter a time value to check mail."));
+    return;
+  }
+  writeSetup(QStringLiteral("popserver"), Text8->text());
+  writeSetup(QStringLiteral("popuser"), Text9->text());
+  if (typed) {
+    writeSecretSetup(QStringLiteral("poppassword"), mailPasswordKeyValue(Text19->text()));
+  }
+  writeSetup(QStringLiteral("checkmin"), Text20->text());
+  confirm(QStringLiteral(" E mail update was successful."));
+  MailSettingsChanged = false;
+}
+
+bool ControlPanel::panelPasswordStep() {
+  if (!PanelPasswordChanged) return true;
+  const bool typed = text31Edited_ && !Text31->text().isEmpty();
+  if (!typed && (text31Edited_ || !storedPresent(QStringLiteral("sysklpass")))) {
+    passwordFailure();
+    return false;
+  }
+  if (typed) {
+    const QString hash = platform::hashPassword(Text31->text());
+    writeSecretSetup(QStringLiteral("sysklpass"), hash);
+  }
+  writeSetup(QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
+  PanelPasswordChanged = false;
+  return true;
+}
+
+void ControlPanel::lockPasswordStep() {
+  if (!LockPasswordsChanged) return;
+  const bool typed7 = text7Edited_ && !Text7->text().isEmpty();
+  const bool typed21 = text21Edited_ && !Text21->text().isEmpty();
+  const bool have7 = typed7 || (!text7Edited_ && storedPresent(QStringLiteral("systextpass")));
+  const bool have21 = typed21 || (!text21Edited_ && storedPresent(QStringLiteral("sysvoicepass")));
+  if (!have7 || !have21) {
+    passwordFailure();
+    return;
+  }
+  // Both passwords go in one write, with the switch, so that the lock never
+  // finds one without the other.
+  std::vector<platform::IniFile::Change> changes;
+  const QString setup = QStringLiteral("Setup");
+  changes.push_back({setup, QStringLiteral("syspassenabled"), QStringLiteral("1")});
+  if (typed7) changes.push_back({setup, QStringLiteral("systextpass"), platform::hashPassword(Text7->text())});
+  if (typed21)
+    changes.push_back({setup, QStringLiteral("sysvoicepass"), core::PasswordScrambler::EnigmaEncrypt(Text21->text())});
+  applySecret(changes);
+  LockPasswordsChanged = false;
+}
+
+void ControlPanel::passwordFailure() {
+  PanelPasswordChanged = false;
+  LockPasswordsChanged = false;
+  Check10->setValue(0);
+  Check19->setValue(0);
+  say(QStringLiteral(" I tried to add a System Password and I failed, I think you made a mistake. Make sure you have "
+                     "both the text password box and the voice password box populated."));
+  Text7->clear();
+  Text21->clear();
+  Text31->clear();
+}
+
+// ---- the save ----
+
+void ControlPanel::savechange() {
+  QPointer<ControlPanel> self(this);
+  mousewait();
+  struct Normal {
+    QPointer<ControlPanel> p;
+    ~Normal() {
+      if (p) p->mousenormal();
+    }
+  } normal{self};
+  if (auto c = mainLink().character(); c && !c->visible()) c->show();
+  // Each step runs on the window as it is after the pause before it; a
+  // window closed meanwhile ends the save.
+  auto step = [&](void (ControlPanel::*s)()) {
+    if (!self) return false;
+    (self->*s)();
+    yieldEvents();
+    return bool(self);
+  };
+  if (!step(&ControlPanel::programsStep)) return;
+  if (!step(&ControlPanel::keysStep)) return;
+  if (!step(&ControlPanel::webStep)) return;
+  if (!step(&ControlPanel::contactsStep)) return;
+  listenReset();
+  if (!step(&ControlPanel::mailStep)) return;
+  if (!step(&ControlPanel::retorioStep)) return;
+  if (!step(&ControlPanel::cartoonStep)) return;
+  listenReset();
+  // The name is stored after one blank; the box shows it as stored, so its
+  // own leading blanks are not stored again (they would grow with each save).
+  QString name = Text18->text();
+  while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+  writeSetup(QStringLiteral("Name"), QStringLiteral(" ") + name);
+  writeSetup(QStringLiteral("Greeting"), Text17->text());
+  // The registration empties the character's command set itself, once the
+  // new set is ready. Should it fail half way, the character gets its whole
+  // old set back rather than keeping a part of the new one.
+  {
+    auto c = mainLink().character();
+    std::vector<agent::AgentCommand> old;
+    if (c) old = c->commands().all();
+    try {
+      mainLink().AddCommands();
+    } catch (...) {
+      if (c) {
+        try {
+          c->commands().removeAll();
+          for (const agent::AgentCommand& a : old) c->commands().add(a.name, a.caption, a.voice, a.enabled, a.visible);
+        } catch (...) {
+          // The registration's own error is the one reported.
+        }
+      }
+      throw;
+    }
+  }
+  if (!self) return;
+  if (!panelPasswordStep()) return;
+  lockPasswordStep();
+}
+
+void ControlPanel::runSave(bool pleaseWait) {
+  if (saveRunning_) return;
+  QPointer<ControlPanel> self(this);
+  saveRunning_ = true;
+  XpBs1->setEnabled(false);
+  struct Done {
+    QPointer<ControlPanel> p;
+    ~Done() {
+      if (!p) return;
+      p->saveRunning_ = false;
+      p->XpBs1->setEnabled(true);
+    }
+  } done{self};
+  if (Check10->Value() != 1) LockPasswordsChanged = false;
+  if (Check19->Value() != 1) PanelPasswordChanged = false;
+  std::optional<core::PleaseWait> wait;
+  if (pleaseWait) {
+    listenReset();
+    wait.emplace();
+    if (auto* w = core::PleaseWaitWindow::current()) {
+      w->lblUnloading[1]->setText(QStringLiteral("This may take a moment...Saving Options"));
+      w->repaint();
+    }
+  }
+  savechange();
+  if (!self) return;
+  addthelist();
+  yieldEvents();
+}
+
+void ControlPanel::XpBs1_Click() {
+  core::handled(QStringLiteral("frmOptions.XpBs1_Click"), [&] {
+    if (saveRunning_) return;
+    BackupDone = false;
+    runSave(true);
+  });
+}
+
+void ControlPanel::Command6_Click() {
+  core::handled(QStringLiteral("frmOptions.Command6_Click"), [&] { runSave(false); });
+}
+
+}  // namespace panel

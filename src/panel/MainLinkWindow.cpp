@@ -1,0 +1,70 @@
+// The real link to the main window. Kept in a unit of its own: only the
+// program (which links the main window) pulls it in, through
+// installMainWindowLink().
+#include <QLabel>
+#include <QTimer>
+
+#include "character/MainWindow.h"
+#include "panel/MainLink.h"
+
+namespace panel {
+
+namespace {
+
+class MainWindowLink final : public MainLink {
+ public:
+  agent::CharacterPtr character() override {
+    auto* f = character::mainWindow();
+    return f ? f->AgentCharacter : nullptr;
+  }
+  void setListenTimer(bool on) override {
+    auto* f = character::mainWindow();
+    if (!f || !f->Timer2) return;
+    if (on) f->Timer2->start();
+    else f->Timer2->stop();
+  }
+  void setListenInterval(int ms) override {
+    auto* f = character::mainWindow();
+    if (f && f->Timer2) f->Timer2->setInterval(ms);
+  }
+  void setChatterTimer(bool on) override {
+    auto* f = character::mainWindow();
+    if (!f || !f->Timer3) return;
+    if (on) f->Timer3->start();
+    else f->Timer3->stop();
+  }
+  void showListeningIcons(bool on) override {
+    auto* f = character::mainWindow();
+    if (!f) return;
+    if (f->Image5) f->Image5->setVisible(!on);
+    if (f->Image6) f->Image6->setVisible(on);
+  }
+  void AddCommands() override {
+    if (auto* f = character::mainWindow()) f->AddCommands();
+  }
+  void helpme() override {
+    if (auto* f = character::mainWindow()) f->helpme();
+  }
+  void agentselect() override {
+    if (auto* f = character::mainWindow()) f->agentselect();
+  }
+  void Refresh() override {
+    if (auto* f = character::mainWindow()) f->Refresh();
+  }
+  bool StartDirectSR() override {
+    auto* f = character::mainWindow();
+    return f ? f->StartDirectSR() : false;
+  }
+  QString hotKey() override {
+    auto* f = character::mainWindow();
+    return f && f->Agent1 ? f->Agent1->hotKey() : QString();
+  }
+};
+
+}  // namespace
+
+void installMainWindowLink() {
+  setRealMainLinkFactory([]() -> std::shared_ptr<MainLink> { return std::make_shared<MainWindowLink>(); });
+}
+
+}  // namespace panel
