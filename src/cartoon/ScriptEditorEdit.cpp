@@ -22,7 +22,7 @@ namespace cartoon {
 
 namespace {
 
-// The entries every character offers, in Combo2's order; "SPEAK" and
+// The entries every character offers, in actionBox's order; "SPEAK" and
 // "MoveToPoint" ask for their text, every other entry is an animation.
 const char* const kSharedEntries[] = {
     "Acknowledge", "Alert", "Announce", "Blink", "Confused", "Congratulate", "Decline", "DoMagic1", "DoMagic2",
@@ -93,11 +93,11 @@ QPixmap directorPicture(int side) {
 }  // namespace
 
 void ScriptEditorWindow::buildEditor(QWidget* client) {
-  List1 = entriesWith({{"Congratulate", {QStringLiteral("Congratulate_2")}},
+  genieEntries = entriesWith({{"Congratulate", {QStringLiteral("Congratulate_2")}},
                        {"Idle1_4", {QStringLiteral("Idle1_5"), QStringLiteral("Idle1_6")}},
                        {"Idle2_2", {QStringLiteral("Idle2_3")}}});
-  List2 = entriesWith({{"Congratulate", {QStringLiteral("Congratulate_2")}}});
-  List3 = entriesWith(
+  merlinEntries = entriesWith({{"Congratulate", {QStringLiteral("Congratulate_2")}}});
+  peedyEntries = entriesWith(
       {{"Idle1_4", {QStringLiteral("Idle1_5")}},
        {"Idle3_2", {QStringLiteral("Idle3_3")}},
        {"LookDownBlink",
@@ -110,46 +110,46 @@ void ScriptEditorWindow::buildEditor(QWidget* client) {
        {"Read", {QStringLiteral("ReadContinued"), QStringLiteral("Reading")}}});
   DirectorPic = directorPicture(64);
 
-  Frame1 = named(new QFrame(client), "Frame1");
-  Frame1->setFrameShape(QFrame::HLine);
-  Frame1->setGeometry(twips(-600, 0, 7935, 30));
+  separator = named(new QFrame(client), "Frame1");
+  separator->setFrameShape(QFrame::HLine);
+  separator->setGeometry(twips(-600, 0, 7935, 30));
   const QString heading = QStringLiteral("color: white; font-weight: bold; background: transparent;");
   const QString lightBlue = QStringLiteral("background: rgb(192,192,255);");
-  Label1 = named(new QLabel(QStringLiteral("Select &Character"), client), "Label1");
-  Label1->move(120 / 15, 120 / 15);
-  Label1->setStyleSheet(heading);
-  Combo1 = named(new QComboBox(client), "Combo1");
-  Combo1->setGeometry(twips(120, 360, 1815, 315));
-  Combo1->addItems({QStringLiteral("Genie"), QStringLiteral("Merlin"), QStringLiteral("Peedy"), QStringLiteral("Director")});
-  Combo1->setCurrentIndex(-1);
-  Combo1->setStyleSheet(lightBlue);
-  Label1->setBuddy(Combo1);
-  Image1 = named(new QLabel(client), "Image1");
-  Image1->setGeometry(twips(1920, 80, 615, 615));
-  Image1->setScaledContents(true);
-  Label2 = named(new QLabel(QStringLiteral("Select &Action"), client), "Label2");
-  Label2->move(2520 / 15, 120 / 15);
-  Label2->setStyleSheet(heading);
-  Combo2 = named(new QComboBox(client), "Combo2");
-  Combo2->setGeometry(twips(2520, 360, 2175, 315));
-  Combo2->setStyleSheet(lightBlue);
-  Combo2->setMaxVisibleItems(20);
-  Label2->setBuddy(Combo2);
-  Command1 = named(new QPushButton(QStringLiteral("A&dd"), client), "Command1");
-  Command1->setGeometry(twips(4920, 360, 2055, 315));
-  Command1->setStyleSheet(lightBlue + QStringLiteral(" font-weight: bold;"));
-  Label6 = named(new QLabel(QStringLiteral("Note:  Select a character from the list below and press the DEL key to "
+  characterLabel = named(new QLabel(QStringLiteral("Select &Character"), client), "Label1");
+  characterLabel->move(120 / 15, 120 / 15);
+  characterLabel->setStyleSheet(heading);
+  characterBox = named(new QComboBox(client), "Combo1");
+  characterBox->setGeometry(twips(120, 360, 1815, 315));
+  characterBox->addItems({QStringLiteral("Genie"), QStringLiteral("Merlin"), QStringLiteral("Peedy"), QStringLiteral("Director")});
+  characterBox->setCurrentIndex(-1);
+  characterBox->setStyleSheet(lightBlue);
+  characterLabel->setBuddy(characterBox);
+  characterPicture = named(new QLabel(client), "Image1");
+  characterPicture->setGeometry(twips(1920, 80, 615, 615));
+  characterPicture->setScaledContents(true);
+  actionLabel = named(new QLabel(QStringLiteral("Select &Action"), client), "Label2");
+  actionLabel->move(2520 / 15, 120 / 15);
+  actionLabel->setStyleSheet(heading);
+  actionBox = named(new QComboBox(client), "Combo2");
+  actionBox->setGeometry(twips(2520, 360, 2175, 315));
+  actionBox->setStyleSheet(lightBlue);
+  actionBox->setMaxVisibleItems(20);
+  actionLabel->setBuddy(actionBox);
+  addButton = named(new QPushButton(QStringLiteral("A&dd"), client), "Command1");
+  addButton->setGeometry(twips(4920, 360, 2055, 315));
+  addButton->setStyleSheet(lightBlue + QStringLiteral(" font-weight: bold;"));
+  deleteHint = named(new QLabel(QStringLiteral("Note:  Select a character from the list below and press the DEL key to "
                                            "remove the entire action."),
                             client),
                  "Label6");
-  Label6->setGeometry(twips(120, 720, 6800, 225));
-  Label6->setStyleSheet(QStringLiteral("color: rgb(192,192,192); background: transparent;"));
-  shrinkToFit(Label6, Label6->text(), Label6->width());
+  deleteHint->setGeometry(twips(120, 720, 6800, 225));
+  deleteHint->setStyleSheet(QStringLiteral("color: rgb(192,192,192); background: transparent;"));
+  shrinkToFit(deleteHint, deleteHint->text(), deleteHint->width());
 
   // A pick in a list (the same entry again included) is a choice.
-  connect(Combo1, &QComboBox::activated, this, [this](int) { guard("Select Character", [&] { Combo1_Click(); }); });
-  connect(Combo2, &QComboBox::activated, this, [this](int) { guard("Select Action", [&] { Combo2_Click(); }); });
-  connect(Command1, &QPushButton::clicked, this, [this] { guard("Add", [&] { Command1_Click(); }); });
+  connect(characterBox, &QComboBox::activated, this, [this](int) { guard("Select Character", [&] { characterChosen(); }); });
+  connect(actionBox, &QComboBox::activated, this, [this](int) { guard("Select Action", [&] { actionChosen(); }); });
+  connect(addButton, &QPushButton::clicked, this, [this] { guard("Add", [&] { addChosenStep(); }); });
 }
 
 void ScriptEditorWindow::paintCharacterPictures(const QString& charactersFolder) {
@@ -178,10 +178,10 @@ void ScriptEditorWindow::appendStep(const QString& character, const QString& eve
   ActionList->addItem(action);
 }
 
-void ScriptEditorWindow::Combo1_Click() {
-  const QString who = Combo1->currentText();
+void ScriptEditorWindow::characterChosen() {
+  const QString who = characterBox->currentText();
   const std::pair<const char*, std::pair<const QPixmap*, const QStringList*>> choices[] = {
-      {"Genie", {&GeniePic, &List1}}, {"Merlin", {&MerlinPic, &List2}}, {"Peedy", {&PeedyPic, &List3}}};
+      {"Genie", {&GeniePic, &genieEntries}}, {"Merlin", {&MerlinPic, &merlinEntries}}, {"Peedy", {&PeedyPic, &peedyEntries}}};
   const QStringList pause{QStringLiteral("Pause")};
   const QPixmap* picture = &DirectorPic;
   const QStringList* entries = nullptr;
@@ -191,45 +191,45 @@ void ScriptEditorWindow::Combo1_Click() {
     if (who != u"Director") return;
     entries = &pause;
   }
-  Image1->setPixmap(*picture);
-  Combo2->clear();
-  Combo2->addItems(*entries);
+  characterPicture->setPixmap(*picture);
+  actionBox->clear();
+  actionBox->addItems(*entries);
   // Selecting the first entry is a choice too: the Director's pause prompt
   // opens at once, a character's "Acknowledge" asks nothing.
-  Combo2->setCurrentIndex(0);
-  Combo2_Click();
+  actionBox->setCurrentIndex(0);
+  actionChosen();
 }
 
-void ScriptEditorWindow::Combo2_Click() {
-  const Prompt* p = promptFor(Combo2->currentText());
+void ScriptEditorWindow::actionChosen() {
+  const Prompt* p = promptFor(actionBox->currentText());
   if (!p) return;
   const std::optional<QString> answer = platform::service<platform::Dialogs>().input(
       QString::fromLatin1(p->text), QString::fromLatin1(p->title), QString());
   if (!answer || answer->isEmpty()) {
-    Command1Tag.clear();
+    pendingEntry.clear();
     return;
   }
-  Command1Tag = *answer;
-  appendStep(Combo1->currentText(), QString::fromLatin1(p->event), *answer);
+  pendingEntry = *answer;
+  appendStep(characterBox->currentText(), QString::fromLatin1(p->event), *answer);
 }
 
-void ScriptEditorWindow::Command1_Click() {
-  const QString entry = Combo2->currentText();
+void ScriptEditorWindow::addChosenStep() {
+  const QString entry = actionBox->currentText();
   const Prompt* p = promptFor(entry);
   if (!p) {
-    appendStep(Combo1->currentText(), QStringLiteral("Action"), entry);
+    appendStep(characterBox->currentText(), QStringLiteral("Action"), entry);
     return;
   }
-  if (Command1Tag.isEmpty()) {
+  if (pendingEntry.isEmpty()) {
     platform::service<platform::Dialogs>().message(
         QStringLiteral("Cannot use %1 event without an entry.").arg(entry), kZantorTitle, platform::Buttons::Ok,
         platform::Icon::None);
     return;
   }
-  appendStep(Combo1->currentText(), QString::fromLatin1(p->event), Command1Tag);
+  appendStep(characterBox->currentText(), QString::fromLatin1(p->event), pendingEntry);
 }
 
-void ScriptEditorWindow::List_Click(QListWidget* list) {
+void ScriptEditorWindow::stepListClicked(QListWidget* list) {
   if (syncingRows_ || !list || list->count() == 0) return;
   const int row = list->currentRow();
   if (row < 0 || list->item(row)->text().isEmpty()) return;
@@ -239,7 +239,7 @@ void ScriptEditorWindow::List_Click(QListWidget* list) {
   syncingRows_ = false;
 }
 
-void ScriptEditorWindow::List_KeyDown(QListWidget* list, int keyCode) {
+void ScriptEditorWindow::stepListKeyPressed(QListWidget* list, int keyCode) {
   if (keyCode != Qt::Key_Delete || !list || list->count() == 0) return;
   const int row = list->currentRow();
   if (row < 0 || !list->item(row)->isSelected() || list->item(row)->text().isEmpty()) return;
@@ -258,7 +258,7 @@ bool ScriptEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* list = qobject_cast<QListWidget*>(watched);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (list && (list == CharList || list == EventList || list == ActionList) && key == Qt::Key_Delete) {
-      guard("DEL", [&] { List_KeyDown(list, key); });
+      guard("DEL", [&] { stepListKeyPressed(list, key); });
       return true;
     }
   }
@@ -277,28 +277,28 @@ agent::CharacterPtr ScriptEditorWindow::panelCharacter(int panel) const {
 void ScriptEditorWindow::showCharacter(int panel) {
   const agent::CharacterPtr c = panelCharacter(panel);
   c->show();
-  CharPosn[size_t(panel * 2)]->setText(QString::number(c->left()));
-  CharPosn[size_t(panel * 2 + 1)]->setText(QString::number(c->top()));
+  positionBoxes[size_t(panel * 2)]->setText(QString::number(c->left()));
+  positionBoxes[size_t(panel * 2 + 1)]->setText(QString::number(c->top()));
 }
 
 void ScriptEditorWindow::insertMoveAction(int panel) {
   static const char* const names[] = {"Genie", "Merlin", "Peedy"};
-  const QString x = CharPosn[size_t(panel * 2)]->text();
-  const QString y = CharPosn[size_t(panel * 2 + 1)]->text();
+  const QString x = positionBoxes[size_t(panel * 2)]->text();
+  const QString y = positionBoxes[size_t(panel * 2 + 1)]->text();
   if (x.isEmpty() || y.isEmpty()) return;
   appendStep(QString::fromLatin1(names[panel]), QStringLiteral("MoveToPoint"), x + QStringLiteral(", ") + y);
 }
 
-void ScriptEditorWindow::Command5_Click() { guard("Show", [&] { showCharacter(0); }); }
-void ScriptEditorWindow::Command8_Click() { guard("Show", [&] { showCharacter(1); }); }
-void ScriptEditorWindow::Command10_Click() { guard("Show", [&] { showCharacter(2); }); }
-void ScriptEditorWindow::Command6_Click() { guard("Insert Move Action", [&] { insertMoveAction(0); }); }
-void ScriptEditorWindow::Command7_Click() { guard("Insert Move Action", [&] { insertMoveAction(1); }); }
-void ScriptEditorWindow::Command9_Click() { guard("Insert Move Action", [&] { insertMoveAction(2); }); }
+void ScriptEditorWindow::showGenie() { guard("Show", [&] { showCharacter(0); }); }
+void ScriptEditorWindow::showMerlin() { guard("Show", [&] { showCharacter(1); }); }
+void ScriptEditorWindow::showPeedy() { guard("Show", [&] { showCharacter(2); }); }
+void ScriptEditorWindow::insertGenieMove() { guard("Insert Move Action", [&] { insertMoveAction(0); }); }
+void ScriptEditorWindow::insertMerlinMove() { guard("Insert Move Action", [&] { insertMoveAction(1); }); }
+void ScriptEditorWindow::insertPeedyMove() { guard("Insert Move Action", [&] { insertMoveAction(2); }); }
 
 AboutWindow* ScriptEditorWindow::aboutBox() const { return aboutBox_.data(); }
 
-void ScriptEditorWindow::about_Click() {
+void ScriptEditorWindow::showAbout() {
   guard("About", [&] {
     // A second showing brings the same box forward.
     if (!aboutBox_) aboutBox_ = new AboutWindow;

@@ -76,8 +76,8 @@ void ScriptEditorWindow::positionToBoxes(const QString& characterId) {
     if (characterId != QLatin1String(id)) continue;
     const agent::CharacterPtr c = host_.character(characterId);
     if (!c) return;
-    CharPosn[first]->setText(QString::number(c->left()));
-    CharPosn[first + 1]->setText(QString::number(c->top()));
+    positionBoxes[first]->setText(QString::number(c->left()));
+    positionBoxes[first + 1]->setText(QString::number(c->top()));
   }
 }
 
@@ -214,7 +214,7 @@ void ScriptEditorWindow::playSteps(Mode mode) {
   if (mode == Mode::Editor) showNormal();
 }
 
-void ScriptEditorWindow::Command2_Click() {
+void ScriptEditorWindow::playScript() {
   guard("Play", [&] {
     try {
       playSteps(Mode::Editor);
@@ -227,7 +227,7 @@ void ScriptEditorWindow::Command2_Click() {
   });
 }
 
-void ScriptEditorWindow::Command3_Click() {
+void ScriptEditorWindow::stop() {
   StopRequested = true;
   try {
     if (stepCount() == 0) {
@@ -247,25 +247,25 @@ void ScriptEditorWindow::Command3_Click() {
   }
 }
 
-int ScriptEditorWindow::playit() {
+int ScriptEditorWindow::playCommandLineScript() {
   auto fail = [&](const QString& text) {
     platform::service<platform::Dialogs>().message(text, kZantorTitle, platform::Buttons::Ok,
                                                    platform::Icon::Critical);
     return 1;
   };
-  const ReadResult r = readScriptFile(commandstringFN, ReadMode::Player);
+  const ReadResult r = readScriptFile(commandLineScript, ReadMode::Player);
   if (!r.script) return fail(r.error);
   setScript(*r.script);
   try {
     playSteps(Mode::Player);
   } catch (const agent::AgentError& e) {
     return fail(QStringLiteral("The script %1 stopped at step %2: %3")
-                    .arg(commandstringFN)
+                    .arg(commandLineScript)
                     .arg(currentRow_ + 1)
                     .arg(e.description()));
   } catch (const std::exception& e) {
     return fail(QStringLiteral("The script %1 stopped at step %2: %3")
-                    .arg(commandstringFN)
+                    .arg(commandLineScript)
                     .arg(currentRow_ + 1)
                     .arg(QString::fromStdString(e.what())));
   }

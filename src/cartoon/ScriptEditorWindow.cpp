@@ -45,20 +45,20 @@ void ScriptEditorWindow::buildWindow() {
   setWindowTitle(QStringLiteral("Kelmora Zantora\u00AE"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
-  ScriptMNU = named(menuBar()->addMenu(QStringLiteral("&File")), "ScriptMNU");
-  NewMNU = named(ScriptMNU->addAction(QStringLiteral("Start a &New Script")), "NewMNU");
-  OpenMNU = named(ScriptMNU->addAction(QStringLiteral("&Open a Saved Script")), "OpenMNU");
-  SaveMNU = named(ScriptMNU->addAction(QStringLiteral("&Save this Script")), "SaveMNU");
-  ScriptMNU->addSeparator();
-  ExitMNU = named(ScriptMNU->addAction(QStringLiteral("&Exit")), "ExitMNU");
-  connect(NewMNU, &QAction::triggered, this, [this] { NewMNU_Click(); });
-  connect(OpenMNU, &QAction::triggered, this, [this] { OpenMNU_Click(); });
-  connect(SaveMNU, &QAction::triggered, this, [this] { SaveMNU_Click(); });
-  connect(ExitMNU, &QAction::triggered, this, [this] { ExitMNU_Click(); });
-  about = named(menuBar()->addAction(QStringLiteral("&About")), "about");
-  tutor = named(menuBar()->addAction(QStringLiteral("&Tutor")), "tutor");
-  connect(about, &QAction::triggered, this, [this] { about_Click(); });
-  connect(tutor, &QAction::triggered, this, [this] { tutor_Click(); });
+  fileMenu = named(menuBar()->addMenu(QStringLiteral("&File")), "ScriptMNU");
+  newScriptAction = named(fileMenu->addAction(QStringLiteral("Start a &New Script")), "NewMNU");
+  openScriptAction = named(fileMenu->addAction(QStringLiteral("&Open a Saved Script")), "OpenMNU");
+  saveScriptAction = named(fileMenu->addAction(QStringLiteral("&Save this Script")), "SaveMNU");
+  fileMenu->addSeparator();
+  exitAction = named(fileMenu->addAction(QStringLiteral("&Exit")), "ExitMNU");
+  connect(newScriptAction, &QAction::triggered, this, [this] { startNewScript(); });
+  connect(openScriptAction, &QAction::triggered, this, [this] { openScript(); });
+  connect(saveScriptAction, &QAction::triggered, this, [this] { saveScript(); });
+  connect(exitAction, &QAction::triggered, this, [this] { exitProgram(); });
+  aboutAction = named(menuBar()->addAction(QStringLiteral("&About")), "about");
+  tutorAction = named(menuBar()->addAction(QStringLiteral("&Tutor")), "tutor");
+  connect(aboutAction, &QAction::triggered, this, [this] { showAbout(); });
+  connect(tutorAction, &QAction::triggered, this, [this] { playTutor(); });
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -74,12 +74,12 @@ void ScriptEditorWindow::buildWindow() {
   const char* headingNames[3] = {"Label3", "Label4", "Label5"};
   const char* headingTexts[3] = {" Character", " Event", " Action"};
   const char* headingColours[3] = {"#ffc080", "#ffff80", "#80ff80"};
-  QLabel** headings[3] = {&Label3, &Label4, &Label5};
+  QLabel** headings[3] = {&characterHeading, &eventHeading, &actionHeading};
   const char* listNames[3] = {"CharList", "EventList", "ActionList"};
   QListWidget** lists[3] = {&CharList, &EventList, &ActionList};
   const char* buttonNames[3] = {"Command2", "Command3", "Command4"};
   const char* buttonTexts[3] = {"Play", "Stop", "New"};
-  QPushButton** buttons[3] = {&Command2, &Command3, &Command4};
+  QPushButton** buttons[3] = {&playButton, &stopButton, &newButton};
   for (int i = 0; i < 3; ++i) {
     QLabel* h = named(new QLabel(QString::fromLatin1(headingTexts[i]), client), headingNames[i]);
     h->setGeometry(twips(across[i], 960, 2295, 255));
@@ -91,29 +91,29 @@ void ScriptEditorWindow::buildWindow() {
     l->setGeometry(twips(across[i], 1200, 2295, 1425));
     l->setAccessibleName(QString::fromLatin1(headingTexts[i] + 1));
     l->installEventFilter(this);
-    connect(l, &QListWidget::currentRowChanged, this, [this, l](int) { List_Click(l); });
+    connect(l, &QListWidget::currentRowChanged, this, [this, l](int) { stepListClicked(l); });
     *lists[i] = l;
     QPushButton* b = named(new QPushButton(QString::fromLatin1(buttonTexts[i]), client), buttonNames[i]);
     b->setGeometry(twips(across[i], 2760, 2295, 285));
     b->setStyleSheet(QStringLiteral("background:#c0c0ff; font-weight:bold;"));
     *buttons[i] = b;
   }
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(playButton, &QPushButton::clicked, this, [this] { playScript(); });
+  connect(stopButton, &QPushButton::clicked, this, [this] { stop(); });
+  connect(newButton, &QPushButton::clicked, this, [this] { startNewScript(); });
 
   // The three position panels: Genie, Merlin, Peedy.
   const int frameAcross[3] = {240, 2640, 4920};
   const char* frameNames[3] = {"Frame2", "Frame3", "Frame4"};
   const char* frameTexts[3] = {"Genie Screen Position", "Merlin Screen Position", "Peedy Screen Position"};
   const char* who[3] = {"Genie", "Merlin", "Peedy"};
-  QPushButton** showButtons[3] = {&Command5, &Command8, &Command10};
-  QPushButton** insertButtons[3] = {&Command6, &Command7, &Command9};
+  QPushButton** showButtons[3] = {&showGenieButton, &showMerlinButton, &showPeedyButton};
+  QPushButton** insertButtons[3] = {&insertGenieMoveButton, &insertMerlinMoveButton, &insertPeedyMoveButton};
   const char* showNames[3] = {"Command5", "Command8", "Command10"};
   const char* insertNames[3] = {"Command6", "Command7", "Command9"};
   const char* insertTexts[3] = {"Insert Move Action ", "Insert Move Action", "Insert Move Action "};
-  void (ScriptEditorWindow::*showHandlers[3])() = {&ScriptEditorWindow::Command5_Click, &ScriptEditorWindow::Command8_Click, &ScriptEditorWindow::Command10_Click};
-  void (ScriptEditorWindow::*insertHandlers[3])() = {&ScriptEditorWindow::Command6_Click, &ScriptEditorWindow::Command7_Click, &ScriptEditorWindow::Command9_Click};
+  void (ScriptEditorWindow::*showHandlers[3])() = {&ScriptEditorWindow::showGenie, &ScriptEditorWindow::showMerlin, &ScriptEditorWindow::showPeedy};
+  void (ScriptEditorWindow::*insertHandlers[3])() = {&ScriptEditorWindow::insertGenieMove, &ScriptEditorWindow::insertMerlinMove, &ScriptEditorWindow::insertPeedyMove};
   for (int i = 0; i < 3; ++i) {
     auto* f = named(new QGroupBox(QString::fromLatin1(frameTexts[i]), client), frameNames[i]);
     f->setGeometry(twips(frameAcross[i], 3120, 1935, 1455));
@@ -131,7 +131,7 @@ void ScriptEditorWindow::buildWindow() {
       if (i < 2)
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,3}")), box));
       box->setAccessibleName(QString::fromLatin1(who[i]) + (k == 0 ? QStringLiteral(" X") : QStringLiteral(" Y")));
-      CharPosn[size_t(i * 2 + k)] = box;
+      positionBoxes[size_t(i * 2 + k)] = box;
     }
     QPushButton* show = named(new QPushButton(QStringLiteral("Show %1").arg(QLatin1String(who[i])), f), showNames[i]);
     show->setGeometry(twips(120, 720, 1695, 255));
@@ -204,13 +204,13 @@ void ScriptEditorWindow::setScript(const Script& s) {
 }
 
 void ScriptEditorWindow::showStepLists(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label4, Label5, CharList, EventList, ActionList})
+  for (QWidget* w : std::initializer_list<QWidget*>{characterHeading, eventHeading, actionHeading, CharList, EventList, ActionList})
     w->setVisible(on);
 }
 
 // --- File menu ---
 
-void ScriptEditorWindow::OpenMNU_Click() {
+void ScriptEditorWindow::openScript() {
   guard("Open", [&] {
     const QString path = platform::service<platform::Dialogs>().openFile(QStringLiteral("Open Script..."),
                                                                          scriptsFolder(), kScriptFilter);
@@ -226,7 +226,7 @@ void ScriptEditorWindow::OpenMNU_Click() {
   });
 }
 
-void ScriptEditorWindow::SaveMNU_Click() {
+void ScriptEditorWindow::saveScript() {
   guard("Save", [&] {
     platform::Dialogs& dialogs = platform::service<platform::Dialogs>();
     QString path = dialogs.saveFile(QStringLiteral("Save Script..."), scriptsFolder(), kScriptFilter);
@@ -255,13 +255,12 @@ void ScriptEditorWindow::newScript() {
   for (const auto& c : {GenieChar, MerlinChar, PeedyChar})
     if (c) c->hide();
   for (QListWidget* l : {CharList, EventList, ActionList}) l->clear();
-  Command1Tag.clear();
+  pendingEntry.clear();
 }
 
-void ScriptEditorWindow::NewMNU_Click() { guard("New", [&] { newScript(); }); }
-void ScriptEditorWindow::Command4_Click() { guard("New", [&] { newScript(); }); }
+void ScriptEditorWindow::startNewScript() { guard("New", [&] { newScript(); }); }
 
-void ScriptEditorWindow::ExitMNU_Click() {
+void ScriptEditorWindow::exitProgram() {
   guard("Exit", [&] {
     for (const auto& c : {GenieChar, MerlinChar, PeedyChar})
       if (c) c->stop();

@@ -47,48 +47,48 @@ class ScriptEditorWindow : public QMainWindow {
   explicit ScriptEditorWindow(agent::Host& host, QWidget* parent = nullptr);
   ~ScriptEditorWindow() override;
 
-  // --- Controls (objectName = member name) ---
-  QMenu* ScriptMNU = nullptr;  // "&File"
-  QAction* NewMNU = nullptr;   // "Start a &New Script"
-  QAction* OpenMNU = nullptr;  // "&Open a Saved Script"
-  QAction* SaveMNU = nullptr;  // "&Save this Script"
-  QAction* ExitMNU = nullptr;  // "&Exit"
-  QAction* about = nullptr;    // "&About"
-  QAction* tutor = nullptr;    // "&Tutor"
-  QFrame* Frame1 = nullptr;
-  QLabel* Label1 = nullptr;      // "Select Character"
-  QComboBox* Combo1 = nullptr;   // Genie, Merlin, Peedy, Director
-  QLabel* Image1 = nullptr;      // the chosen character's picture
-  QLabel* Label2 = nullptr;      // "Select Action"
-  QComboBox* Combo2 = nullptr;   // the chosen character's events and animations
-  QPushButton* Command1 = nullptr;  // "Add"
-  QLabel* Label6 = nullptr;      // the DEL hint
-  QLabel* Label3 = nullptr;    // " Character"
-  QLabel* Label4 = nullptr;    // " Event"
-  QLabel* Label5 = nullptr;    // " Action"
+  // --- Controls (each with its given object name, kept as data: "...") ---
+  QMenu* fileMenu = nullptr;            // "ScriptMNU": "&File"
+  QAction* newScriptAction = nullptr;   // "NewMNU": "Start a &New Script"
+  QAction* openScriptAction = nullptr;  // "OpenMNU": "&Open a Saved Script"
+  QAction* saveScriptAction = nullptr;  // "SaveMNU": "&Save this Script"
+  QAction* exitAction = nullptr;        // "ExitMNU": "&Exit"
+  QAction* aboutAction = nullptr;       // "about": "&About"
+  QAction* tutorAction = nullptr;       // "tutor": "&Tutor"
+  QFrame* separator = nullptr;          // "Frame1"
+  QLabel* characterLabel = nullptr;     // "Label1": "Select Character"
+  QComboBox* characterBox = nullptr;    // "Combo1": Genie, Merlin, Peedy, Director
+  QLabel* characterPicture = nullptr;   // "Image1": the chosen character's picture
+  QLabel* actionLabel = nullptr;        // "Label2": "Select Action"
+  QComboBox* actionBox = nullptr;       // "Combo2": the chosen character's events and animations
+  QPushButton* addButton = nullptr;     // "Command1": "Add"
+  QLabel* deleteHint = nullptr;         // "Label6": the DEL hint
+  QLabel* characterHeading = nullptr;   // "Label3": " Character"
+  QLabel* eventHeading = nullptr;       // "Label4": " Event"
+  QLabel* actionHeading = nullptr;      // "Label5": " Action"
   QListWidget* CharList = nullptr;
   QListWidget* EventList = nullptr;
   QListWidget* ActionList = nullptr;
-  QPushButton* Command2 = nullptr;  // "Play"
-  QPushButton* Command3 = nullptr;  // "Stop"
-  QPushButton* Command4 = nullptr;  // "New"
-  // Left and top of Genie (0, 1), Merlin (2, 3) and Peedy (4, 5).
-  std::array<QLineEdit*, 6> CharPosn{};
-  // Show Genie, Insert (Genie), Insert (Merlin), Show Merlin, Insert (Peedy),
-  // Show Peedy.
-  QPushButton* Command5 = nullptr;
-  QPushButton* Command6 = nullptr;
-  QPushButton* Command7 = nullptr;
-  QPushButton* Command8 = nullptr;
-  QPushButton* Command9 = nullptr;
-  QPushButton* Command10 = nullptr;
-  // The entries Combo2 offers for Genie, Merlin and Peedy, and the pictures
-  // Image1 shows for each choice (never shown themselves).
-  QStringList List1, List2, List3;
+  QPushButton* playButton = nullptr;  // "Command2": "Play"
+  QPushButton* stopButton = nullptr;  // "Command3": "Stop"
+  QPushButton* newButton = nullptr;   // "Command4": "New"
+  // Left and top of Genie (0, 1), Merlin (2, 3) and Peedy (4, 5): the boxes
+  // "CharPosn(0)" to "CharPosn(5)".
+  std::array<QLineEdit*, 6> positionBoxes{};
+  // Show and Insert Move Action of each position panel.
+  QPushButton* showGenieButton = nullptr;         // "Command5"
+  QPushButton* insertGenieMoveButton = nullptr;   // "Command6"
+  QPushButton* insertMerlinMoveButton = nullptr;  // "Command7"
+  QPushButton* showMerlinButton = nullptr;        // "Command8"
+  QPushButton* insertPeedyMoveButton = nullptr;   // "Command9"
+  QPushButton* showPeedyButton = nullptr;         // "Command10"
+  // The entries actionBox offers for Genie, Merlin and Peedy, and the pictures
+  // characterPicture shows for each choice (never shown themselves).
+  QStringList genieEntries, merlinEntries, peedyEntries;
   QPixmap GeniePic, MerlinPic, PeedyPic, DirectorPic;
   // The pending entry: the last prompt's answer ("" at start, after a
   // cancelled or empty answer and after New).
-  QString Command1Tag;
+  QString pendingEntry;
 
   // --- The characters and the playback's flags ---
   agent::CharacterPtr PeedyChar;   // "Character"
@@ -97,8 +97,8 @@ class ScriptEditorWindow : public QMainWindow {
   bool BookmarkHit = false;
   bool SpeechDone = false;
   bool StopRequested = false;
-  // The command line, for playit.
-  QString commandstringFN;
+  // The command line (the script to play), for playCommandLineScript.
+  QString commandLineScript;
 
   // The longest a step waits for its character's bookmark, and for the end of
   // a speech (plus speechWaitPerCharMs for every character of its text). A
@@ -120,35 +120,34 @@ class ScriptEditorWindow : public QMainWindow {
   int stepCount() const;
 
   // --- Handlers ---
-  void Command2_Click();  // Play
-  void Command3_Click();  // Stop
-  void Command4_Click();  // New
-  void NewMNU_Click();
-  void OpenMNU_Click();
-  void SaveMNU_Click();
-  void ExitMNU_Click();
-  void Combo1_Click();
-  void Combo2_Click();
-  void Command1_Click();  // Add
+  void playScript();      // Play
+  void stop();            // Stop
+  void startNewScript();  // New (the button and the File menu)
+  void openScript();
+  void saveScript();
+  void exitProgram();
+  void characterChosen();  // a pick in characterBox
+  void actionChosen();     // a pick in actionBox
+  void addChosenStep();    // Add
   // A click in one of the step lists: the other two follow its row.
-  void List_Click(QListWidget* list);
+  void stepListClicked(QListWidget* list);
   // A key pressed in one of the step lists: DEL removes the step.
-  void List_KeyDown(QListWidget* list, int keyCode);
-  void Command5_Click();   // Show Genie
-  void Command8_Click();   // Show Merlin
-  void Command10_Click();  // Show Peedy
-  void Command6_Click();   // Insert Move Action (Genie)
-  void Command7_Click();   // Insert Move Action (Merlin)
-  void Command9_Click();   // Insert Move Action (Peedy)
-  void about_Click();
-  void tutor_Click();
+  void stepListKeyPressed(QListWidget* list, int keyCode);
+  void showGenie();         // Show Genie
+  void showMerlin();        // Show Merlin
+  void showPeedy();         // Show Peedy
+  void insertGenieMove();   // Insert Move Action (Genie)
+  void insertMerlinMove();  // Insert Move Action (Merlin)
+  void insertPeedyMove();   // Insert Move Action (Peedy)
+  void showAbout();
+  void playTutor();
   // The about box while it is open, else null.
   AboutWindow* aboutBox() const;
 
-  // Player mode: loads the script named by commandstringFN and plays it.
+  // Player mode: loads the script named by commandLineScript and plays it.
   // 0 when it was played to its end; otherwise the error was shown and the
   // program's exit code is returned.
-  int playit();
+  int playCommandLineScript();
 
   // The step at the current row.
   void DirectorAction();

@@ -85,8 +85,8 @@ int zantorMain(int argc, char** argv) {
     return 1;
   }
   if (!editor) {
-    form.commandstringFN = commandLine;
-    return form.playit();
+    form.commandLineScript = commandLine;
+    return form.playCommandLineScript();
   }
   form.show();
   return app.exec();

@@ -42,7 +42,7 @@ const std::vector<TutorStep>& tutorSteps() {
   return steps;
 }
 
-void ScriptEditorWindow::tutor_Click() { guard("Tutor", [&] { runTutor(); }); }
+void ScriptEditorWindow::playTutor() { guard("Tutor", [&] { runTutor(); }); }
 
 void ScriptEditorWindow::runTutor() {
   if (!PeedyChar) throw std::runtime_error("Peedy is not loaded.");

@@ -58,15 +58,15 @@ TEST(DragPeedyXvfb, Child) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
   // Show Peedy: his boxes get where he stands.
-  form.Command10->click();
+  form.showPeedyButton->click();
   auto* peedy = dynamic_cast<agent::RealCharacter*>(form.PeedyChar.get());
   ASSERT_NE(peedy, nullptr);
   ASSERT_TRUE(waitUntil([&] { return peedy->window()->isVisible(); }));
   QTest::qWait(1500);  // the show animation is over
   const QRect window = peedy->window()->geometry();
   const QPoint before(form.PeedyChar->left(), form.PeedyChar->top());
-  EXPECT_EQ(form.CharPosn[4]->text(), QString::number(form.PeedyChar->left()));
-  EXPECT_EQ(form.CharPosn[5]->text(), QString::number(form.PeedyChar->top()));
+  EXPECT_EQ(form.positionBoxes[4]->text(), QString::number(form.PeedyChar->left()));
+  EXPECT_EQ(form.positionBoxes[5]->text(), QString::number(form.PeedyChar->top()));
 
   // Drag him by his middle, 200 to the left and 100 down.
   Display* dpy = XOpenDisplay(nullptr);
@@ -83,19 +83,19 @@ TEST(DragPeedyXvfb, Child) {
   XTestFakeButtonEvent(dpy, 1, False, 0);
   XFlush(dpy);
   const QString left = QString::number(before.x() - 200);
-  const bool filled = waitUntil([&] { return form.CharPosn[4]->text() == QString::number(form.PeedyChar->left()) &&
+  const bool filled = waitUntil([&] { return form.positionBoxes[4]->text() == QString::number(form.PeedyChar->left()) &&
                                              form.PeedyChar->left() != before.x(); });
   XCloseDisplay(dpy);
-  ASSERT_TRUE(filled) << "boxes: " << form.CharPosn[4]->text().toStdString() << ", "
-                      << form.CharPosn[5]->text().toStdString() << "; Peedy at " << form.PeedyChar->left() << ", "
+  ASSERT_TRUE(filled) << "boxes: " << form.positionBoxes[4]->text().toStdString() << ", "
+                      << form.positionBoxes[5]->text().toStdString() << "; Peedy at " << form.PeedyChar->left() << ", "
                       << form.PeedyChar->top();
-  EXPECT_EQ(form.CharPosn[4]->text(), left);
-  EXPECT_EQ(form.CharPosn[5]->text(), QString::number(before.y() + 100));
+  EXPECT_EQ(form.positionBoxes[4]->text(), left);
+  EXPECT_EQ(form.positionBoxes[5]->text(), QString::number(before.y() + 100));
   // The other characters' boxes stay empty.
-  for (size_t i : {0u, 1u, 2u, 3u}) EXPECT_TRUE(form.CharPosn[i]->text().isEmpty());
+  for (size_t i : {0u, 1u, 2u, 3u}) EXPECT_TRUE(form.positionBoxes[i]->text().isEmpty());
 
   // Insert Move Action puts the dragged position into the script.
-  form.Command9->click();
+  form.insertPeedyMoveButton->click();
   ASSERT_EQ(form.stepCount(), 1);
   EXPECT_EQ(form.script().steps[0].character, QStringLiteral("Peedy"));
   EXPECT_EQ(form.script().steps[0].event, QStringLiteral("MoveToPoint"));

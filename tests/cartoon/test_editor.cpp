@@ -25,7 +25,7 @@ struct Case {
   QStringList steps;      // the script afterwards
   QStringList prompts;    // the titles of the input boxes shown
   QStringList messages;   // the messages shown
-  const char* pending;    // Command1Tag afterwards
+  const char* pending;    // pendingEntry afterwards
 };
 
 TEST_F(Editor, ChoicesPromptsAndAdd) {
@@ -68,11 +68,11 @@ TEST_F(Editor, ChoicesPromptsAndAdd) {
     dialogs->asked.clear();
     for (const char* a : c.actions) {
       const QString action = QString::fromUtf8(a);
-      if (action.startsWith(u"char:")) pick(form->Combo1, action.mid(5));
-      else if (action.startsWith(u"entry:")) pick(form->Combo2, action.mid(6));
+      if (action.startsWith(u"char:")) pick(form->characterBox, action.mid(5));
+      else if (action.startsWith(u"entry:")) pick(form->actionBox, action.mid(6));
       else if (action.startsWith(u"type:")) dialogs->type(action.mid(5));
       else if (action == u"cancel") dialogs->cancel();
-      else if (action == u"add") form->Command1->click();
+      else if (action == u"add") form->addButton->click();
     }
     EXPECT_EQ(steps(), c.steps);
     QStringList prompts, messages;
@@ -86,7 +86,7 @@ TEST_F(Editor, ChoicesPromptsAndAdd) {
     }
     EXPECT_EQ(prompts, c.prompts);
     EXPECT_EQ(messages, c.messages);
-    EXPECT_EQ(form->Command1Tag, QString::fromUtf8(c.pending));
+    EXPECT_EQ(form->pendingEntry, QString::fromUtf8(c.pending));
     EXPECT_TRUE(dialogs->script.empty());
   }
 }
@@ -106,13 +106,13 @@ TEST_F(Editor, EachCharacterOffersItsOwnEntries) {
   for (const Choice& c : choices) {
     SCOPED_TRACE(c.who);
     if (QLatin1String(c.who) == u"Director") dialogs->cancel();
-    pick(form->Combo1, QString::fromLatin1(c.who));
+    pick(form->characterBox, QString::fromLatin1(c.who));
     QStringList entries;
-    for (int i = 0; i < form->Combo2->count(); ++i) entries << form->Combo2->itemText(i);
+    for (int i = 0; i < form->actionBox->count(); ++i) entries << form->actionBox->itemText(i);
     EXPECT_EQ(entries.size(), c.count);
     EXPECT_EQ(entries.mid(entries.indexOf(c.around.first()), c.around.size()), c.around);
-    EXPECT_EQ(form->Combo2->currentIndex(), 0);
-    EXPECT_FALSE(form->Image1->pixmap().isNull());
+    EXPECT_EQ(form->actionBox->currentIndex(), 0);
+    EXPECT_FALSE(form->characterPicture->pixmap().isNull());
     if (c.count > 1) {
       EXPECT_TRUE(entries.contains(QStringLiteral("SPEAK")));
       EXPECT_TRUE(entries.contains(QStringLiteral("MoveToPoint")));
@@ -189,58 +189,58 @@ TEST_F(Editor, ShowFillsThePositionBoxesAndInsertAddsAMove) {
   host.character(QStringLiteral("Character"))->setTop(56);
   host.character(QStringLiteral("Character3"))->setLeft(7);
   host.clearLog();
-  form->Command10->click();  // Show Peedy
-  form->Command5->click();   // Show Genie
+  form->showPeedyButton->click();  // Show Peedy
+  form->showGenieButton->click();   // Show Genie
   EXPECT_EQ(requests(), (QStringList{"Peedy Show", "Genie Show"}));
-  EXPECT_EQ(form->CharPosn[4]->text(), QStringLiteral("1234"));  // a four-digit position stays whole
-  EXPECT_EQ(form->CharPosn[5]->text(), QStringLiteral("56"));
-  EXPECT_EQ(form->CharPosn[0]->text(), QStringLiteral("7"));
-  EXPECT_EQ(form->CharPosn[1]->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->positionBoxes[4]->text(), QStringLiteral("1234"));  // a four-digit position stays whole
+  EXPECT_EQ(form->positionBoxes[5]->text(), QStringLiteral("56"));
+  EXPECT_EQ(form->positionBoxes[0]->text(), QStringLiteral("7"));
+  EXPECT_EQ(form->positionBoxes[1]->text(), QStringLiteral("0"));
 
   // The boxes are named for assistive tools by their character and axis.
   const char* const boxNames[] = {"Genie X", "Genie Y", "Merlin X", "Merlin Y", "Peedy X", "Peedy Y"};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(form->CharPosn[i]->accessibleName(), QString::fromLatin1(boxNames[i]));
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(form->positionBoxes[i]->accessibleName(), QString::fromLatin1(boxNames[i]));
 
-  form->Command9->click();  // Insert (Peedy)
-  form->Command6->click();  // Insert (Genie)
-  form->Command7->click();  // Merlin's boxes are empty: nothing
-  form->CharPosn[2]->setText(QStringLiteral("12"));
-  form->Command7->click();  // one box still empty: nothing
-  QTest::keyClicks(form->CharPosn[3], QStringLiteral("ab"));
-  form->Command7->click();  // letters go in as they stand
+  form->insertPeedyMoveButton->click();  // Insert (Peedy)
+  form->insertGenieMoveButton->click();  // Insert (Genie)
+  form->insertMerlinMoveButton->click();  // Merlin's boxes are empty: nothing
+  form->positionBoxes[2]->setText(QStringLiteral("12"));
+  form->insertMerlinMoveButton->click();  // one box still empty: nothing
+  QTest::keyClicks(form->positionBoxes[3], QStringLiteral("ab"));
+  form->insertMerlinMoveButton->click();  // letters go in as they stand
   EXPECT_EQ(steps(), (QStringList{"Peedy|MoveToPoint|1234, 56", "Genie|MoveToPoint|7, 0", "Merlin|MoveToPoint|12, ab"}));
   EXPECT_TRUE(dialogs->asked.empty());
 
   // A character that cannot be shown is reported; the editor goes on with
   // its script.
   host.unload(QStringLiteral("Character2"));
-  form->Command8->click();  // Show Merlin
+  form->showMerlinButton->click();  // Show Merlin
   ASSERT_EQ(dialogs->messages().size(), 1u);
   EXPECT_EQ(dialogs->asked[0].title, QStringLiteral("Zantora"));
-  EXPECT_EQ(form->CharPosn[2]->text(), QStringLiteral("12"));
+  EXPECT_EQ(form->positionBoxes[2]->text(), QStringLiteral("12"));
   EXPECT_EQ(form->stepCount(), 3);
-  form->Command2->click();  // a playback whose Merlin step fails is reported too
+  form->playButton->click();  // a playback whose Merlin step fails is reported too
   EXPECT_EQ(dialogs->messages().size(), 2u);
   EXPECT_EQ(form->stepCount(), 3);
 }
 
 TEST_F(Editor, NewAsksFirst) {
   dialogs->type(QStringLiteral("hello"));
-  pick(form->Combo1, QStringLiteral("Peedy"));
-  pick(form->Combo2, QStringLiteral("SPEAK"));
-  form->CharPosn[4]->setText(QStringLiteral("10"));
+  pick(form->characterBox, QStringLiteral("Peedy"));
+  pick(form->actionBox, QStringLiteral("SPEAK"));
+  form->positionBoxes[4]->setText(QStringLiteral("10"));
   host.clearLog();
   dialogs->asked.clear();
 
   dialogs->answer(platform::AnswerNo);
-  form->Command4->click();
+  form->newButton->click();
   ASSERT_EQ(dialogs->asked.size(), 1u);
   EXPECT_EQ(dialogs->asked[0].text, QStringLiteral("Start new project?"));
   EXPECT_EQ(dialogs->asked[0].title, QStringLiteral("Zantora"));
   EXPECT_EQ(dialogs->asked[0].buttons, platform::Buttons::YesNo);
   EXPECT_EQ(dialogs->asked[0].icon, platform::Icon::Question);
   EXPECT_EQ(steps(), QStringList{"Peedy|Speak|hello"});
-  EXPECT_EQ(form->Command1Tag, QStringLiteral("hello"));
+  EXPECT_EQ(form->pendingEntry, QStringLiteral("hello"));
   EXPECT_TRUE(requests().isEmpty());
 
   // Yes (from the menu as from the button) stops and hides the characters,
@@ -249,19 +249,19 @@ TEST_F(Editor, NewAsksFirst) {
   for (int round = 0; round < 2; ++round) {
     host.clearLog();
     dialogs->answer(platform::AnswerYes);
-    if (round == 0) form->Command4->click();
-    else form->NewMNU->trigger();
+    if (round == 0) form->newButton->click();
+    else form->newScriptAction->trigger();
     EXPECT_TRUE(steps().isEmpty());
-    EXPECT_TRUE(form->Command1Tag.isEmpty());
+    EXPECT_TRUE(form->pendingEntry.isEmpty());
     EXPECT_EQ(requests(), (QStringList{"Genie Stop", "Merlin Stop", "Peedy Stop", "Genie Hide", "Merlin Hide",
                                        "Peedy Hide"}));
-    EXPECT_EQ(form->Combo1->currentText(), QStringLiteral("Peedy"));
-    EXPECT_EQ(form->Combo2->currentText(), QStringLiteral("SPEAK"));
-    EXPECT_EQ(form->CharPosn[4]->text(), QStringLiteral("10"));
+    EXPECT_EQ(form->characterBox->currentText(), QStringLiteral("Peedy"));
+    EXPECT_EQ(form->actionBox->currentText(), QStringLiteral("SPEAK"));
+    EXPECT_EQ(form->positionBoxes[4]->text(), QStringLiteral("10"));
   }
   // Add after New: the entry is gone.
   dialogs->asked.clear();
-  form->Command1->click();
+  form->addButton->click();
   EXPECT_EQ(dialogs->messages(), std::vector<QString>{QStringLiteral("Cannot use SPEAK event without an entry.")});
 }
 
@@ -272,7 +272,7 @@ TEST_F(Editor, MenusAndTheAboutBox) {
   QStringList menus;
   for (QAction* a : form->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&About", "&Tutor"}));
-  form->about->trigger();
+  form->aboutAction->trigger();
   QPointer<cartoon::AboutWindow> box = form->aboutBox();
   ASSERT_FALSE(box.isNull());
   EXPECT_TRUE(box->isVisible());
@@ -282,14 +282,14 @@ TEST_F(Editor, MenusAndTheAboutBox) {
   EXPECT_EQ(box->lblDescription->text(), cartoon::kZantorDescription);
   // Shown again while open: the same box, its labels as they were.
   box->lblVersion->setText(QStringLiteral("changed"));
-  form->about->trigger();
+  form->aboutAction->trigger();
   EXPECT_EQ(form->aboutBox(), box.data());
   EXPECT_EQ(box->lblVersion->text(), QStringLiteral("changed"));
   // OK unloads it; the next showing loads it afresh.
   emit box->chameleonButton1->Click();
   testing_support::pumpUntil([&] { return box.isNull(); }, 5000);
   ASSERT_TRUE(box.isNull());
-  form->about->trigger();
+  form->aboutAction->trigger();
   ASSERT_NE(form->aboutBox(), nullptr);
   EXPECT_EQ(form->aboutBox()->lblVersion->text(), QStringLiteral("Version 1.4.9"));
   form->aboutBox()->close();

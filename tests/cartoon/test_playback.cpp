@@ -42,7 +42,7 @@ TEST_F(Playback, EachKindOfStepMakesItsRequests) {
             {"Nobody", "Action", "Wave"},
             {"Genie", "Speak", "Hide"},
             {"Director", "Pause", "0"}});
-  form->Command2_Click();
+  form->playScript();
   const QStringList expected{
       "Peedy Stop", "Peedy Show", "Peedy Speak",                        // Show: show, then the bookmark
       "Genie Stop", "Genie Show", "Genie Play Greet", "Genie Speak",    // an animation, then the bookmark
@@ -62,8 +62,8 @@ TEST_F(Playback, PlayerModeLoadsTheFileAndPlaysIt) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("my script.ztk"));
   testing_support::writeAll(path, "Peedy\r\nAction\r\nWave\r\nPeedy\r\nAction\r\nHide\r\n");
-  form->commandstringFN = path;
-  EXPECT_EQ(form->playit(), 0);
+  form->commandLineScript = path;
+  EXPECT_EQ(form->playCommandLineScript(), 0);
   EXPECT_EQ(requests(), (QStringList{"Peedy Stop", "Peedy Show", "Peedy Play Wave", "Peedy Speak", "Peedy Stop",
                                      "Peedy Hide"}));
   EXPECT_TRUE(dialogs->asked.empty());
@@ -87,8 +87,8 @@ TEST_F(Playback, PlayerModeFailuresAreShownAndEndThePlayback) {
     dialogs->asked.clear();
     const QString path = dir.filePath(QStringLiteral("s.ztk"));
     testing_support::writeAll(path, c.file);
-    form->commandstringFN = path;
-    EXPECT_NE(form->playit(), 0) << c.shown;
+    form->commandLineScript = path;
+    EXPECT_NE(form->playCommandLineScript(), 0) << c.shown;
     ASSERT_EQ(dialogs->messages().size(), 1u) << c.shown;
     EXPECT_TRUE(dialogs->messages()[0].contains(QString::fromUtf8(c.shown))) << dialogs->messages()[0].toStdString();
     EXPECT_EQ(dialogs->asked[0].title, QStringLiteral("Zantora"));
@@ -96,14 +96,14 @@ TEST_F(Playback, PlayerModeFailuresAreShownAndEndThePlayback) {
   }
   // /dev/zero is refused before anything is read.
   dialogs->asked.clear();
-  form->commandstringFN = QStringLiteral("/dev/zero");
-  EXPECT_NE(form->playit(), 0);
+  form->commandLineScript = QStringLiteral("/dev/zero");
+  EXPECT_NE(form->playCommandLineScript(), 0);
   EXPECT_EQ(dialogs->messages().size(), 1u);
 }
 
 TEST_F(Playback, EditorKeepsRunningAndKeepsTheScriptWhenAStepFails) {
   setSteps({{"Peedy", "MoveToPoint", "here"}, {"Peedy", "Action", "Wave"}});
-  form->Command2_Click();
+  form->playScript();
   ASSERT_EQ(dialogs->messages().size(), 1u);
   EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("\"here\"")));
   EXPECT_EQ(form->stepCount(), 2);
@@ -116,7 +116,7 @@ TEST_F(Playback, LoopingAnimationsAreNotAwaited) {
   setSteps({{"Genie", "Action", "Write"}});
   QElapsedTimer t;
   t.start();
-  form->Command2_Click();
+  form->playScript();
   // 4 seconds, RestPose, the closing pause of 2 seconds.
   EXPECT_GE(t.elapsed(), 5900);
   EXPECT_LT(t.elapsed(), 120000);
@@ -133,7 +133,7 @@ TEST_F(Playback, WaitsAndPausesEndAtTheirLimits) {
             {"Genie", "Action", "Show"}});
   QElapsedTimer t;
   t.start();
-  form->Command2_Click();
+  form->playScript();
   EXPECT_LT(t.elapsed(), 60000);
   const QStringList r = requests();
   EXPECT_TRUE(r.contains(QStringLiteral("Merlin Speak Nobody hears me")));
@@ -154,7 +154,7 @@ TEST_F(Playback, OnlyTheSpeakersOwnEndEndsASpeechWait) {
   });
   QElapsedTimer t;
   t.start();
-  form->Command2_Click();
+  form->playScript();
   EXPECT_FALSE(movedOnEarly);
   EXPECT_TRUE(requests().contains(QStringLiteral("Genie Hide")));
   EXPECT_LT(t.elapsed(), 30000);
@@ -163,7 +163,7 @@ TEST_F(Playback, OnlyTheSpeakersOwnEndEndsASpeechWait) {
   host.clearLog();
   running = true;
   setSteps({{"Merlin", "Speak", "Another"}, {"Genie", "Action", "Hide"}});
-  form->Command2_Click();
+  form->playScript();
   EXPECT_TRUE(requests().contains(QStringLiteral("Genie Hide")));
 }
 
@@ -171,14 +171,14 @@ TEST_F(Playback, DirectorPausesAndStopEndsThePlaybackAtOnce) {
   setSteps({{"Director", "Pause", "2.5"}});
   QElapsedTimer t;
   t.start();
-  form->Command2_Click();
+  form->playScript();
   EXPECT_GE(t.elapsed(), 4400);  // 2.5 seconds, then the closing 2 seconds
 
   setSteps({{"Director", "Pause", "10"}, {"Peedy", "Action", "Wave"}});
   host.clearLog();
-  later(300, [this] { form->Command3_Click(); });
+  later(300, [this] { form->stop(); });
   t.restart();
-  form->Command2_Click();
+  form->playScript();
   EXPECT_LT(t.elapsed(), 9000);
   // Stop stopped and hid everybody; no further step ran.
   EXPECT_EQ(requests(), (QStringList{"Genie Stop", "Merlin Stop", "Peedy Stop", "Genie Hide", "Merlin Hide",
@@ -187,16 +187,16 @@ TEST_F(Playback, DirectorPausesAndStopEndsThePlaybackAtOnce) {
   // A later Play runs normally.
   host.clearLog();
   setSteps({{"Peedy", "Action", "Wave"}});
-  form->Command2_Click();
+  form->playScript();
   EXPECT_TRUE(requests().contains(QStringLiteral("Peedy Play Wave")));
 }
 
 TEST_F(Playback, StopWithAnEmptyScriptStopsPeedysSpeechAndAnimations) {
-  form->Command3_Click();
+  form->stop();
   EXPECT_EQ(requests(), (QStringList{"Peedy StopAll Speak", "Peedy StopAll Play"}));
   EXPECT_TRUE(form->StopRequested);
   host.clearLog();
-  form->Command2_Click();  // an empty script plays nothing
+  form->playScript();  // an empty script plays nothing
   EXPECT_TRUE(requests().isEmpty());
 }
 
@@ -208,8 +208,8 @@ TEST_F(Playback, NewAndOpenDuringAPlaybackAreSafe) {
             {"Merlin", "Action", "Greet"}, {"Merlin", "Action", "Wave"}});
   // New (answered Yes) empties the lists during the first pause.
   dialogs->answer(platform::AnswerYes);
-  later(300, [this] { form->NewMNU_Click(); });
-  form->Command2_Click();
+  later(300, [this] { form->startNewScript(); });
+  form->playScript();
   EXPECT_EQ(form->stepCount(), 0);
   EXPECT_FALSE(requests().contains(QStringLiteral("Peedy Play Wave")));
 
@@ -218,8 +218,8 @@ TEST_F(Playback, NewAndOpenDuringAPlaybackAreSafe) {
   setSteps({{"Director", "Pause", "1"}, {"Peedy", "Action", "Wave"}, {"Merlin", "Action", "Greet"}});
   host.clearLog();
   dialogs->type(other);
-  later(300, [this] { form->OpenMNU_Click(); });
-  form->Command2_Click();
+  later(300, [this] { form->openScript(); });
+  form->playScript();
   EXPECT_EQ(form->stepCount(), 1);
   EXPECT_FALSE(requests().contains(QStringLiteral("Merlin Play Greet")));
 }
@@ -227,16 +227,16 @@ TEST_F(Playback, NewAndOpenDuringAPlaybackAreSafe) {
 TEST_F(Playback, DraggingACharacterFillsItsPositionBoxes) {
   host.raiseDragComplete(QStringLiteral("Character2"), 1234, 56);
   host.raiseDragComplete(QStringLiteral("Character"), 7, 8);
-  EXPECT_EQ(form->CharPosn[2]->text(), QStringLiteral("1234"));  // longer than Merlin's typing limit
-  EXPECT_EQ(form->CharPosn[3]->text(), QStringLiteral("56"));
-  EXPECT_EQ(form->CharPosn[4]->text(), QStringLiteral("7"));
-  EXPECT_EQ(form->CharPosn[5]->text(), QStringLiteral("8"));
-  EXPECT_TRUE(form->CharPosn[0]->text().isEmpty());
+  EXPECT_EQ(form->positionBoxes[2]->text(), QStringLiteral("1234"));  // longer than Merlin's typing limit
+  EXPECT_EQ(form->positionBoxes[3]->text(), QStringLiteral("56"));
+  EXPECT_EQ(form->positionBoxes[4]->text(), QStringLiteral("7"));
+  EXPECT_EQ(form->positionBoxes[5]->text(), QStringLiteral("8"));
+  EXPECT_TRUE(form->positionBoxes[0]->text().isEmpty());
   // Typing stops at three characters in Genie's and Merlin's boxes, not in Peedy's.
-  QTest::keyClicks(form->CharPosn[0], QStringLiteral("12345"));
-  QTest::keyClicks(form->CharPosn[4], QStringLiteral("345"));
-  EXPECT_EQ(form->CharPosn[0]->text(), QStringLiteral("123"));
-  EXPECT_EQ(form->CharPosn[4]->text(), QStringLiteral("7345"));
+  QTest::keyClicks(form->positionBoxes[0], QStringLiteral("12345"));
+  QTest::keyClicks(form->positionBoxes[4], QStringLiteral("345"));
+  EXPECT_EQ(form->positionBoxes[0]->text(), QStringLiteral("123"));
+  EXPECT_EQ(form->positionBoxes[4]->text(), QStringLiteral("7345"));
 }
 
 TEST_F(Playback, OpenSaveAndNewFromTheFileMenu) {
@@ -246,10 +246,10 @@ TEST_F(Playback, OpenSaveAndNewFromTheFileMenu) {
 
   // Cancelled Open, and Opens that fail, keep the script; a failure says why.
   dialogs->cancel();
-  form->OpenMNU_Click();
+  form->openScript();
   for (const QString& bad : {dir.filePath(QStringLiteral("missing.ztk")), QStringLiteral("/dev/zero")}) {
     dialogs->type(bad);
-    form->OpenMNU_Click();
+    form->openScript();
   }
   EXPECT_EQ(form->script().steps, before.steps);
   ASSERT_EQ(dialogs->messages().size(), 2u);
@@ -258,13 +258,13 @@ TEST_F(Playback, OpenSaveAndNewFromTheFileMenu) {
   // Save adds the extension and says so only when the file was written.
   dialogs->asked.clear();
   dialogs->type(dir.filePath(QStringLiteral("saved")));
-  form->SaveMNU_Click();
+  form->saveScript();
   EXPECT_EQ(dialogs->messages(), std::vector<QString>{QStringLiteral("Your script has been saved.")});
   EXPECT_EQ(testing_support::readAll(dir.filePath(QStringLiteral("saved.ztk"))),
             QByteArray("Peedy\r\nSpeak\r\nKeep me\r\nOdd\r\nThing\r\nkept too\r\n"));
   dialogs->asked.clear();
   dialogs->type(dir.filePath(QStringLiteral("no folder/saved.ztk")));
-  form->SaveMNU_Click();
+  form->saveScript();
   ASSERT_EQ(dialogs->messages().size(), 1u);
   EXPECT_NE(dialogs->messages()[0], QStringLiteral("Your script has been saved."));
   EXPECT_EQ(form->script().steps, before.steps);
@@ -273,17 +273,17 @@ TEST_F(Playback, OpenSaveAndNewFromTheFileMenu) {
   // empties the lists.
   host.clearLog();
   dialogs->answer(platform::AnswerNo);
-  form->NewMNU_Click();
+  form->startNewScript();
   EXPECT_EQ(form->stepCount(), 2);
   dialogs->answer(platform::AnswerYes);
-  form->NewMNU_Click();
+  form->startNewScript();
   EXPECT_EQ(form->stepCount(), 0);
   EXPECT_EQ(requests(), (QStringList{"Genie Stop", "Merlin Stop", "Peedy Stop", "Genie Hide", "Merlin Hide",
                                      "Peedy Hide"}));
 
   // The saved file opens again as it was.
   dialogs->type(dir.filePath(QStringLiteral("saved.ztk")));
-  form->OpenMNU_Click();
+  form->openScript();
   EXPECT_EQ(form->script().steps, before.steps);
 }
 

@@ -18,7 +18,7 @@ QStringList shortened(const QStringList& requests) {
 }
 
 TEST_F(Tutor, PeedyMovesPointsSpeaksElevenLinesAndFliesAway) {
-  form->tutor->trigger();
+  form->tutorAction->trigger();
   const QStringList expected{
       "Peedy MoveTo 330,70", "Peedy Show", "Peedy Speak",                           // 1
       "Peedy Speak",                                                                 // 2
@@ -55,13 +55,13 @@ TEST_F(Tutor, StopDuringTheFourthLineEndsTheTourAndATourAfterItStartsAgain) {
     if (said < 4) host.runQueue();
     else if (said == 4 && !stopped) {
       stopped = true;
-      form->Command3->click();
+      form->stopButton->click();
     }
   });
   driver.start(5);
   QElapsedTimer t;
   t.start();
-  form->tutor->trigger();
+  form->tutorAction->trigger();
   driver.stop();
   EXPECT_TRUE(stopped);
   EXPECT_LT(t.elapsed(), 30000);
@@ -77,7 +77,7 @@ TEST_F(Tutor, StopDuringTheFourthLineEndsTheTourAndATourAfterItStartsAgain) {
   host.runQueue();
   host.clearLog();
   running = true;
-  form->tutor_Click();
+  form->playTutor();
   EXPECT_EQ(host.spoken(QStringLiteral("Character")).size(), 4 + 11);
   EXPECT_EQ(requests().first(), QStringLiteral("Peedy MoveTo 330,70"));
   EXPECT_EQ(requests().last(), QStringLiteral("Peedy Hide"));
@@ -111,7 +111,7 @@ TEST_F(Tutor, OnlyPeedysOwnEventsEndALineAndEveryLineHasALimit) {
   idler.start(5);
   // Peedy's requests never complete (say he was hidden and stopped): every
   // line ends at its limit and the tour still comes to its end.
-  form->tutor_Click();
+  form->playTutor();
   watcher.stop();
   ASSERT_GE(lineStarts.size(), 3u);
   EXPECT_EQ(lineStarts[0].first, 1);
