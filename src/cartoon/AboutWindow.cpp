@@ -74,50 +74,50 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent) {
   setFixedSize(436, 275);
   move(2295 / 15, 1605 / 15);
 
-  Image3 = label(this, "Image3", twips(0, 0, 6135, 375));
-  Image3->setCursor(Qt::SizeAllCursor);
-  Image3->installEventFilter(this);
-  Image2 = label(this, "Image2", twips(6120, 0, 375, 375));
-  Image2->setAccessibleName(QStringLiteral("Close"));
-  Image2->installEventFilter(this);
-  Label1 = label(this, "Label1", twips(360, 120, 5655, 255));
+  titleStrip = label(this, "Image3", twips(0, 0, 6135, 375));
+  titleStrip->setCursor(Qt::SizeAllCursor);
+  titleStrip->installEventFilter(this);
+  closeBox = label(this, "Image2", twips(6120, 0, 375, 375));
+  closeBox->setAccessibleName(QStringLiteral("Close"));
+  closeBox->installEventFilter(this);
+  captionLabel = label(this, "Label1", twips(360, 120, 5655, 255));
   QFont title(QStringLiteral("MS Sans Serif"));
   title.setPointSizeF(9.75);
   title.setBold(true);
-  Label1->setFont(title);
-  Label1->setStyleSheet(QStringLiteral("color: white;"));
-  Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
-  picIcon = label(this, "picIcon", twips(240, 600, 480, 480));
-  lblTitle = label(this, "lblTitle", twips(960, 720, 3885, 240));
-  lblVersion = label(this, "lblVersion", twips(960, 1200, 3885, 225));
-  lblDescription = label(this, "lblDescription", twips(960, 1680, 3885, 930));
-  lblDescription->setWordWrap(true);
-  lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1 = label(this, "Image1", twips(240, 3120, 465, 480));
-  lblNotice = label(this, "lblNotice", twips(960, 3000, 3855, 825));
-  lblNotice->setWordWrap(true);
-  lblNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  for (QLabel* l : {lblTitle, lblDescription, lblNotice}) l->setStyleSheet(QStringLiteral("color: black;"));
+  captionLabel->setFont(title);
+  captionLabel->setStyleSheet(QStringLiteral("color: white;"));
+  captionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  iconPicture = label(this, "picIcon", twips(240, 600, 480, 480));
+  titleLabel = label(this, "lblTitle", twips(960, 720, 3885, 240));
+  versionLabel = label(this, "lblVersion", twips(960, 1200, 3885, 225));
+  descriptionLabel = label(this, "lblDescription", twips(960, 1680, 3885, 930));
+  descriptionLabel->setWordWrap(true);
+  descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  noticeIcon = label(this, "Image1", twips(240, 3120, 465, 480));
+  noticeLabel = label(this, "lblNotice", twips(960, 3000, 3855, 825));
+  noticeLabel->setWordWrap(true);
+  noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QLabel* l : {titleLabel, descriptionLabel, noticeLabel}) l->setStyleSheet(QStringLiteral("color: black;"));
 
-  chameleonButton1 = button(this, "chameleonButton1", QStringLiteral("OK"), twips(5040, 3000, 1335, 375));
-  chameleonButton2 = button(this, "chameleonButton2", QStringLiteral("System Info"), twips(5040, 3480, 1335, 375));
-  connect(chameleonButton1, &controls::ChameleonButton::Click, this,
+  okButton = button(this, "chameleonButton1", QStringLiteral("OK"), twips(5040, 3000, 1335, 375));
+  systemInfoButton = button(this, "chameleonButton2", QStringLiteral("System Info"), twips(5040, 3480, 1335, 375));
+  connect(okButton, &controls::ChameleonButton::Click, this,
           platform::guardedSlot(QStringLiteral("frmAbout.chameleonButton1_Click"), [this] { close(); }));
-  connect(chameleonButton2, &controls::ChameleonButton::Click, this,
-          platform::guardedSlot(QStringLiteral("frmAbout.chameleonButton2_Click"), [] { StartSysInfo(); }));
+  connect(systemInfoButton, &controls::ChameleonButton::Click, this,
+          platform::guardedSlot(QStringLiteral("frmAbout.chameleonButton2_Click"), [] { startSystemInfo(); }));
   // The keyboard closes the box too.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { close(); });
-  setTabOrder(chameleonButton1, chameleonButton2);
-  Form_Load();
+  setTabOrder(okButton, systemInfoButton);
+  load();
 }
 
-void AboutWindow::Form_Load() {
-  Label1->setText(QStringLiteral("About ") + kZantorTitle);
-  lblVersion->setText(platform::versionText());
-  lblTitle->setText(kZantorTitle);
-  lblDescription->setText(kZantorDescription);
-  lblNotice->setText(QStringLiteral("Zantora comes with Kelmora. It may be copied and given away freely, whole and "
+void AboutWindow::load() {
+  captionLabel->setText(QStringLiteral("About ") + kZantorTitle);
+  versionLabel->setText(platform::versionText());
+  titleLabel->setText(kZantorTitle);
+  descriptionLabel->setText(kZantorDescription);
+  noticeLabel->setText(QStringLiteral("Zantora comes with Kelmora. It may be copied and given away freely, whole and "
                                     "unchanged."));
   const auto icon = [](int side) {
     QPixmap p(side, side);
@@ -135,8 +135,8 @@ void AboutWindow::Form_Load() {
     g.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, QStringLiteral("Z"));
     return p;
   };
-  picIcon->setPixmap(icon(32));
-  Image1->setPixmap(icon(28));
+  iconPicture->setPixmap(icon(32));
+  noticeIcon->setPixmap(icon(28));
 }
 
 void AboutWindow::paintEvent(QPaintEvent*) {
@@ -149,7 +149,7 @@ void AboutWindow::paintEvent(QPaintEvent*) {
   g.fillRect(QRect(0, 0, width(), 25), bar);
   g.setPen(QColor(0, 60, 160));
   g.drawRect(rect().adjusted(0, 0, -1, -1));
-  const QRect close = Image2->geometry().adjusted(3, 3, -3, -3);
+  const QRect close = closeBox->geometry().adjusted(3, 3, -3, -3);
   g.setRenderHint(QPainter::Antialiasing);
   g.setBrush(QColor(224, 67, 22));
   g.setPen(QPen(Qt::white, 1));
@@ -165,36 +165,36 @@ void AboutWindow::paintEvent(QPaintEvent*) {
   g.drawLine(120 / 15, 2760 / 15 + 1, 6360 / 15, 2760 / 15 + 1);
 }
 
-void AboutWindow::StartMove(const QPoint& pointerInWindow) {
+void AboutWindow::beginDrag(const QPoint& pointerInWindow) {
   grab_ = pointerInWindow;
   dragging_ = true;
 }
 
-void AboutWindow::MoveForm(const QPoint& pointerOnScreen) {
+void AboutWindow::dragTo(const QPoint& pointerOnScreen) {
   if (!dragging_) return;
   move(pointerOnScreen - grab_);
 }
 
-void AboutWindow::EndMove() { dragging_ = false; }
+void AboutWindow::endDrag() { dragging_ = false; }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
   bool eaten = false;
   platform::guardEvent("frmAbout.eventFilter", [&] {
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (!mouse) return;
-    if (watched == Image3) {
+    if (watched == titleStrip) {
       if (event->type() == QEvent::MouseButtonPress) {
-        StartMove(mapFromGlobal(mouse->globalPosition().toPoint()));
+        beginDrag(mapFromGlobal(mouse->globalPosition().toPoint()));
         eaten = true;
       } else if (event->type() == QEvent::MouseMove) {
-        MoveForm(mouse->globalPosition().toPoint());
+        dragTo(mouse->globalPosition().toPoint());
         eaten = true;
       } else if (event->type() == QEvent::MouseButtonRelease) {
-        EndMove();
+        endDrag();
         eaten = true;
       }
-    } else if (watched == Image2 && event->type() == QEvent::MouseButtonRelease &&
-               Image2->rect().contains(mouse->position().toPoint())) {
+    } else if (watched == closeBox && event->type() == QEvent::MouseButtonRelease &&
+               closeBox->rect().contains(mouse->position().toPoint())) {
       close();
       eaten = true;
     }
@@ -202,7 +202,7 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
   return eaten || QWidget::eventFilter(watched, event);
 }
 
-void AboutWindow::StartSysInfo() {
+void AboutWindow::startSystemInfo() {
   bool unavailable = false;
   try {
     unavailable = platform::StartSysInfo(kZantorTitle).outcome == platform::SysInfoOutcome::StartFailed;

@@ -18,27 +18,28 @@ class AboutWindow : public QWidget {
  public:
   explicit AboutWindow(QWidget* parent = nullptr);
 
-  QLabel* Image3 = nullptr;  // the title strip: drags the window
-  QLabel* Image2 = nullptr;  // the close box
-  QLabel* Label1 = nullptr;
-  QLabel* picIcon = nullptr;
-  QLabel* lblTitle = nullptr;
-  QLabel* lblVersion = nullptr;
-  QLabel* lblDescription = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* lblNotice = nullptr;
-  controls::ChameleonButton* chameleonButton1 = nullptr;  // "OK"
-  controls::ChameleonButton* chameleonButton2 = nullptr;  // "System Info"
+  // The controls, each with its given object name (kept as data).
+  QLabel* titleStrip = nullptr;        // "Image3": the title strip: drags the window
+  QLabel* closeBox = nullptr;          // "Image2": the close box
+  QLabel* captionLabel = nullptr;      // "Label1": "About Zantora" on the title strip
+  QLabel* iconPicture = nullptr;       // "picIcon": the program's icon
+  QLabel* titleLabel = nullptr;        // "lblTitle": the program's title
+  QLabel* versionLabel = nullptr;      // "lblVersion"
+  QLabel* descriptionLabel = nullptr;  // "lblDescription"
+  QLabel* noticeIcon = nullptr;        // "Image1": the icon beside the notice
+  QLabel* noticeLabel = nullptr;       // "lblNotice"
+  controls::ChameleonButton* okButton = nullptr;          // "chameleonButton1": "OK"
+  controls::ChameleonButton* systemInfoButton = nullptr;  // "chameleonButton2": "System Info"
 
   // Starts the system-information program; anything that keeps it from
   // starting ends in the message "System Information Is Unavailable At This
   // Time".
-  static void StartSysInfo();
+  static void startSystemInfo();
 
   // Dragging by the title strip (positions on the screen, in pixels).
-  void StartMove(const QPoint& pointerInWindow);
-  void MoveForm(const QPoint& pointerOnScreen);
-  void EndMove();
+  void beginDrag(const QPoint& pointerInWindow);
+  void dragTo(const QPoint& pointerOnScreen);
+  void endDrag();
   bool dragging() const { return dragging_; }
 
  protected:
@@ -46,7 +47,7 @@ class AboutWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void Form_Load();
+  void load();
   bool dragging_ = false;
   QPoint grab_;
 };

@@ -34,19 +34,19 @@ TEST_F(ZantorAbout, TheTitleStripDragsTheWindowAndTheCloseBoxCloses) {
   EXPECT_EQ(box->size(), QSize(436, 275));
   const QPoint start = box->pos();
   // A move without a button held moves nothing.
-  QTest::mouseMove(box->Image3, QPoint(40, 10));
+  QTest::mouseMove(box->titleStrip, QPoint(40, 10));
   EXPECT_EQ(box->pos(), start);
   // Grabbed at (20, 10): the grabbed point stays under the pointer, no jump.
-  QTest::mousePress(box->Image3, Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::mousePress(box->titleStrip, Qt::LeftButton, {}, QPoint(20, 10));
   EXPECT_TRUE(box->dragging());
   EXPECT_EQ(box->pos(), start);
-  box->MoveForm(box->mapToGlobal(QPoint(20, 10)) + QPoint(50, 30));
+  box->dragTo(box->mapToGlobal(QPoint(20, 10)) + QPoint(50, 30));
   EXPECT_EQ(box->pos(), start + QPoint(50, 30));
-  box->EndMove();
-  box->MoveForm(box->mapToGlobal(QPoint(20, 10)) + QPoint(100, 100));
+  box->endDrag();
+  box->dragTo(box->mapToGlobal(QPoint(20, 10)) + QPoint(100, 100));
   EXPECT_EQ(box->pos(), start + QPoint(50, 30));
 
-  QTest::mouseClick(box->Image2, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(box->closeBox, Qt::LeftButton, {}, QPoint(10, 10));
   testing_support::pumpUntil([&] { return box.isNull(); }, 5000);
   EXPECT_TRUE(box.isNull());
 }
@@ -76,7 +76,7 @@ TEST_F(ZantorAbout, SystemInfoStartsTheProgramSetOrSaysItIsUnavailable) {
     launcher->succeed = !c.startFails;
     launcher->calls.clear();
     dialogs->asked.clear();
-    emit box.chameleonButton2->Click();
+    emit box.systemInfoButton->Click();
     EXPECT_EQ(launcher->calls.size(), c.setting == program ? 1u : 0u);
     if (c.started) {
       EXPECT_EQ(launcher->calls[0].program, program);

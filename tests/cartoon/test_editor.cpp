@@ -276,22 +276,22 @@ TEST_F(Editor, MenusAndTheAboutBox) {
   QPointer<cartoon::AboutWindow> box = form->aboutBox();
   ASSERT_FALSE(box.isNull());
   EXPECT_TRUE(box->isVisible());
-  EXPECT_EQ(box->Label1->text(), QStringLiteral("About Zantora"));
-  EXPECT_EQ(box->lblTitle->text(), QStringLiteral("Zantora"));
-  EXPECT_EQ(box->lblVersion->text(), QStringLiteral("Version 1.4.9"));
-  EXPECT_EQ(box->lblDescription->text(), cartoon::kZantorDescription);
+  EXPECT_EQ(box->captionLabel->text(), QStringLiteral("About Zantora"));
+  EXPECT_EQ(box->titleLabel->text(), QStringLiteral("Zantora"));
+  EXPECT_EQ(box->versionLabel->text(), QStringLiteral("Version 1.4.9"));
+  EXPECT_EQ(box->descriptionLabel->text(), cartoon::kZantorDescription);
   // Shown again while open: the same box, its labels as they were.
-  box->lblVersion->setText(QStringLiteral("changed"));
+  box->versionLabel->setText(QStringLiteral("changed"));
   form->aboutAction->trigger();
   EXPECT_EQ(form->aboutBox(), box.data());
-  EXPECT_EQ(box->lblVersion->text(), QStringLiteral("changed"));
+  EXPECT_EQ(box->versionLabel->text(), QStringLiteral("changed"));
   // OK unloads it; the next showing loads it afresh.
-  emit box->chameleonButton1->Click();
+  emit box->okButton->Click();
   testing_support::pumpUntil([&] { return box.isNull(); }, 5000);
   ASSERT_TRUE(box.isNull());
   form->aboutAction->trigger();
   ASSERT_NE(form->aboutBox(), nullptr);
-  EXPECT_EQ(form->aboutBox()->lblVersion->text(), QStringLiteral("Version 1.4.9"));
+  EXPECT_EQ(form->aboutBox()->versionLabel->text(), QStringLiteral("Version 1.4.9"));
   form->aboutBox()->close();
 }
 
