@@ -74,80 +74,81 @@ platform::Icon iconOf(int icon) { return static_cast<platform::Icon>(icon); }
 
 }  // namespace
 
-UpdaterWindow::UpdaterWindow(std::unique_ptr<platform::Downloader> downloader) : aDownloadFile1(std::move(downloader)) {
+UpdaterWindow::UpdaterWindow(std::unique_ptr<platform::Downloader> downloaderToUse)
+    : downloader(std::move(downloaderToUse)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(kUpdaterTitle);
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
   setFixedSize(px(6675), px(3285));
 
-  Picture1 = new QLabel(this);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setGeometry(px(15), 0, px(1800), px(3285));
-  Picture1->setPixmap(banner(Picture1->size()));
+  bannerPicture = new QLabel(this);
+  bannerPicture->setObjectName(QStringLiteral("Picture1"));
+  bannerPicture->setGeometry(px(15), 0, px(1800), px(3285));
+  bannerPicture->setPixmap(banner(bannerPicture->size()));
 
-  Frame1 = new QGroupBox(QStringLiteral("Online Update:"), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setGeometry(px(1920), px(240), px(4530), px(2490));
-  Label1 = new QLabel(QStringLiteral("Checking for new version:"), Frame1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(px(270), px(630), px(2325) + 20, px(225) + 2);
-  Label2 = new QLabel(QStringLiteral("Downloading update package:"), Frame1);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(px(270), px(1200), px(2760) + 20, px(225) + 2);
-  ProgressBar1 = new QProgressBar(Frame1);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(px(285), px(1665), px(4080), px(345));
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  picJinDu = new QLabel(Frame1);
-  picJinDu->setObjectName(QStringLiteral("picJinDu"));
-  picJinDu->setGeometry(px(3030), px(645), px(315), px(210));
-  picJinDu->hide();
-  for (int i = 0; i < 3; ++i) Image1[static_cast<size_t>(i)] = busyFrame(i);
-  picJinDu->setPixmap(Image1[0]);
+  updateGroup = new QGroupBox(QStringLiteral("Online Update:"), this);
+  updateGroup->setObjectName(QStringLiteral("Frame1"));
+  updateGroup->setGeometry(px(1920), px(240), px(4530), px(2490));
+  checkingLabel = new QLabel(QStringLiteral("Checking for new version:"), updateGroup);
+  checkingLabel->setObjectName(QStringLiteral("Label1"));
+  checkingLabel->setGeometry(px(270), px(630), px(2325) + 20, px(225) + 2);
+  downloadingLabel = new QLabel(QStringLiteral("Downloading update package:"), updateGroup);
+  downloadingLabel->setObjectName(QStringLiteral("Label2"));
+  downloadingLabel->setGeometry(px(270), px(1200), px(2760) + 20, px(225) + 2);
+  progressBar = new QProgressBar(updateGroup);
+  progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+  progressBar->setGeometry(px(285), px(1665), px(4080), px(345));
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(false);
+  busyIndicator = new QLabel(updateGroup);
+  busyIndicator->setObjectName(QStringLiteral("picJinDu"));
+  busyIndicator->setGeometry(px(3030), px(645), px(315), px(210));
+  busyIndicator->hide();
+  for (int i = 0; i < 3; ++i) busyFrames[static_cast<size_t>(i)] = busyFrame(i);
+  busyIndicator->setPixmap(busyFrames[0]);
 
-  Command2 = new QPushButton(QStringLiteral("Config"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command2->setGeometry(px(1950), px(2805), px(1320), px(375));
-  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel->setGeometry(px(3660), px(2805), px(1320), px(375));
-  Command1 = new QPushButton(QStringLiteral("Start"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setGeometry(px(5115), px(2805), px(1320), px(375));
-  Command1->setDefault(true);
-  Command1->setAutoDefault(true);
-  Command1->setFocus();
+  configButton = new QPushButton(QStringLiteral("Config"), this);
+  configButton->setObjectName(QStringLiteral("Command2"));
+  configButton->setGeometry(px(1950), px(2805), px(1320), px(375));
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+  cancelButton->setGeometry(px(3660), px(2805), px(1320), px(375));
+  stateButton = new QPushButton(QStringLiteral("Start"), this);
+  stateButton->setObjectName(QStringLiteral("Command1"));
+  stateButton->setGeometry(px(5115), px(2805), px(1320), px(375));
+  stateButton->setDefault(true);
+  stateButton->setAutoDefault(true);
+  stateButton->setFocus();
 
-  tmrImage = new QTimer(this);
-  tmrImage->setObjectName(QStringLiteral("tmrImage"));
-  tmrImage->setInterval(250);
+  busyTimer = new QTimer(this);
+  busyTimer->setObjectName(QStringLiteral("tmrImage"));
+  busyTimer->setInterval(250);
 
-  connect(Command1, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.Command1_Click"), [this] { Command1_Click(); }); });
-  connect(Command2, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.Command2_Click"), [this] { Command2_Click(); }); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.cmdCancel_Click"), [this] { cmdCancel_Click(); }); });
-  connect(tmrImage, &QTimer::timeout, this, [this] { core::handled(QStringLiteral("frmMain.tmrImage_Timer"), [this] { tmrImage_Timer(); }); });
-  connect(aDownloadFile1.get(), &platform::Downloader::DownloadComplete, this, [this](bool ok) {
+  connect(stateButton, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.Command1_Click"), [this] { startOrAbort(); }); });
+  connect(configButton, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.Command2_Click"), [this] { showNetworkSettings(); }); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { core::handled(QStringLiteral("frmMain.cmdCancel_Click"), [this] { cancel(); }); });
+  connect(busyTimer, &QTimer::timeout, this, [this] { core::handled(QStringLiteral("frmMain.tmrImage_Timer"), [this] { showNextBusyFrame(); }); });
+  connect(downloader.get(), &platform::Downloader::DownloadComplete, this, [this](bool ok) {
     core::handled(QStringLiteral("frmMain.aDownloadFile1_DownloadComplete(DownloadSuccess)"),
-                  [ok] { return core::Args{ok}; }, [this, ok] { aDownloadFile1_DownloadComplete(ok); });
+                  [ok] { return core::Args{ok}; }, [this, ok] { downloadFinished(ok); });
   });
-  connect(aDownloadFile1.get(), &platform::Downloader::DownloadProgress, this, [this](qint64 n) {
+  connect(downloader.get(), &platform::Downloader::DownloadProgress, this, [this](qint64 n) {
     core::handled(QStringLiteral("frmMain.aDownloadFile1_DownloadProgress(CurDownloadedBytes)"),
-                  [n] { return core::Args{static_cast<long long>(n)}; }, [this, n] { aDownloadFile1_DownloadProgress(n); });
+                  [n] { return core::Args{static_cast<long long>(n)}; }, [this, n] { downloadProgressed(n); });
   });
-  connect(aDownloadFile1.get(), &platform::Downloader::DownloadStateChange, this, [this](int code, const QString& text) {
+  connect(downloader.get(), &platform::Downloader::DownloadStateChange, this, [this](int code, const QString& text) {
     core::handled(QStringLiteral("frmMain.aDownloadFile1_DownloadStateChange(CurState,StateStr)"),
                   [code, text] { return core::Args{code, text}; },
-                  [this, code, text] { aDownloadFile1_DownloadStateChange(code, text); });
+                  [this, code, text] { downloadStateChanged(code, text); });
   });
 
-  core::handled(QStringLiteral("frmMain.Form_Load"), [this] { Form_Load(); });
+  core::handled(QStringLiteral("frmMain.Form_Load"), [this] { load(); });
   core::Utilities::CenterForm(this);
 }
 
-void UpdaterWindow::Form_Load() {
+void UpdaterWindow::load() {
   core::Language::Load_from_Lang_File(this);
   // What an updater that was ended in the middle of a download left.
   for (const QString& stale : QDir(AppFolder()).entryList({kUnverifiedPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
@@ -171,16 +172,16 @@ QString UpdaterWindow::unverified(const QString& name) {
 
 void UpdaterWindow::discardUnverified() { unverified_.reset(); }
 
-void UpdaterWindow::setState(const QString& word) { aDownloadFile1->Tag = word; }
+void UpdaterWindow::setState(const QString& word) { downloader->Tag = word; }
 
 void UpdaterWindow::ShowBusy(bool on) {
   if (on) {
-    Command1->setText(QStringLiteral("Abort"));
-    tmrImage->start();
-    picJinDu->show();
+    stateButton->setText(QStringLiteral("Abort"));
+    busyTimer->start();
+    busyIndicator->show();
   } else {
-    tmrImage->stop();
-    picJinDu->hide();
+    busyTimer->stop();
+    busyIndicator->hide();
   }
 }
 
@@ -190,61 +191,61 @@ void UpdaterWindow::message(const QString& text, int icon) {
 
 void UpdaterWindow::resetToStart() {
   ShowBusy(false);
-  Command1->setText(QStringLiteral("Start"));
+  stateButton->setText(QStringLiteral("Start"));
   setState(kIdle);
 }
 
-void UpdaterWindow::Command1_Click() {
+void UpdaterWindow::startOrAbort() {
   settings_ = readUpdateSettings(AppFolder());
   installed_ = installedVersion(settings_);
   const QString word = state();
   if (word == kIdle) {
     setState(kChecking);
-    picJinDu->move(picJinDu->x(), px(645));
+    busyIndicator->move(busyIndicator->x(), px(645));
     ShowBusy(true);
-    ProgressBar1->setValue(0);
+    progressBar->setValue(0);
     fetchingSignature_ = false;
     discardUnverified();
-    aDownloadFile1->CAFile = settings_.caFile;
-    aDownloadFile1->LocalFile = unverified(QStringLiteral("version.ini"));
-    aDownloadFile1->URL = settings_.server + QStringLiteral("/update/version.ini");
-    aDownloadFile1->DownType = 0;
-    aDownloadFile1->MaxLength = kVersionFileMax;
-    aDownloadFile1->MaxSeconds = kVersionFileSeconds;
-    aDownloadFile1->BeginDownload();
+    downloader->CAFile = settings_.caFile;
+    downloader->LocalFile = unverified(QStringLiteral("version.ini"));
+    downloader->URL = settings_.server + QStringLiteral("/update/version.ini");
+    downloader->DownType = 0;
+    downloader->MaxLength = kVersionFileMax;
+    downloader->MaxSeconds = kVersionFileSeconds;
+    downloader->BeginDownload();
   } else if (word == kReady) {
     setState(kUpdating);
-    picJinDu->move(picJinDu->x(), px(1200));
+    busyIndicator->move(busyIndicator->x(), px(1200));
     ShowBusy(true);
-    ProgressBar1->setValue(0);
+    progressBar->setValue(0);
     // The package waits outside the program folder until its digest checks.
-    aDownloadFile1->LocalFile = unverified(QStringLiteral("updatefile"));
-    aDownloadFile1->BeginDownload();
+    downloader->LocalFile = unverified(QStringLiteral("updatefile"));
+    downloader->BeginDownload();
   } else if (word == kUpdating) {
-    Command1->setText(QStringLiteral("Update"));
+    stateButton->setText(QStringLiteral("Update"));
     ShowBusy(false);
     setState(kReady);
-    aDownloadFile1->CancelDownload();
+    downloader->CancelDownload();
   } else if (word == kChecking) {
-    Command1->setText(QStringLiteral("Start"));
+    stateButton->setText(QStringLiteral("Start"));
     ShowBusy(false);
     setState(kIdle);
-    aDownloadFile1->CancelDownload();
+    downloader->CancelDownload();
   }
 }
 
-void UpdaterWindow::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
+void UpdaterWindow::downloadFinished(bool succeeded) {
   const QString word = state();
-  if (DownloadSuccess) {
+  if (succeeded) {
     if (word == kChecking && !fetchingSignature_) {
       // The version file is here; its signature comes next.
       fetchingSignature_ = true;
-      aDownloadFile1->LocalFile = unverified(QStringLiteral("version.ini.sig"));
-      aDownloadFile1->URL = settings_.server + QStringLiteral("/update/version.ini.sig");
-      aDownloadFile1->DownType = 0;
-      aDownloadFile1->MaxLength = kSignatureMax;
-      aDownloadFile1->MaxSeconds = kVersionFileSeconds;
-      aDownloadFile1->BeginDownload();
+      downloader->LocalFile = unverified(QStringLiteral("version.ini.sig"));
+      downloader->URL = settings_.server + QStringLiteral("/update/version.ini.sig");
+      downloader->DownType = 0;
+      downloader->MaxLength = kSignatureMax;
+      downloader->MaxSeconds = kVersionFileSeconds;
+      downloader->BeginDownload();
       return;
     }
     if (word == kChecking) {
@@ -254,7 +255,7 @@ void UpdaterWindow::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
     startPackage();
     return;
   }
-  const QString reason = aDownloadFile1->errorText();
+  const QString reason = downloader->errorText();
   // Whatever came before the failure is not kept.
   discardUnverified();
   if (word == kChecking || word == kIdle) {
@@ -269,7 +270,7 @@ void UpdaterWindow::aDownloadFile1_DownloadComplete(bool DownloadSuccess) {
   } else {
     message(QStringLiteral("Can't download the new Version") + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
             int(platform::Icon::Critical));
-    Command1->setText(QStringLiteral("Update"));
+    stateButton->setText(QStringLiteral("Update"));
     ShowBusy(false);
     setState(kReady);
   }
@@ -312,19 +313,19 @@ void UpdaterWindow::CheckNewVersion() {
   packageUrl_ = info.URL;
   packageDigest_ = info.SHA256.toLower();
   if (isNewerVersion(newVersion_, installed_) && !packageUrl_.isEmpty()) {
-    aDownloadFile1->URL = packageUrl_;
-    aDownloadFile1->DownType = 1;
-    aDownloadFile1->MaxLength = PackageMax;
-    aDownloadFile1->MaxSeconds = kPackageSeconds;
+    downloader->URL = packageUrl_;
+    downloader->DownType = 1;
+    downloader->MaxLength = PackageMax;
+    downloader->MaxSeconds = kPackageSeconds;
     setState(kReady);
     const int answer = platform::service<platform::Dialogs>().message(
         QStringLiteral("The new version is ") + newVersion_ + QStringLiteral(", \r\n") + description_ +
             QStringLiteral("\r\n\r\nDo you want to update to the new version?"),
         kUpdaterTitle, platform::Buttons::YesNo, platform::Icon::Question);
     if (answer == platform::AnswerYes) {
-      Command1_Click();
+      startOrAbort();
     } else {
-      Command1->setText(QStringLiteral("Update"));
+      stateButton->setText(QStringLiteral("Update"));
       ShowBusy(false);
     }
     return;
@@ -334,9 +335,9 @@ void UpdaterWindow::CheckNewVersion() {
 }
 
 void UpdaterWindow::startPackage() {
-  const QString downloaded = aDownloadFile1->LocalFile;
+  const QString downloaded = downloader->LocalFile;
   // Computed as the package arrived: the window never reads it again.
-  const QString digest = aDownloadFile1->sha256();
+  const QString digest = downloader->sha256();
   const QString package = AppFolder() + QStringLiteral("/updatefile");
   const bool matches = !digest.isEmpty() && digest == packageDigest_;
   // Only the checked package reaches the program folder.
@@ -360,7 +361,7 @@ void UpdaterWindow::startPackage() {
     message(QStringLiteral("Can't download the new Version") + QStringLiteral("\n\nThe package could not be started: ") +
                 started.error,
             int(platform::Icon::Critical));
-    Command1->setText(QStringLiteral("Update"));
+    stateButton->setText(QStringLiteral("Update"));
     ShowBusy(false);
     setState(kReady);
     return;
@@ -372,25 +373,25 @@ void UpdaterWindow::startPackage() {
   close();
 }
 
-void UpdaterWindow::aDownloadFile1_DownloadProgress(qint64 CurDownloadedBytes) {
+void UpdaterWindow::downloadProgressed(qint64 bytesReceived) {
   // More bytes than announced: the bar grows with them.
-  if (CurDownloadedBytes > ProgressBar1->maximum())
-    ProgressBar1->setMaximum(static_cast<int>(std::min<qint64>(CurDownloadedBytes, INT_MAX)));
-  ProgressBar1->setValue(static_cast<int>(std::min<qint64>(CurDownloadedBytes, INT_MAX)));
+  if (bytesReceived > progressBar->maximum())
+    progressBar->setMaximum(static_cast<int>(std::min<qint64>(bytesReceived, INT_MAX)));
+  progressBar->setValue(static_cast<int>(std::min<qint64>(bytesReceived, INT_MAX)));
 }
 
-void UpdaterWindow::aDownloadFile1_DownloadStateChange(int CurState, const QString&) {
-  if (CurState == platform::Downloader::StatusCodeBeginDownloadData && aDownloadFile1->FileLength > 0)
-    ProgressBar1->setMaximum(static_cast<int>(std::min<qint64>(aDownloadFile1->FileLength, INT_MAX)));
+void UpdaterWindow::downloadStateChanged(int code, const QString&) {
+  if (code == platform::Downloader::StatusCodeBeginDownloadData && downloader->FileLength > 0)
+    progressBar->setMaximum(static_cast<int>(std::min<qint64>(downloader->FileLength, INT_MAX)));
 }
 
-void UpdaterWindow::tmrImage_Timer() {
+void UpdaterWindow::showNextBusyFrame() {
   frame_ += 1;
   if (frame_ > 2) frame_ = 0;
-  picJinDu->setPixmap(Image1[static_cast<size_t>(frame_)]);
+  busyIndicator->setPixmap(busyFrames[static_cast<size_t>(frame_)]);
 }
 
-void UpdaterWindow::Command2_Click() {
+void UpdaterWindow::showNetworkSettings() {
   // The desktop's network settings when it has a program for them; the
   // downloads follow the proxy in https_proxy.
   for (const char* tool : {"nm-connection-editor", "gnome-control-center"}) {
@@ -408,17 +409,17 @@ void UpdaterWindow::Command2_Click() {
           int(platform::Icon::Information));
 }
 
-void UpdaterWindow::cmdCancel_Click() { close(); }
+void UpdaterWindow::cancel() { close(); }
 
 void UpdaterWindow::keyPressEvent(QKeyEvent* e) {
   // Esc presses "Config", the window's cancel button.
   if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    Command2->click();
+    configButton->click();
     return;
   }
   // Enter presses the state button, the window's default.
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-    Command1->click();
+    stateButton->click();
     return;
   }
   QWidget::keyPressEvent(e);

@@ -24,46 +24,50 @@ inline const QString kUpdaterTitle = QStringLiteral("Kelmora - Version Updater")
 class UpdaterWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit UpdaterWindow(std::unique_ptr<platform::Downloader> downloader = platform::Downloader::createReal());
+  explicit UpdaterWindow(std::unique_ptr<platform::Downloader> downloaderToUse = platform::Downloader::createReal());
   ~UpdaterWindow() override;
 
   // The largest package accepted, in bytes: a longer download is refused
   // before more is written.
   qint64 PackageMax = qint64(512) * 1024 * 1024;
 
-  QLabel* Picture1;
-  QGroupBox* Frame1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QProgressBar* ProgressBar1;
-  QLabel* picJinDu;
-  std::array<QPixmap, 3> Image1;
-  QPushButton* Command2;
-  QPushButton* cmdCancel;
-  QPushButton* Command1;
-  QTimer* tmrImage;
-  std::unique_ptr<platform::Downloader> aDownloadFile1;
+  // The controls, each with its given object name (kept as data).
+  QLabel* bannerPicture;         // "Picture1": the banner down the left side
+  QGroupBox* updateGroup;        // "Frame1": "Online Update:"
+  QLabel* checkingLabel;         // "Label1": "Checking for new version:"
+  QLabel* downloadingLabel;      // "Label2": "Downloading update package:"
+  QProgressBar* progressBar;     // "ProgressBar1"
+  QLabel* busyIndicator;         // "picJinDu": the busy animation
+  std::array<QPixmap, 3> busyFrames;  // its frames
+  QPushButton* configButton;     // "Command2": "Config"
+  QPushButton* cancelButton;     // "cmdCancel": "Cancel"
+  QPushButton* stateButton;      // "Command1": "Start", "Abort" or "Update"
+  QTimer* busyTimer;             // "tmrImage": turns the busy animation
+  std::unique_ptr<platform::Downloader> downloader;
 
   // The state word: "GetNewVersionInfo", "GetingNewVersion", "BeginUpdate" or
   // "Updating".
-  QString state() const { return aDownloadFile1->Tag; }
+  QString state() const { return downloader->Tag; }
 
-  void Command1_Click();
-  void Command2_Click();
-  void cmdCancel_Click();
+  // The state button: Start checks for a new version, Update downloads it,
+  // Abort stops either.
+  void startOrAbort();
+  // Config: the desktop's network settings (or where the proxy comes from).
+  void showNetworkSettings();
+  void cancel();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void Form_Load();
+  void load();
   QString AppFolder() const;
   void ShowBusy(bool on);
   void CheckNewVersion();
-  void aDownloadFile1_DownloadComplete(bool DownloadSuccess);
-  void aDownloadFile1_DownloadProgress(qint64 CurDownloadedBytes);
-  void aDownloadFile1_DownloadStateChange(int CurState, const QString& StateStr);
-  void tmrImage_Timer();
+  void downloadFinished(bool succeeded);
+  void downloadProgressed(qint64 bytesReceived);
+  void downloadStateChanged(int code, const QString& text);
+  void showNextBusyFrame();
   void setState(const QString& word);
   void resetToStart();
   void startPackage();

@@ -74,8 +74,8 @@ class Updater : public ::testing::Test {
 
   // Clicks the state button and waits until `count` message boxes were shown.
   bool clickAndWait(setup::UpdaterWindow& w, size_t count) {
-    w.Command1->click();
-    return pumpUntil([&] { return dialogs_->asked.size() >= count && !w.aDownloadFile1->running(); }, 60000);
+    w.stateButton->click();
+    return pumpUntil([&] { return dialogs_->asked.size() >= count && !w.downloader->running(); }, 60000);
   }
 
   // The updater's files in the program folder, its private folder of
@@ -163,7 +163,7 @@ TEST_P(UpdaterRefuses, WithItsMessageAndRunsNothing) {
   setup::UpdaterWindow w;
   const size_t expected = c.packageFetched ? 2 : 1;
   ASSERT_TRUE(clickAndWait(w, expected));
-  ASSERT_TRUE(pumpUntil([&] { return !w.aDownloadFile1->running(); }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return !w.downloader->running(); }, 10000));
   ASSERT_EQ(dialogs_->asked.size(), expected);
   const QString said = dialogs_->asked.back().text;
   for (const char* part : c.says) EXPECT_TRUE(said.contains(QString::fromUtf8(part))) << said.toStdString();
@@ -175,7 +175,7 @@ TEST_P(UpdaterRefuses, WithItsMessageAndRunsNothing) {
   EXPECT_FALSE(packageRan());
   EXPECT_TRUE(lastVersion().isEmpty());
   EXPECT_EQ(w.state(), "GetNewVersionInfo");
-  EXPECT_EQ(w.Command1->text(), "Start");
+  EXPECT_EQ(w.stateButton->text(), "Start");
   if (c.transport == Transport::Plain) EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched over plain HTTP";
   if (!c.packageFetched) EXPECT_FALSE(server.requests().contains("/files/new.run"));
   // Only a version file whose signature checked stays; nothing else does.
@@ -213,8 +213,8 @@ TEST_F(Updater, NoThenUpdateLaterAndAbortGoesBack) {
   setup::UpdaterWindow w;
   ASSERT_TRUE(clickAndWait(w, 1));
   EXPECT_EQ(w.state(), "BeginUpdate");
-  EXPECT_EQ(w.Command1->text(), "Update");
-  EXPECT_FALSE(w.picJinDu->isVisibleTo(&w));
+  EXPECT_EQ(w.stateButton->text(), "Update");
+  EXPECT_FALSE(w.busyIndicator->isVisibleTo(&w));
   EXPECT_FALSE(server.requests().contains("/files/new.run"));
 
   // "Update" fetches the package without asking again.
@@ -235,14 +235,14 @@ TEST_F(Updater, AbortWhileCheckingReturnsToStart) {
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   configure(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()), keys_->file("ca.pem"));
-  w.Command1->click();
+  w.stateButton->click();
   EXPECT_EQ(w.state(), "GetingNewVersion");
-  EXPECT_EQ(w.Command1->text(), "Abort");
-  EXPECT_TRUE(w.picJinDu->isVisibleTo(&w));
-  w.Command1->click();
+  EXPECT_EQ(w.stateButton->text(), "Abort");
+  EXPECT_TRUE(w.busyIndicator->isVisibleTo(&w));
+  w.stateButton->click();
   EXPECT_EQ(w.state(), "GetNewVersionInfo");
-  EXPECT_EQ(w.Command1->text(), "Start");
-  ASSERT_TRUE(pumpUntil([&] { return !w.aDownloadFile1->running(); }, 20000));
+  EXPECT_EQ(w.stateButton->text(), "Start");
+  ASSERT_TRUE(pumpUntil([&] { return !w.downloader->running(); }, 20000));
   EXPECT_EQ(leftovers(), "");
 }
 
