@@ -27,25 +27,25 @@ InstallerWindow::InstallerWindow() {
   // No control box: the installation closes the window itself.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(5010), px(1275));
-  Label1 = new QLabel(QStringLiteral("Please Wait .........."), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  QFont bold = Label1->font();
+  pleaseWaitLabel = new QLabel(QStringLiteral("Please Wait .........."), this);
+  pleaseWaitLabel->setObjectName(QStringLiteral("Label1"));
+  QFont bold = pleaseWaitLabel->font();
   bold.setBold(true);
-  Label1->setFont(bold);
-  Label1->setGeometry(8, 6, width() - 16, 18);
-  Label2 = new QLabel(QStringLiteral("Installing Microsoft's\u00AE Speech Components....."), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(8, 30, width() - 16, 18);
-  Label3 = new QLabel(QStringLiteral("You will need to click YES on all dialog windows to install ......."), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->setGeometry(8, 54, width() - 16, 18);
+  pleaseWaitLabel->setFont(bold);
+  pleaseWaitLabel->setGeometry(8, 6, width() - 16, 18);
+  componentsLabel = new QLabel(QStringLiteral("Installing Microsoft's\u00AE Speech Components....."), this);
+  componentsLabel->setObjectName(QStringLiteral("Label2"));
+  componentsLabel->setGeometry(8, 30, width() - 16, 18);
+  clickYesLabel = new QLabel(QStringLiteral("You will need to click YES on all dialog windows to install ......."), this);
+  clickYesLabel->setObjectName(QStringLiteral("Label3"));
+  clickYesLabel->setGeometry(8, 54, width() - 16, 18);
   core::Language::Load_from_Lang_File(this);
   core::Utilities::CenterForm(this);
 }
 
 InstallerWindow::~InstallerWindow() { closingRule(); }
 
-bool InstallerWindow::Form_Load(bool reinstall) {
+bool InstallerWindow::install(bool reinstall) {
   int line = 0;
   try {
     line = 1;

@@ -14,13 +14,14 @@ class InstallerWindow : public QWidget {
   InstallerWindow();
   ~InstallerWindow() override;
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
+  // The labels, each with its given object name (kept as data).
+  QLabel* pleaseWaitLabel;  // "Label1": "Please Wait .........."
+  QLabel* componentsLabel;  // "Label2": "Installing ... Speech Components"
+  QLabel* clickYesLabel;    // "Label3": "You will need to click YES ..."
 
   // The installation; reinstall first deletes "install.dat". True when the
   // installation was recorded.
-  bool Form_Load(bool reinstall);
+  bool install(bool reinstall);
 
   bool InstallRecorded = false;
 

@@ -33,19 +33,19 @@ void ForceQuit() {
 std::optional<int> klinstallMain(const QString& argumentText) {
   if (argumentText == QLatin1String("/uninstall")) {
     // InstallerWindow stays loaded and hidden behind the confirmation.
-    auto* form1 = new InstallerWindow;
-    form1->setAttribute(Qt::WA_DeleteOnClose);
-    auto* form2 = new UninstallWindow;
-    form2->setAttribute(Qt::WA_DeleteOnClose);
-    form2->show();
+    auto* installer = new InstallerWindow;
+    installer->setAttribute(Qt::WA_DeleteOnClose);
+    auto* confirmation = new UninstallWindow;
+    confirmation->setAttribute(Qt::WA_DeleteOnClose);
+    confirmation->show();
     return std::nullopt;
   }
   if (argumentText == QLatin1String("/homepage")) {
     platform::service<platform::Launcher>().openDocument(homePageAddress(platform::programFolder()));
     return 0;
   }
-  InstallerWindow form1;
-  form1.Form_Load(argumentText == QLatin1String("/reinstall"));
+  InstallerWindow installer;
+  installer.install(argumentText == QLatin1String("/reinstall"));
   ForceQuit();
   return 0;
 }

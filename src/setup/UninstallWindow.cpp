@@ -54,53 +54,53 @@ UninstallWindow::UninstallWindow() {
   platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(6045), px(2220));
-  Shape1 = new QFrame(this);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setGeometry(0, 0, px(7095), px(855));
-  Shape1->setStyleSheet(QStringLiteral("background: white; border: 1px solid grey;"));
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(px(240), px(240), px(480), px(480));
-  Image1->setPixmap(productIcon());
-  Label1 = new QLabel(QStringLiteral("Uninstall Kelmora"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(px(960), px(240), px(5775), px(495));
-  Label1->setStyleSheet(QStringLiteral("background: white;"));
+  headerBand = new QFrame(this);
+  headerBand->setObjectName(QStringLiteral("Shape1"));
+  headerBand->setGeometry(0, 0, px(7095), px(855));
+  headerBand->setStyleSheet(QStringLiteral("background: white; border: 1px solid grey;"));
+  productPicture = new QLabel(this);
+  productPicture->setObjectName(QStringLiteral("Image1"));
+  productPicture->setGeometry(px(240), px(240), px(480), px(480));
+  productPicture->setPixmap(productIcon());
+  titleLabel = new QLabel(QStringLiteral("Uninstall Kelmora"), this);
+  titleLabel->setObjectName(QStringLiteral("Label1"));
+  titleLabel->setGeometry(px(960), px(240), px(5775), px(495));
+  titleLabel->setStyleSheet(QStringLiteral("background: white;"));
   QFont big(QStringLiteral("Arial Black"));
   big.setPointSizeF(11.25);
-  Label1->setFont(big);
-  Label2 = new QLabel(QStringLiteral("Are you sure you want to remove Kelmora from this computer?"), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(px(120), px(1080), px(5775), px(375));
-  Label2->setAlignment(Qt::AlignCenter);
-  QFont bold = Label2->font();
+  titleLabel->setFont(big);
+  questionLabel = new QLabel(QStringLiteral("Are you sure you want to remove Kelmora from this computer?"), this);
+  questionLabel->setObjectName(QStringLiteral("Label2"));
+  questionLabel->setGeometry(px(120), px(1080), px(5775), px(375));
+  questionLabel->setAlignment(Qt::AlignCenter);
+  QFont bold = questionLabel->font();
   bold.setBold(true);
-  Label2->setFont(bold);
-  Command1 = new QPushButton(QStringLiteral("Yes - Uninstall"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setGeometry(px(840), px(1680), px(1695), px(375));
-  Command2 = new QPushButton(QStringLiteral("NO"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command2->setGeometry(px(3480), px(1680), px(1695), px(375));
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setAccessibleName(QStringLiteral("Installing user"));
-  Text1->setGeometry(px(120), px(1800), px(615), px(285));
-  Text1->hide();
-  Shape1->lower();
+  questionLabel->setFont(bold);
+  uninstallButton = new QPushButton(QStringLiteral("Yes - Uninstall"), this);
+  uninstallButton->setObjectName(QStringLiteral("Command1"));
+  uninstallButton->setGeometry(px(840), px(1680), px(1695), px(375));
+  keepButton = new QPushButton(QStringLiteral("NO"), this);
+  keepButton->setObjectName(QStringLiteral("Command2"));
+  keepButton->setGeometry(px(3480), px(1680), px(1695), px(375));
+  installingUserBox = new QLineEdit(this);
+  installingUserBox->setObjectName(QStringLiteral("Text1"));
+  installingUserBox->setAccessibleName(QStringLiteral("Installing user"));
+  installingUserBox->setGeometry(px(120), px(1800), px(615), px(285));
+  installingUserBox->hide();
+  headerBand->lower();
   endNow = [](int code) { QCoreApplication::exit(code); };
 
-  connect(Command1, &QPushButton::clicked, this,
-          [this] { core::handled(QStringLiteral("Form2.Command1_Click"), [this] { Command1_Click(); }); });
-  connect(Command2, &QPushButton::clicked, this,
-          [this] { core::handled(QStringLiteral("Form2.Command2_Click"), [this] { Command2_Click(); }); });
+  connect(uninstallButton, &QPushButton::clicked, this,
+          [this] { core::handled(QStringLiteral("Form2.Command1_Click"), [this] { uninstall(); }); });
+  connect(keepButton, &QPushButton::clicked, this,
+          [this] { core::handled(QStringLiteral("Form2.Command2_Click"), [this] { keepInstalled(); }); });
   core::Language::Load_from_Lang_File(this);
   core::Utilities::CenterForm(this);
 }
 
-void UninstallWindow::Command2_Click() { ForceQuit(); }
+void UninstallWindow::keepInstalled() { ForceQuit(); }
 
-void UninstallWindow::Command1_Click() {
+void UninstallWindow::uninstall() {
   auto& dialogs = platform::service<platform::Dialogs>();
   auto fail = [&](int number, const QString& text) {
     dialogs.message(text, kInstallerTitle, platform::Buttons::Ok, platform::Icon::None);
@@ -123,8 +123,8 @@ void UninstallWindow::Command1_Click() {
     fail(53, QStringLiteral("file not found install.dat"));
     return;
   }
-  Text1->setText(installingUserName());
-  if (Text1->text() != *recorded) {
+  installingUserBox->setText(installingUserName());
+  if (installingUserBox->text() != *recorded) {
     dialogs.message(QStringLiteral("You Cannot Remove This Program To Remove Please Logon As ") + *recorded,
                     QStringLiteral("Access Denied"), platform::Buttons::Ok, platform::Icon::Critical);
     ForceQuit();
@@ -148,7 +148,7 @@ void UninstallWindow::Command1_Click() {
                                  "file type and registry entries are gone. Your settings, scripts and mouse "
                                  "recordings in %2 stay.\n\nTo remove the program from this computer, remove the "
                                  "kelmori package with your package manager (for example: sudo apt remove kelmori).")
-                      .arg(Text1->text(), folder),
+                      .arg(installingUserBox->text(), folder),
                   kInstallerTitle, platform::Buttons::Ok, platform::Icon::Information);
   ForceQuit();
 }

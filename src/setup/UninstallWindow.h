@@ -16,16 +16,20 @@ class UninstallWindow : public QWidget {
  public:
   UninstallWindow();
 
-  QFrame* Shape1;
-  QLabel* Image1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QPushButton* Command1;
-  QPushButton* Command2;
-  QLineEdit* Text1;
+  // The controls, each with its given object name (kept as data).
+  QFrame* headerBand;             // "Shape1": the white band at the top
+  QLabel* productPicture;         // "Image1": the program's icon
+  QLabel* titleLabel;             // "Label1": "Uninstall Kelmora"
+  QLabel* questionLabel;          // "Label2": "Are you sure ...?"
+  QPushButton* uninstallButton;   // "Command1": "Yes - Uninstall"
+  QPushButton* keepButton;        // "Command2": "NO"
+  QLineEdit* installingUserBox;   // "Text1" (hidden): the user running the uninstall
 
-  void Command1_Click();
-  void Command2_Click();
+  // "Yes - Uninstall": removes what kelmori registered for the user who
+  // installed it (anyone else is refused), then ends the program.
+  void uninstall();
+  // "NO": ends the program, changing nothing.
+  void keepInstalled();
 
   // Ends the program at once after an error message (the program's exit by
   // default; tests watch it).

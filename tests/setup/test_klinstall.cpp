@@ -85,7 +85,7 @@ TEST_F(Klinstall, OnlyAReallyMissingComponentIsToldWithItsDebianPackage) {
     for (const auto& [n, said] : c.failing) writeFailingCheck(folder_.path(), n, said);
     {
       setup::InstallerWindow form;
-      EXPECT_TRUE(form.Form_Load(false));
+      EXPECT_TRUE(form.install(false));
       EXPECT_TRUE(form.InstallRecorded);
       EXPECT_FALSE(form.isVisible()) << "the checks run without a window";
     }
@@ -107,7 +107,7 @@ TEST_F(Klinstall, AMarkerThatCannotBeWrittenIsToldAndNotLeftBehind) {
   QDir().mkpath(folder_.file("install.dat/inside"));
   {
     setup::InstallerWindow form;
-    EXPECT_FALSE(form.Form_Load(false));
+    EXPECT_FALSE(form.install(false));
     EXPECT_FALSE(form.InstallRecorded);
   }
   ASSERT_EQ(dialogs_->messages().size(), 1u);
@@ -189,7 +189,7 @@ class Uninstall : public Klinstall {
     setup::UninstallWindow form;
     std::optional<int> ended;
     form.endNow = [&](int code) { ended = code; };
-    form.Command1->click();
+    form.uninstallButton->click();
     return ended;
   }
 };
@@ -275,7 +275,7 @@ TEST_F(Uninstall, NoChangesNothing) {
   {
     setup::UninstallWindow form;
     form.show();
-    form.Command2->click();
+    form.keepButton->click();
   }
   EXPECT_TRUE(dialogs_->asked.empty());
   expectRegistrations(false);

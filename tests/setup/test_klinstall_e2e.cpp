@@ -159,7 +159,7 @@ TEST_F(KlinstallE2E, UninstallAfterZantorSetupAndAKelmoriStartRemovesTheRegistra
   {
     setup::UninstallWindow form;
     form.endNow = [](int code) { ADD_FAILURE() << "ended with " << code; };
-    form.Command1->click();
+    form.uninstallButton->click();
   }
   for (const QString& f : registered) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
   EXPECT_FALSE(QFile::exists(action));
