@@ -12,22 +12,22 @@
 namespace editors {
 
 CartoonScriptEditor::CartoonScriptEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::CartoonScripts), parent) {
-  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
-  Text2 = findChild<QLineEdit*>(QStringLiteral("Text2"));
-  Text3 = findChild<QLineEdit*>(QStringLiteral("Text3"));
-  Command1 = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
-  vbalExplorerBarCtl4 = pane();
-  connect(Command1, &QPushButton::clicked, this, &CartoonScriptEditor::Command1_Click);
+  scriptNameBox = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  scriptLocationBox = findChild<QLineEdit*>(QStringLiteral("Text2"));
+  voiceCommandBox = findChild<QLineEdit*>(QStringLiteral("Text3"));
+  browseButton = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
+  taskPane = pane();
+  connect(browseButton, &QPushButton::clicked, this, &CartoonScriptEditor::browseForScript);
 }
 
-void CartoonScriptEditor::afterLoad() { setWindowTitle(QStringLiteral("Cartoon Script - ") + Text1->text()); }
+void CartoonScriptEditor::afterLoad() { setWindowTitle(QStringLiteral("Cartoon Script - ") + scriptNameBox->text()); }
 
-void CartoonScriptEditor::Command1_Click() {
+void CartoonScriptEditor::browseForScript() {
   core::handled(QStringLiteral("Form12.Command1_Click"), [&] {
     browseScript(QStringLiteral("Text2"), QStringLiteral("*.ztk"), QStringLiteral("Cartoon Scripts (*.ztk)"));
   });
 }
 
-void CartoonScriptEditor::Design() { panel::startCartoonEditor(QStringLiteral("Form12.Design")); }
+void CartoonScriptEditor::design() { panel::startCartoonEditor(QStringLiteral("Form12.Design")); }
 
 }  // namespace editors

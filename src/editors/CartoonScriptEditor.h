@@ -13,21 +13,21 @@ class CartoonScriptEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit CartoonScriptEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;  // "Edit Script Name:"
-  QLineEdit* Text2 = nullptr;  // "Edit Script Location:"
-  QLineEdit* Text3 = nullptr;  // "Edit Voice Command:"
-  QPushButton* Command1 = nullptr;  // "...": browse for a script
-  platform::TaskPane* vbalExplorerBarCtl4 = nullptr;
+  QLineEdit* scriptNameBox = nullptr;  // "Edit Script Name:" (object name "Text1")
+  QLineEdit* scriptLocationBox = nullptr;  // "Edit Script Location:" ("Text2")
+  QLineEdit* voiceCommandBox = nullptr;  // "Edit Voice Command:" ("Text3")
+  QPushButton* browseButton = nullptr;  // "...": browse for a script ("Command1")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl4"
 
   // Browse in the program folder's "scripts" folder for a ".ztk" file.
-  void Command1_Click();
+  void browseForScript();
 
  protected:
   // "Design New Cartoon Script": starts Zantor; only once it runs does the
   // character say that it cannot listen meanwhile, hide, and stop listening
   // (through character::runHidingAction, which puts everything back and tells
   // the user when a step fails).
-  void Design() override;
+  void design() override;
   // The caption names the script read at load.
   void afterLoad() override;
 };

@@ -5,16 +5,16 @@ namespace editors {
 
 ContactEditor::ContactEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::DataBase), parent) {
   auto line = [this](const char* name) { return findChild<QLineEdit*>(QString::fromLatin1(name)); };
-  text15 = line("text15");
-  DBAdd1 = line("DBAdd1");
-  DBAdd2 = line("DBAdd2");
-  DBCity = line("DBCity");
-  Text22 = line("Text22");
-  DBPost = line("DBPost");
-  text14 = line("text14");
-  DBEMail = line("DBEMail");
-  Text16 = line("Text16");
-  vbalExplorerBarCtl8 = pane();
+  nameBox = line("text15");
+  address1Box = line("DBAdd1");
+  address2Box = line("DBAdd2");
+  cityBox = line("DBCity");
+  stateBox = line("Text22");
+  postalCodeBox = line("DBPost");
+  phoneBox = line("text14");
+  emailBox = line("DBEMail");
+  voiceCommandBox = line("Text16");
+  taskPane = pane();
 }
 
 }  // namespace editors

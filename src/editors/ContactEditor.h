@@ -13,16 +13,16 @@ class ContactEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit ContactEditor(QWidget* parent = nullptr);
-  QLineEdit* text15 = nullptr;   // "*Name"
-  QLineEdit* DBAdd1 = nullptr;   // "Address 1"
-  QLineEdit* DBAdd2 = nullptr;   // "Address 2"
-  QLineEdit* DBCity = nullptr;   // "City"
-  QLineEdit* Text22 = nullptr;   // "ST"
-  QLineEdit* DBPost = nullptr;   // "Postal Code"
-  QLineEdit* text14 = nullptr;   // "Phone Number"
-  QLineEdit* DBEMail = nullptr;  // "E-Mail Address"
-  QLineEdit* Text16 = nullptr;   // "Voice Command "
-  platform::TaskPane* vbalExplorerBarCtl8 = nullptr;
+  QLineEdit* nameBox = nullptr;          // "*Name" (object name "text15")
+  QLineEdit* address1Box = nullptr;      // "Address 1" ("DBAdd1")
+  QLineEdit* address2Box = nullptr;      // "Address 2" ("DBAdd2")
+  QLineEdit* cityBox = nullptr;          // "City" ("DBCity")
+  QLineEdit* stateBox = nullptr;         // "ST" ("Text22")
+  QLineEdit* postalCodeBox = nullptr;    // "Postal Code" ("DBPost")
+  QLineEdit* phoneBox = nullptr;         // "Phone Number" ("text14")
+  QLineEdit* emailBox = nullptr;         // "E-Mail Address" ("DBEMail")
+  QLineEdit* voiceCommandBox = nullptr;  // "Voice Command " ("Text16")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl8"
 };
 
 }  // namespace editors

@@ -25,7 +25,7 @@ void provide(const char* name) {
   core::provideForm(QString::fromLatin1(name), [] {
     auto* w = new W;
     QPointer<RecordEditor> guard(w);
-    w->Form_Load();
+    w->load();
     return guard.data();
   });
 }

@@ -18,16 +18,16 @@ class KeystrokeEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit KeystrokeEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;       // "Key Name:"
-  QLineEdit* Text3 = nullptr;       // "Send Keys:"
-  QLineEdit* Text2 = nullptr;       // "Voice Command:"
-  QRadioButton* Option1 = nullptr;  // "Listed on Agent Right Click Menu."
-  QAbstractButton* Picture1 = nullptr;  // help: KeySendingHelpWindow
-  QGroupBox* Frame1 = nullptr;          // "Keyboard Quick Reference  - "
-  controls::KeyPalette* Palette = nullptr;
-  platform::TaskPane* vbalExplorerBarCtl8 = nullptr;
+  QLineEdit* keyNameBox = nullptr;       // "Key Name:" (object name "Text1")
+  QLineEdit* sendKeysBox = nullptr;      // "Send Keys:" ("Text3")
+  QLineEdit* voiceCommandBox = nullptr;  // "Voice Command:" ("Text2")
+  QRadioButton* onMenuOption = nullptr;  // "Listed on Agent Right Click Menu." ("Option1")
+  QAbstractButton* helpButton = nullptr;  // help: KeySendingHelpWindow ("Picture1")
+  QGroupBox* quickReferenceFrame = nullptr;  // "Keyboard Quick Reference  - " ("Frame1")
+  controls::KeyPalette* keyPalette = nullptr;
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl8"
 
-  void Picture1_Click();
+  void showKeySendingHelp();
 
  protected:
   // The menu option shows what the record holds, and a click takes it off

@@ -11,25 +11,26 @@
 namespace editors {
 
 MacroEditor::MacroEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::Macros), parent) {
-  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
-  Text2 = findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
-  Text3 = findChild<QLineEdit*>(QStringLiteral("Text3"));
-  Text1->setToolTip(QStringLiteral("Pick a name"));
-  Text2->setToolTip(QStringLiteral("<--Click ? For Legion"));
-  Text3->setToolTip(QStringLiteral("Enter what to say to launch this"));
-  Picture2 = addHelpButton(QStringLiteral("Picture2"), QStringLiteral("Text2"), QStringLiteral("Click to view legion"));
-  vbalExplorerBarCtl20 = pane();
-  connect(Picture2, &QAbstractButton::clicked, this,
-          core::guardedSlot(QStringLiteral("Form20.Picture2_Click"), this, &MacroEditor::Picture2_Click));
+  macroNameBox = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  scriptCommandBox = findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
+  voiceCommandBox = findChild<QLineEdit*>(QStringLiteral("Text3"));
+  macroNameBox->setToolTip(QStringLiteral("Pick a name"));
+  scriptCommandBox->setToolTip(QStringLiteral("<--Click ? For Legion"));
+  voiceCommandBox->setToolTip(QStringLiteral("Enter what to say to launch this"));
+  quickReferenceButton =
+      addHelpButton(QStringLiteral("Picture2"), QStringLiteral("Text2"), QStringLiteral("Click to view legion"));
+  taskPane = pane();
+  connect(quickReferenceButton, &QAbstractButton::clicked, this,
+          core::guardedSlot(QStringLiteral("Form20.Picture2_Click"), this, &MacroEditor::showQuickReference));
 }
 
-void MacroEditor::Picture2_Click() { core::loadForm(QStringLiteral("Form21")); }
+void MacroEditor::showQuickReference() { core::loadForm(QStringLiteral("Form21")); }
 
-void MacroEditor::TestRun() {
-  if (Text2->toPlainText().isEmpty()) return;
+void MacroEditor::testRun() {
+  if (scriptCommandBox->toPlainText().isEmpty()) return;
   character::MainWindow* w = character::mainWindow();
   if (!w) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
-  commands::testmacro(*w, Text2->toPlainText());
+  commands::testmacro(*w, scriptCommandBox->toPlainText());
 }
 
 }  // namespace editors

@@ -14,18 +14,18 @@ class MacroEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit MacroEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;       // "Macro Name:"
-  QPlainTextEdit* Text2 = nullptr;  // "Script Command:"
-  QLineEdit* Text3 = nullptr;       // "Voice Command:"
-  QAbstractButton* Picture2 = nullptr;  // the quick reference (MacroReferenceWindow)
-  platform::TaskPane* vbalExplorerBarCtl20 = nullptr;
+  QLineEdit* macroNameBox = nullptr;      // "Macro Name:" (object name "Text1")
+  QPlainTextEdit* scriptCommandBox = nullptr;  // "Script Command:" ("Text2")
+  QLineEdit* voiceCommandBox = nullptr;   // "Voice Command:" ("Text3")
+  QAbstractButton* quickReferenceButton = nullptr;  // the quick reference (MacroReferenceWindow) ("Picture2")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl20"
 
-  void Picture2_Click();
+  void showQuickReference();
 
  protected:
   // "Test Run Macro": runs the script box as it stands (unsaved edits
   // included) on the main window; saves nothing.
-  void TestRun() override;
+  void testRun() override;
 };
 
 }  // namespace editors

@@ -7,22 +7,22 @@
 namespace editors {
 
 MouseScriptEditor::MouseScriptEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::MouseScripts), parent) {
-  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
-  Text2 = findChild<QLineEdit*>(QStringLiteral("Text2"));
-  Text3 = findChild<QLineEdit*>(QStringLiteral("Text3"));
-  Command1 = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
-  vbalExplorerBarCtl3 = pane();
-  connect(Command1, &QPushButton::clicked, this, &MouseScriptEditor::Command1_Click);
+  scriptNameBox = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  scriptLocationBox = findChild<QLineEdit*>(QStringLiteral("Text2"));
+  voiceCommandBox = findChild<QLineEdit*>(QStringLiteral("Text3"));
+  browseButton = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
+  taskPane = pane();
+  connect(browseButton, &QPushButton::clicked, this, &MouseScriptEditor::browseForRecording);
 }
 
-void MouseScriptEditor::afterLoad() { setWindowTitle(QStringLiteral("Voice Mouse Script - ") + Text1->text()); }
+void MouseScriptEditor::afterLoad() { setWindowTitle(QStringLiteral("Voice Mouse Script - ") + scriptNameBox->text()); }
 
-void MouseScriptEditor::Command1_Click() {
+void MouseScriptEditor::browseForRecording() {
   core::handled(QStringLiteral("Form16.Command1_Click"), [&] {
     browseScript(QStringLiteral("Text2"), QStringLiteral("*.mrf"), QStringLiteral("Mouse Recording Files (*.mrf)"));
   });
 }
 
-void MouseScriptEditor::Design() { core::loadForm(QStringLiteral("Form15")); }
+void MouseScriptEditor::design() { core::loadForm(QStringLiteral("Form15")); }
 
 }  // namespace editors

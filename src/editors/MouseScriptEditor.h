@@ -14,20 +14,20 @@ class MouseScriptEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit MouseScriptEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;  // "Edit Scrpit Name:"
-  QLineEdit* Text2 = nullptr;  // "Edit Script Location:"
-  QLineEdit* Text3 = nullptr;  // "Edit Voice Command:"
-  QPushButton* Command1 = nullptr;  // "...": browse for a recording
-  platform::TaskPane* vbalExplorerBarCtl3 = nullptr;
+  QLineEdit* scriptNameBox = nullptr;  // "Edit Scrpit Name:" (object name "Text1")
+  QLineEdit* scriptLocationBox = nullptr;  // "Edit Script Location:" ("Text2")
+  QLineEdit* voiceCommandBox = nullptr;  // "Edit Voice Command:" ("Text3")
+  QPushButton* browseButton = nullptr;  // "...": browse for a recording ("Command1")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl3"
 
   // Browse in the program folder's "scripts" folder for a ".mrf" file; the
   // change flag is set even when the user cancels.
-  void Command1_Click();
+  void browseForRecording();
 
  protected:
   // "Record New Mouse Script": opens the mouse recorder (MouseRecorderWindow); this
   // window stays open with its record.
-  void Design() override;
+  void design() override;
   // The caption names the script read at load.
   void afterLoad() override;
 };

@@ -9,16 +9,16 @@
 namespace editors {
 
 ProgramEditor::ProgramEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::Programs), parent) {
-  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
-  Text2 = findChild<QLineEdit*>(QStringLiteral("Text2"));
-  Text3 = findChild<QLineEdit*>(QStringLiteral("Text3"));
-  Option1 = findChild<QRadioButton*>(QStringLiteral("Option1"));
-  Command1 = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
-  vbalExplorerBarCtl9 = pane();
-  connect(Command1, &QPushButton::clicked, this, &ProgramEditor::Command1_Click);
+  programNameBox = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  commandLineBox = findChild<QLineEdit*>(QStringLiteral("Text2"));
+  voiceCommandBox = findChild<QLineEdit*>(QStringLiteral("Text3"));
+  onMenuOption = findChild<QRadioButton*>(QStringLiteral("Option1"));
+  browseButton = static_cast<QPushButton*>(addBrowseButton(QStringLiteral("Command1"), QStringLiteral("Text2")));
+  taskPane = pane();
+  connect(browseButton, &QPushButton::clicked, this, &ProgramEditor::browseForProgram);
 }
 
-void ProgramEditor::Command1_Click() {
+void ProgramEditor::browseForProgram() {
   core::handled(QStringLiteral("Form7.Command1_Click"), [&] {
     panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
     dialog.FileName = QStringLiteral("*.*");
@@ -26,7 +26,7 @@ void ProgramEditor::Command1_Click() {
         platform::service<platform::Dialogs>().openFile(QStringLiteral("Open"), dialog.InitDir, QStringLiteral("*"));
     if (chosen.isEmpty()) return;  // cancelled: nothing changes
     dialog.FileName = chosen;
-    Text2->setText(chosen);
+    commandLineBox->setText(chosen);
     update();
   });
 }

@@ -14,15 +14,15 @@ class ProgramEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit ProgramEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;  // "Program Name:"
-  QLineEdit* Text2 = nullptr;  // "Command Line:"
-  QLineEdit* Text3 = nullptr;  // "Voice Command:"
-  QRadioButton* Option1 = nullptr;  // "Listed on Agent Right Click Menu."
-  QPushButton* Command1 = nullptr;  // "...": browse for the file
-  platform::TaskPane* vbalExplorerBarCtl9 = nullptr;
+  QLineEdit* programNameBox = nullptr;  // "Program Name:" (object name "Text1")
+  QLineEdit* commandLineBox = nullptr;  // "Command Line:" ("Text2")
+  QLineEdit* voiceCommandBox = nullptr;  // "Voice Command:" ("Text3")
+  QRadioButton* onMenuOption = nullptr;  // "Listed on Agent Right Click Menu." ("Option1")
+  QPushButton* browseButton = nullptr;  // "...": browse for the file ("Command1")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl9"
 
   // Browse: the chosen file's full path goes into the command line box.
-  void Command1_Click();
+  void browseForProgram();
 };
 
 }  // namespace editors

@@ -169,7 +169,7 @@ void RecordEditor::buildControls() {
   right->addWidget(note_);
   right->addStretch(1);
   resize(560, 60 + 34 * row);
-  connect(pane_, &platform::TaskPane::itemClick, this, &RecordEditor::ItemClick);
+  connect(pane_, &platform::TaskPane::itemClick, this, &RecordEditor::taskItemClicked);
 }
 
 void RecordEditor::buildTaskPane() {
@@ -241,7 +241,7 @@ void RecordEditor::setBoxText(const QString& name, const QString& text) {
   }
 }
 
-void RecordEditor::Form_Load() {
+void RecordEditor::load() {
   core::handled(kind_.window + QStringLiteral(".Form_Load"), [&] {
     if (core::Language::Load_from_Lang_File(this)) return;
     buildTaskPane();
@@ -251,10 +251,10 @@ void RecordEditor::Form_Load() {
     resize(size().expandedTo(sizeHint()).expandedTo(
         QSize(0, pane_->neededHeight() + margins.top() + margins.bottom())));
     core::Utilities::CenterForm(this);
-    n_ = kind_.openingRow ? kind_.openingRow() + 1
-         : kind_.list     ? (panel::panelForm().*(kind_.list))->ListIndex() + 1
-                          : 0;
-    loaded_ = commands::CommandStore(panel::settingsPath()).readRecord(kind_.section, n_);
+    record_ = kind_.openingRow ? kind_.openingRow() + 1
+              : kind_.list     ? (panel::panelForm().*(kind_.list))->ListIndex() + 1
+                               : 0;
+    loaded_ = commands::CommandStore(panel::settingsPath()).readRecord(kind_.section, record_);
     for (const FieldSpec& f : kind_.fields) {
       if (f.kind == FieldSpec::Box::Option) continue;
       const int i = fieldIndex(kind_.section, f.field);
@@ -265,16 +265,16 @@ void RecordEditor::Form_Load() {
   });
 }
 
-void RecordEditor::ItemClick(const QString& key) {
+void RecordEditor::taskItemClicked(const QString& key) {
   core::handled(
       kind_.window + u'.' + kind_.pane + QStringLiteral("_ItemClick(itm)"), [&] { return core::Args{key}; }, [&] {
     for (const TaskItemSpec& i : kind_.items) {
       if (i.key != key) continue;
       switch (i.role) {
-        case TaskItemSpec::Role::Apply: Apply(); break;
-        case TaskItemSpec::Role::Delete: Delete(); break;
-        case TaskItemSpec::Role::Design: Design(); break;
-        case TaskItemSpec::Role::Test: TestRun(); break;
+        case TaskItemSpec::Role::Apply: apply(); break;
+        case TaskItemSpec::Role::Delete: deleteRecord(); break;
+        case TaskItemSpec::Role::Design: design(); break;
+        case TaskItemSpec::Role::Test: testRun(); break;
         case TaskItemSpec::Role::Close: close(); break;
       }
       return;
@@ -289,11 +289,11 @@ void RecordEditor::listenReset() {
 bool RecordEditor::recordStillShown() const {
   commands::CommandStore store(panel::settingsPath());
   const qint16 count = storeCall([&] { return store.count(kind_.section); });
-  return n_ >= 1 && n_ <= count && store.readRecord(kind_.section, n_) == loaded_;
+  return record_ >= 1 && record_ <= count && store.readRecord(kind_.section, record_) == loaded_;
 }
 
 QString RecordEditor::refusal() {
-  if (n_ < 1) return noRecordMessage();
+  if (record_ < 1) return noRecordMessage();
   for (const FieldSpec& f : kind_.fields)
     if (f.required && boxText(f.box).isEmpty()) return kind_.requiredMessage;
   for (const FieldSpec& f : kind_.fields) {
@@ -311,7 +311,7 @@ QString RecordEditor::refusal() {
     const QString name = boxText(f.box);
     if (name == loaded_.value(fieldIndex(kind_.section, nameField))) break;
     commands::CommandStore store(panel::settingsPath());
-    if (storeCall([&] { return commands::commandNameTaken(store, kind_.section, n_, name); }))
+    if (storeCall([&] { return commands::commandNameTaken(store, kind_.section, record_, name); }))
       return nameTakenMessage(name);
   }
   return {};
@@ -325,7 +325,7 @@ void RecordEditor::normaliseBoxes() {
   }
 }
 
-void RecordEditor::Apply() {
+void RecordEditor::apply() {
   if (!changed_) return;
   if (const QString why = refusal(); !why.isEmpty()) {
     warn(why);
@@ -342,7 +342,7 @@ void RecordEditor::Apply() {
     std::vector<commands::CommandStore::FieldValue> values;
     for (const FieldSpec& f : kind.fields) values.push_back({f.field, boxText(f.box)});
     commands::CommandStore store(panel::settingsPath());
-    storeCall([&] { store.change(kind.section, n_, values); });
+    storeCall([&] { store.change(kind.section, record_, values); });
     if (kind.refreshesList) refreshOpeningList(kind);
     if (kind.speakBeforeRegistering) {
       say(kChangesSaved);
@@ -355,9 +355,9 @@ void RecordEditor::Apply() {
   if (self) self->close();
 }
 
-void RecordEditor::Delete() {
+void RecordEditor::deleteRecord() {
   listenReset();
-  if (n_ < 1) {
+  if (record_ < 1) {
     warn(noRecordMessage());
     return;
   }
@@ -365,7 +365,7 @@ void RecordEditor::Delete() {
     warn(changedMeanwhileMessage());
     return;
   }
-  deleteProcedure(kind_, n_, true);
+  deleteProcedure(kind_, record_, true);
 }
 
 void deleteProcedure(const EditorKind& kind, int record, bool byUser) {

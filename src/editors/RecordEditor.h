@@ -4,11 +4,11 @@
 // ContactEditor contacts, ReplyEditor spoken replies, CartoonScriptEditor cartoon scripts, ...) is
 // this window configured by its row of the editor table (EditorKinds.h).
 //
-// Load takes the record number N once, from the opening list's selected
-// row, and shows that record; every edit sets the change flag. The task
+// load() takes the record number (record()) once, from the opening list's
+// selected row, and shows that record; every edit sets the change flag. The task
 // pane's items:
 //  - Apply (only after an edit): refuses with a message when no record is
-//    shown (N = 0), a required box is empty, the new name is one another
+//    shown (record() = 0), a required box is empty, the new name is one another
 //    command already has, a script location names no file, or the record
 //    was changed or moved while the window was open (then writing would
 //    overwrite another record); otherwise writes the record in one write,
@@ -48,9 +48,9 @@ class RecordEditor : public QWidget {
 
   const EditorKind& kind() const { return kind_; }
   // The window's load: the record of the opening list's selected row.
-  void Form_Load();
+  void load();
   // The record shown (0: none).
-  int N() const { return n_; }
+  int record() const { return record_; }
   bool changed() const { return changed_; }
 
   platform::TaskPane* pane() const { return pane_; }
@@ -60,14 +60,14 @@ class RecordEditor : public QWidget {
   void setBoxText(const QString& name, const QString& text);
 
   // The task pane's click ("<window>.<pane>_ItemClick(itm)").
-  void ItemClick(const QString& key);
-  void Apply();
-  void Delete();
+  void taskItemClicked(const QString& key);
+  void apply();
+  void deleteRecord();
 
  protected:
   // The kind's extra items ("Design New Cartoon Script", "Test Run Macro").
-  virtual void Design() {}
-  virtual void TestRun() {}
+  virtual void design() {}
+  virtual void testRun() {}
   // After the boxes are filled (the cartoon editor sets its caption).
   virtual void afterLoad() {}
   // Adds a browse button "..." for a box; its click runs `browse`.
@@ -89,16 +89,16 @@ class RecordEditor : public QWidget {
                                  const QString& accessibleName);
   void buildTaskPane();
   void listenReset();
-  // The refusals of Apply, in order; empty: Apply may write.
+  // The refusals of apply(), in order; empty: apply() may write.
   QString refusal();
   bool recordStillShown() const;
   void normaliseBoxes();
   QStringList values() const;
 
   const EditorKind& kind_;
-  int n_ = 0;
+  int record_ = 0;
   bool changed_ = false;
-  // The record as Load read it, every field of the section.
+  // The record as load() read it, every field of the section.
   QStringList loaded_;
   platform::TaskPane* pane_ = nullptr;
   QGridLayout* grid_ = nullptr;

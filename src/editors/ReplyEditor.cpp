@@ -4,9 +4,9 @@
 namespace editors {
 
 ReplyEditor::ReplyEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::Retorio), parent) {
-  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
-  Text2 = findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
-  vbalExplorerBarCtl7 = pane();
+  heardPhraseBox = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  replyBox = findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
+  taskPane = pane();
 }
 
 }  // namespace editors

@@ -14,9 +14,9 @@ class ReplyEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit ReplyEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;       // "If You Say :"
-  QPlainTextEdit* Text2 = nullptr;  // "Then I Say:"
-  platform::TaskPane* vbalExplorerBarCtl7 = nullptr;
+  QLineEdit* heardPhraseBox = nullptr;  // "If You Say :" (object name "Text1")
+  QPlainTextEdit* replyBox = nullptr;   // "Then I Say:" ("Text2")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl7"
 };
 
 }  // namespace editors

@@ -4,10 +4,10 @@
 namespace editors {
 
 WebSiteEditor::WebSiteEditor(QWidget* parent) : RecordEditor(editorKind(commands::Section::WebSites), parent) {
-  Text1 = findChild<QLineEdit*>(QStringLiteral("Text1"));
-  Text2 = findChild<QLineEdit*>(QStringLiteral("Text2"));
-  Text3 = findChild<QLineEdit*>(QStringLiteral("Text3"));
-  vbalExplorerBarCtl10 = pane();
+  siteNameBox = findChild<QLineEdit*>(QStringLiteral("Text1"));
+  siteAddressBox = findChild<QLineEdit*>(QStringLiteral("Text2"));
+  voiceCommandBox = findChild<QLineEdit*>(QStringLiteral("Text3"));
+  taskPane = pane();
 }
 
 }  // namespace editors

@@ -12,10 +12,10 @@ class WebSiteEditor : public RecordEditor {
   Q_OBJECT
  public:
   explicit WebSiteEditor(QWidget* parent = nullptr);
-  QLineEdit* Text1 = nullptr;  // "Site Name:"
-  QLineEdit* Text2 = nullptr;  // "Site URL:"
-  QLineEdit* Text3 = nullptr;  // "Voice Command:"
-  platform::TaskPane* vbalExplorerBarCtl10 = nullptr;
+  QLineEdit* siteNameBox = nullptr;  // "Site Name:" (object name "Text1")
+  QLineEdit* siteAddressBox = nullptr;  // "Site URL:" ("Text2")
+  QLineEdit* voiceCommandBox = nullptr;  // "Voice Command:" ("Text3")
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl10"
 };
 
 }  // namespace editors

@@ -57,14 +57,14 @@ TEST_F(KeyEditors, TheKeystrokeEditorKeepsTheMenuFlagAndAppendsPaletteKeys) {
   setKey("Seeonmenu(1)", "True", "SendKeys");
   auto* e = dynamic_cast<editors::KeystrokeEditor*>(open(Section::SendKeys, 0));
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->Text1->text(), "Beam");
-  EXPECT_EQ(e->Text3->text(), "BEAM ME UP{ENTER}");
-  EXPECT_TRUE(e->Option1->isChecked()) << "the stored menu flag is shown";
+  EXPECT_EQ(e->keyNameBox->text(), "Beam");
+  EXPECT_EQ(e->sendKeysBox->text(), "BEAM ME UP{ENTER}");
+  EXPECT_TRUE(e->onMenuOption->isChecked()) << "the stored menu flag is shown";
   EXPECT_FALSE(e->changed());
-  e->Text3->setCursorPosition(2);
-  e->Palette->click("Command37");
-  EXPECT_EQ(e->Text3->text(), "BEAM ME UP{ENTER}{F5}");
-  EXPECT_EQ(e->Text3->cursorPosition(), e->Text3->text().size()) << "the caret stands after the new key";
+  e->sendKeysBox->setCursorPosition(2);
+  e->keyPalette->click("Command37");
+  EXPECT_EQ(e->sendKeysBox->text(), "BEAM ME UP{ENTER}{F5}");
+  EXPECT_EQ(e->sendKeysBox->cursorPosition(), e->sendKeysBox->text().size()) << "the caret stands after the new key";
   EXPECT_TRUE(e->changed());
   e->pane()->clickItem("APPLYKEY");
   EXPECT_EQ(record(Section::SendKeys, 1), QStringList({"Beam", "BEAM ME UP{ENTER}{F5}", "[beam me up]", "True"}));
@@ -72,8 +72,8 @@ TEST_F(KeyEditors, TheKeystrokeEditorKeepsTheMenuFlagAndAppendsPaletteKeys) {
 
   e = dynamic_cast<editors::KeystrokeEditor*>(open(Section::SendKeys, 0));
   ASSERT_NE(e, nullptr);
-  e->Option1->click();  // a click takes it off the menu again
-  EXPECT_FALSE(e->Option1->isChecked());
+  e->onMenuOption->click();  // a click takes it off the menu again
+  EXPECT_FALSE(e->onMenuOption->isChecked());
   e->pane()->clickItem("APPLYKEY");
   EXPECT_EQ(record(Section::SendKeys, 1)[3], "False");
   EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
@@ -94,13 +94,13 @@ TEST_F(KeyEditors, PaletteClicksBuildTheKeyString) {
   };
   auto* e = dynamic_cast<editors::KeystrokeEditor*>(open(Section::SendKeys, 0));
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->Palette->button("Command22")->text(), "Insert Pause 5 Sec");
+  EXPECT_EQ(e->keyPalette->button("Command22")->text(), "Insert Pause 5 Sec");
   for (const Case& c : cases) {
-    e->Text3->clear();
-    for (const char* b : c.buttons) e->Palette->click(b);
-    EXPECT_EQ(e->Text3->text(), c.keys);
+    e->sendKeysBox->clear();
+    for (const char* b : c.buttons) e->keyPalette->click(b);
+    EXPECT_EQ(e->sendKeysBox->text(), c.keys);
   }
-  e->Picture1->click();
+  e->helpButton->click();
   EXPECT_NE(shown<QWidget>("Form23"), nullptr);
 }
 

@@ -219,14 +219,14 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   clickRow(list->List1, 1);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr) << "a single click opens the macro editor";
-  EXPECT_EQ(e->N(), 2);
-  EXPECT_EQ(e->Text1->text(), "B");
-  EXPECT_EQ(e->Text2->toPlainText(), "#w1#shello");
-  EXPECT_EQ(e->Text3->text(), "[second macro]");
+  EXPECT_EQ(e->record(), 2);
+  EXPECT_EQ(e->macroNameBox->text(), "B");
+  EXPECT_EQ(e->scriptCommandBox->toPlainText(), "#w1#shello");
+  EXPECT_EQ(e->voiceCommandBox->text(), "[second macro]");
   // Another row while the editor is open brings it forward unchanged.
   clickRow(list->List1, 0);
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), e);
-  EXPECT_EQ(e->N(), 2);
+  EXPECT_EQ(e->record(), 2);
 
   type(e, "Text3", "");
   e->pane()->clickItem("APPLYM");
@@ -287,8 +287,8 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
   QTest::keyClick(list->List1, Qt::Key_Enter);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->N(), 2);
-  EXPECT_EQ(e->Text1->text(), "B");
+  EXPECT_EQ(e->record(), 2);
+  EXPECT_EQ(e->macroNameBox->text(), "B");
 }
 
 TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
@@ -332,7 +332,7 @@ TEST_F(MacroWindows, BothMacroWindowsOpenTheQuickReference) {
   clickRow(list->List1, 0);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
-  e->Picture2->click();
+  e->quickReferenceButton->click();
   EXPECT_NE(shown<QWidget>("Form21"), nullptr);
 }
 

@@ -120,14 +120,14 @@ class EditorApplyDetails : public EditorFixture {};
 TEST_F(EditorApplyDetails, AProgramPathWithABlankIsStoredQuoted) {
   editors::RecordEditor* e = open(Section::Programs, 0);
   type(e, "Text2", script);
-  e->Apply();
+  e->apply();
   EXPECT_EQ(record(Section::Programs, 1)[1], u'"' + script + u'"');
 }
 
 TEST_F(EditorApplyDetails, ApplyWithoutAnEditDoesNothing) {
   setKey("Webname(1)", "", "WebSites");  // an empty box does not matter without an edit
   editors::RecordEditor* e = open(Section::WebSites, 0);
-  e->Apply();
+  e->apply();
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(order->registrations, 1) << "only the fixture's own registration";
   EXPECT_NE(openEditor(Section::WebSites), nullptr);
@@ -136,7 +136,7 @@ TEST_F(EditorApplyDetails, ApplyWithoutAnEditDoesNothing) {
 TEST_F(EditorApplyDetails, TheListShowsTheNewNameAndNoRowIsSelected) {
   editors::RecordEditor* e = open(Section::Programs, 1);
   type(e, "Text1", "Terminal");
-  e->Apply();
+  e->apply();
   EXPECT_EQ(listRows(Section::Programs), QStringList({"1. Editor", "2. Terminal"}));
   EXPECT_EQ(panel().List2->ListIndex(), -1);
   EXPECT_TRUE(host->character("character")->commands().item("Terminal").has_value());
@@ -146,7 +146,7 @@ TEST_F(EditorApplyDetails, TheListShowsTheNewNameAndNoRowIsSelected) {
 TEST_F(EditorApplyDetails, TheReplyEditorLeavesTheListAsItWas) {
   editors::RecordEditor* e = open(Section::Retorio, 0);
   type(e, "Text1", "[how do you do]");
-  e->Apply();
+  e->apply();
   EXPECT_EQ(listRows(Section::Retorio), QStringList({"1. [how are you]"}));
   EXPECT_EQ(record(Section::Retorio, 1)[0], "[how do you do]");
 }
@@ -157,13 +157,13 @@ TEST_F(EditorApplyDetails, ASecondDoubleClickBringsTheOpenEditorForwardWithItsRe
   panel().List2->setCurrentRow(1);
   core::loadForm("Form7");
   EXPECT_EQ(openEditor(Section::Programs), e);
-  EXPECT_EQ(e->N(), 1);
+  EXPECT_EQ(e->record(), 1);
   EXPECT_EQ(e->boxText("Text1"), "Changed");
 }
 
 TEST_F(EditorApplyDetails, EveryBoxShowsNotFoundWithNoRowSelected) {
   editors::RecordEditor* e = open(Section::DataBase, -1);
-  EXPECT_EQ(e->N(), 0);
+  EXPECT_EQ(e->record(), 0);
   for (const editors::FieldSpec& f : e->kind().fields) EXPECT_EQ(e->boxText(f.box), "[NOT FOUND]");
 }
 
@@ -190,7 +190,7 @@ TEST_F(EditorApplyDetails, BrowseForAScriptAndCancel) {
   e->findChild<QPushButton*>("Command1")->click();
   EXPECT_EQ(e->boxText("Text2"), other);
   EXPECT_EQ(panel().CmDialog1.InitDir, platform::programFolder() + "/scripts");
-  e->Apply();
+  e->apply();
   EXPECT_EQ(record(Section::CartoonScripts, 1)[2], other);
 }
 

@@ -94,7 +94,7 @@ TEST_F(EditorDelete, DeletingAWebSiteRenumbersTheRestAndTheMacros) {
 TEST_F(EditorDelete, TheRecordShownIsDeletedWhateverRowIsSelected) {
   editors::RecordEditor* e = open(Section::WebSites, 2);
   panel().List4->setCurrentRow(0);
-  e->Delete();
+  e->deleteRecord();
   EXPECT_EQ(count(Section::WebSites), "2");
   EXPECT_EQ(record(Section::WebSites, 1)[0], "News");
   EXPECT_EQ(record(Section::WebSites, 2)[0], "Weather");
@@ -104,12 +104,12 @@ TEST_F(EditorDelete, TheRecordShownIsDeletedWhateverRowIsSelected) {
 TEST_F(EditorDelete, NothingIsDeletedWhenTheRecordMovedOrNoneIsShown) {
   editors::RecordEditor* e = open(Section::WebSites, 1);
   commands::CommandStore(ini()).remove(Section::WebSites, 1);
-  e->Delete();
+  e->deleteRecord();
   EXPECT_EQ(messages().back(), editors::changedMeanwhileMessage());
   EXPECT_EQ(count(Section::WebSites), "2");
   e->close();
   e = open(Section::Programs, -1);
-  e->Delete();
+  e->deleteRecord();
   EXPECT_EQ(messages().back(), editors::noRecordMessage());
   EXPECT_EQ(count(Section::Programs), "2");
 }
@@ -132,7 +132,7 @@ TEST_F(EditorDelete, DuplicateRepairGoesThroughTheOwningEditor) {
   ASSERT_NE(web, nullptr);
   editors::RecordEditor* reply = open(Section::Retorio, 0);
   type(reply, "Text2", "Very well");
-  reply->Apply();  // re-registration meets "News" twice
+  reply->apply();  // re-registration meets "News" twice
   EXPECT_EQ(count(Section::WebSites), "2");
   EXPECT_EQ(record(Section::WebSites, 1)[0], "News");
   EXPECT_EQ(record(Section::WebSites, 2)[0], "Mail");

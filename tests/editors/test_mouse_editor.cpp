@@ -117,7 +117,7 @@ TEST_F(MouseEditor, RecordNewMouseScriptOpensTheRecorderAndKeepsTheRecord) {
   EXPECT_TRUE(recorder->isVisible());
   ASSERT_EQ(openEditor(Section::MouseScripts), e);
   EXPECT_EQ(e->boxText("Text1"), "Edited");
-  EXPECT_EQ(e->N(), 2);
+  EXPECT_EQ(e->record(), 2);
 }
 
 TEST_F(MouseEditor, DeleteRegistersTheVoiceCommandsAgain) {
