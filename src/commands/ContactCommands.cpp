@@ -63,12 +63,13 @@ void show(character::MainWindow& w, int i) {
   auto* f = core::formAs<ContactWindow>(QStringLiteral("Form4"));
   if (!f) return;
   const std::pair<const char*, QLineEdit*> boxes[] = {
-      {"VoiceCommand", f->Text16}, {"name", f->text15},     {"address", f->DBAdd1}, {"address2", f->DBAdd2},
-      {"city", f->DBCity},         {"state", f->Text22},    {"postcode", f->DBPost}, {"phone", f->text14},
-      {"email", f->DBEMail}};
+      {"VoiceCommand", f->voiceCommandBox}, {"name", f->nameBox},         {"address", f->address1Box},
+      {"address2", f->address2Box},         {"city", f->cityBox},         {"state", f->stateBox},
+      {"postcode", f->postalCodeBox},       {"phone", f->phoneBox},       {"email", f->emailBox}};
   for (const auto& [key, box] : boxes) box->setText(store.read(Section::DataBase, QString::fromLatin1(key), i));
   c.play(QStringLiteral("read"));
-  for (QLineEdit* box : {f->text15, f->DBAdd1, f->DBAdd2, f->DBCity, f->Text22, f->DBPost, f->text14, f->DBEMail})
+  for (QLineEdit* box : {f->nameBox, f->address1Box, f->address2Box, f->cityBox, f->stateBox, f->postalCodeBox,
+                         f->phoneBox, f->emailBox})
     c.speak(agent::escapeSpeechText(box->text()) + u' ');
   c.play(QStringLiteral("restpose"));
   core::loadForm(QStringLiteral("Form4"));

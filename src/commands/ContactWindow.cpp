@@ -21,17 +21,17 @@ QLineEdit* box(QWidget* parent, const char* name) {
 }  // namespace
 
 ContactWindow::ContactWindow()
-    : text15(box(this, "text15")),
-      DBAdd1(box(this, "DBAdd1")),
-      DBAdd2(box(this, "DBAdd2")),
-      DBCity(box(this, "DBCity")),
-      Text22(box(this, "Text22")),
-      DBPost(box(this, "DBPost")),
-      text14(box(this, "text14")),
-      DBEMail(box(this, "DBEMail")),
-      Text16(box(this, "Text16")),
-      Label1(new QLabel(this)),
-      Label2(new QLabel(this)) {
+    : nameBox(box(this, "text15")),
+      address1Box(box(this, "DBAdd1")),
+      address2Box(box(this, "DBAdd2")),
+      cityBox(box(this, "DBCity")),
+      stateBox(box(this, "Text22")),
+      postalCodeBox(box(this, "DBPost")),
+      phoneBox(box(this, "text14")),
+      emailBox(box(this, "DBEMail")),
+      voiceCommandBox(box(this, "Text16")),
+      emailHintLabel(new QLabel(this)),
+      callHintLabel(new QLabel(this)) {
   setObjectName(QStringLiteral("Form4"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   setWindowTitle(QStringLiteral("Database entry Found!!"));
@@ -49,37 +49,37 @@ ContactWindow::ContactWindow()
     grid->addWidget(label(text, w), r, 0);
     grid->addWidget(w, r, 1, 1, 3);
   };
-  row(0, QStringLiteral("*Name"), text15);
-  row(1, QStringLiteral("Address 1"), DBAdd1);
-  row(2, QStringLiteral("Address 2"), DBAdd2);
-  grid->addWidget(label(QStringLiteral("City"), DBCity), 3, 0);
-  grid->addWidget(DBCity, 3, 1);
-  grid->addWidget(label(QStringLiteral("State"), Text22), 3, 2);
-  Text22->setMaximumWidth(px(600));
-  grid->addWidget(Text22, 3, 3);
-  row(4, QStringLiteral("Post Code"), DBPost);
-  row(5, QStringLiteral("Phone Number"), text14);
-  row(6, QStringLiteral("E-Mail Address"), DBEMail);
-  row(7, QStringLiteral("Voice Command "), Text16);
-  for (QLabel* l : {Label1, Label2}) {
+  row(0, QStringLiteral("*Name"), nameBox);
+  row(1, QStringLiteral("Address 1"), address1Box);
+  row(2, QStringLiteral("Address 2"), address2Box);
+  grid->addWidget(label(QStringLiteral("City"), cityBox), 3, 0);
+  grid->addWidget(cityBox, 3, 1);
+  grid->addWidget(label(QStringLiteral("State"), stateBox), 3, 2);
+  stateBox->setMaximumWidth(px(600));
+  grid->addWidget(stateBox, 3, 3);
+  row(4, QStringLiteral("Post Code"), postalCodeBox);
+  row(5, QStringLiteral("Phone Number"), phoneBox);
+  row(6, QStringLiteral("E-Mail Address"), emailBox);
+  row(7, QStringLiteral("Voice Command "), voiceCommandBox);
+  for (QLabel* l : {emailHintLabel, callHintLabel}) {
     QFont f = l->font();
     f.setBold(true);
     f.setPointSize(qMax(6, f.pointSize() - 2));
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: blue;"));
   }
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label2->setObjectName(QStringLiteral("Label2"));
-  grid->addWidget(Label1, 8, 0, 1, 4);
-  grid->addWidget(Label2, 9, 0, 1, 4);
-  Form_Load();
+  emailHintLabel->setObjectName(QStringLiteral("Label1"));
+  callHintLabel->setObjectName(QStringLiteral("Label2"));
+  grid->addWidget(emailHintLabel, 8, 0, 1, 4);
+  grid->addWidget(callHintLabel, 9, 0, 1, 4);
+  load();
 }
 
-void ContactWindow::Form_Load() {
+void ContactWindow::load() {
   core::handled(QStringLiteral("Form4.Form_Load"), [this] {
     core::Language::Load_from_Lang_File(this);
-    Label1->setText(QStringLiteral("Say: Email (Voice Command) to send this person e-mail."));
-    Label2->setText(QStringLiteral("Say: Call  (Voice Command) to call this person."));
+    emailHintLabel->setText(QStringLiteral("Say: Email (Voice Command) to send this person e-mail."));
+    callHintLabel->setText(QStringLiteral("Say: Call  (Voice Command) to call this person."));
     core::Utilities::CenterForm(this);
   });
 }

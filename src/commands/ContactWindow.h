@@ -12,20 +12,20 @@ class ContactWindow : public QWidget {
  public:
   ContactWindow();
 
-  QLineEdit* text15;   // name
-  QLineEdit* DBAdd1;   // address
-  QLineEdit* DBAdd2;   // address2
-  QLineEdit* DBCity;   // city
-  QLineEdit* Text22;   // state
-  QLineEdit* DBPost;   // postcode
-  QLineEdit* text14;   // phone
-  QLineEdit* DBEMail;  // email
-  QLineEdit* Text16;   // voice command
-  QLabel* Label1;
-  QLabel* Label2;
+  QLineEdit* nameBox;          // object name "text15"
+  QLineEdit* address1Box;      // "DBAdd1"
+  QLineEdit* address2Box;      // "DBAdd2"
+  QLineEdit* cityBox;          // "DBCity"
+  QLineEdit* stateBox;         // "Text22"
+  QLineEdit* postalCodeBox;    // "DBPost"
+  QLineEdit* phoneBox;         // "text14"
+  QLineEdit* emailBox;         // "DBEMail"
+  QLineEdit* voiceCommandBox;  // "Text16"
+  QLabel* emailHintLabel;      // "Label1": how to send this person e-mail
+  QLabel* callHintLabel;       // "Label2": how to call this person
 
  private:
-  void Form_Load();
+  void load();
 };
 
 }  // namespace commands

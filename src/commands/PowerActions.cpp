@@ -49,7 +49,7 @@ void installPowerActions() {
     auto* d = core::formAs<PowerCountdownWindow>(QStringLiteral("Dialog"));
     if (!d) return;
     d->setWindowTitle(caption);
-    d->Text1->setText(action);
+    d->actionBox->setText(action);
     core::loadForm(QStringLiteral("Dialog"));
   };
   engineServices().logOff = [] { dec::LoGoffWin(); };

@@ -1,6 +1,6 @@
-// The shutdown countdown window. The count runs on Timer1; at 0, or at once
-// on YES, the action named by Text1 is asked of the power service, and the
-// window closes once the request was made (a refused request was told to
+// The shutdown countdown window. The count runs on countdownTimer; at 0, or at
+// once on YES, the action named by actionBox is asked of the power service,
+// and the window closes once the request was made (a refused request was told to
 // the user by then). YES and NO both stop the count, so an action is never
 // asked for twice by one window.
 #include "commands/PowerCountdownWindow.h"
@@ -31,15 +31,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const char
 }  // namespace
 
 PowerCountdownWindow::PowerCountdownWindow()
-    : Label2(label(this, "Label2", QStringLiteral("WARNING!!!WARNING!!!WARNING!!!WARNING!"), "red", true)),
-      Label3(label(this, "Label3", QStringLiteral("Your system will shut-off automaticly in 15 seconds!!!"), "white",
-                   false)),
-      Label4(label(this, "Label4", QStringLiteral("Click YES to Shutdown now or NO to cancel..."), "white", false)),
-      Label1(label(this, "Label1", QString(), "red", true)),
-      Image1(new QToolButton(this)),
-      Image2(new QToolButton(this)),
-      Text1(new QLineEdit(this)),
-      Timer1(new QTimer(this)) {
+    : warningLabel(label(this, "Label2", QStringLiteral("WARNING!!!WARNING!!!WARNING!!!WARNING!"), "red", true)),
+      noticeLabel(label(this, "Label3", QStringLiteral("Your system will shut-off automaticly in 15 seconds!!!"),
+                        "white", false)),
+      instructionLabel(label(this, "Label4", QStringLiteral("Click YES to Shutdown now or NO to cancel..."), "white",
+                             false)),
+      countdownLabel(label(this, "Label1", QString(), "red", true)),
+      yesButton(new QToolButton(this)),
+      noButton(new QToolButton(this)),
+      actionBox(new QLineEdit(this)),
+      countdownTimer(new QTimer(this)) {
   setObjectName(QStringLiteral("Dialog"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::Tool);
@@ -51,62 +52,62 @@ PowerCountdownWindow::PowerCountdownWindow()
   setPalette(pal);
 
   const int textWidth = px(5445) - px(1000);
-  Label2->setGeometry(px(60), px(60), textWidth, px(255));
-  Label3->setGeometry(px(60), px(330), textWidth, px(255));
-  Label4->setGeometry(px(60), px(600), textWidth, px(255));
-  Label1->setGeometry(px(60), px(900), textWidth, px(300));
-  Label1->setAlignment(Qt::AlignCenter);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setText(QStringLiteral("YES"));
-  Image1->setGeometry(px(5445) - px(900), px(60), px(780), px(540));
-  Image2->setObjectName(QStringLiteral("Image2"));
-  Image2->setText(QStringLiteral("NO"));
-  Image2->setGeometry(px(5445) - px(900), px(660), px(780), px(540));
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setAccessibleName(QStringLiteral("Shutdown action"));
-  Text1->hide();
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(1000);
+  warningLabel->setGeometry(px(60), px(60), textWidth, px(255));
+  noticeLabel->setGeometry(px(60), px(330), textWidth, px(255));
+  instructionLabel->setGeometry(px(60), px(600), textWidth, px(255));
+  countdownLabel->setGeometry(px(60), px(900), textWidth, px(300));
+  countdownLabel->setAlignment(Qt::AlignCenter);
+  yesButton->setObjectName(QStringLiteral("Image1"));
+  yesButton->setText(QStringLiteral("YES"));
+  yesButton->setGeometry(px(5445) - px(900), px(60), px(780), px(540));
+  noButton->setObjectName(QStringLiteral("Image2"));
+  noButton->setText(QStringLiteral("NO"));
+  noButton->setGeometry(px(5445) - px(900), px(660), px(780), px(540));
+  actionBox->setObjectName(QStringLiteral("Text1"));
+  actionBox->setAccessibleName(QStringLiteral("Shutdown action"));
+  actionBox->hide();
+  countdownTimer->setObjectName(QStringLiteral("Timer1"));
+  countdownTimer->setInterval(1000);
 
-  connect(Timer1, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Dialog.Timer1_Timer"), this, &PowerCountdownWindow::Timer1_Timer));
-  connect(Image1, &QToolButton::clicked, this, core::guardedSlot(QStringLiteral("Dialog.Image1_Click"), this, &PowerCountdownWindow::Image1_Click));
-  connect(Image2, &QToolButton::clicked, this, core::guardedSlot(QStringLiteral("Dialog.Image2_Click"), this, &PowerCountdownWindow::Image2_Click));
-  Form_Load();
+  connect(countdownTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Dialog.Timer1_Timer"), this, &PowerCountdownWindow::countDown));
+  connect(yesButton, &QToolButton::clicked, this, core::guardedSlot(QStringLiteral("Dialog.Image1_Click"), this, &PowerCountdownWindow::actNow));
+  connect(noButton, &QToolButton::clicked, this, core::guardedSlot(QStringLiteral("Dialog.Image2_Click"), this, &PowerCountdownWindow::cancel));
+  load();
 }
 
-void PowerCountdownWindow::Form_Load() {
+void PowerCountdownWindow::load() {
   core::handled(QStringLiteral("Dialog.Form_Load"), [this] {
     core::Language::Load_from_Lang_File(this);
     core::Utilities::CenterForm(this);
-    Timer1->start();
-    Label1->setText(QStringLiteral("15"));
+    countdownTimer->start();
+    countdownLabel->setText(QStringLiteral("15"));
   });
 }
 
-void PowerCountdownWindow::Timer1_Timer() {
-  if (!Timer1->isActive()) return;  // a tick already queued when YES or NO stopped the count
+void PowerCountdownWindow::countDown() {
+  if (!countdownTimer->isActive()) return;  // a tick already queued when YES or NO stopped the count
   static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+)"));
-  const QRegularExpressionMatch m = leading.match(Label1->text());
+  const QRegularExpressionMatch m = leading.match(countdownLabel->text());
   const int left = (m.hasMatch() ? m.captured(1).toInt() : 0) - 1;
-  Label1->setText(QString::number(qMax(left, 0)) + QStringLiteral("  Seconds to Cancel System Shutdown."));
+  countdownLabel->setText(QString::number(qMax(left, 0)) + QStringLiteral("  Seconds to Cancel System Shutdown."));
   if (left > 0) return;
   takeActionAndClose();
 }
 
-void PowerCountdownWindow::Image1_Click() { takeActionAndClose(); }
+void PowerCountdownWindow::actNow() { takeActionAndClose(); }
 
 void PowerCountdownWindow::takeActionAndClose() {
-  Timer1->stop();
+  countdownTimer->stop();
   QPointer<PowerCountdownWindow> self(this);
-  const QString action = Text1->text();
+  const QString action = actionBox->text();
   // The request (and the message box of a refused one) first; nothing is
   // left to count down afterwards.
   dec::takeAction(action);
   if (self) self->close();
 }
 
-void PowerCountdownWindow::Image2_Click() {
-  Timer1->stop();
+void PowerCountdownWindow::cancel() {
+  countdownTimer->stop();
   close();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The countdown window shown before the computer shuts down or restarts:
 // 15 seconds to click YES (do it now) or NO (cancel). The caption and the
-// action word in Text1 ("shutdown", "restart", "shutdown2") are set by the
+// action word in actionBox ("shutdown", "restart", "shutdown2") are set by the
 // command that opens it. Once the action was asked for (at 0 or on YES) the
 // window closes; a refused request is told in a message box first.
 #include <QLabel>
@@ -16,22 +16,24 @@ class PowerCountdownWindow : public QWidget {
  public:
   PowerCountdownWindow();
 
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label1;
-  QToolButton* Image1;  // YES
-  QToolButton* Image2;  // NO
-  QLineEdit* Text1;     // hidden: the action word
-  QTimer* Timer1;
+  QLabel* warningLabel;      // object name "Label2"
+  QLabel* noticeLabel;       // "Label3"
+  QLabel* instructionLabel;  // "Label4"
+  QLabel* countdownLabel;    // "Label1": the seconds left
+  QToolButton* yesButton;    // "Image1": YES
+  QToolButton* noButton;     // "Image2": NO
+  QLineEdit* actionBox;      // "Text1", hidden: the action word
+  QTimer* countdownTimer;    // "Timer1"
 
-  // One second of the count (Timer1's handler).
-  void Timer1_Timer();
-  void Image1_Click();
-  void Image2_Click();
+  // One second of the count (countdownTimer's handler).
+  void countDown();
+  // YES: the action now.
+  void actNow();
+  // NO: the count stops and the window closes.
+  void cancel();
 
  private:
-  void Form_Load();
+  void load();
   // Stops the count, asks for the action and closes the window.
   void takeActionAndClose();
 };

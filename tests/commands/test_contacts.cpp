@@ -75,10 +75,10 @@ TEST_F(Contacts, ShowSpeaksEightFieldsAndShowsTheStoredRecord) {
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Database entry Found!!"));
-  EXPECT_EQ(f->Text16->text(), QStringLiteral("zed"));
-  EXPECT_EQ(f->text14->text(), QStringLiteral("999"));
-  EXPECT_EQ(f->DBCity->text(), QStringLiteral("Back\\slash"));
-  EXPECT_EQ(f->Label2->text(), QStringLiteral("Say: Call  (Voice Command) to call this person."));
+  EXPECT_EQ(f->voiceCommandBox->text(), QStringLiteral("zed"));
+  EXPECT_EQ(f->phoneBox->text(), QStringLiteral("999"));
+  EXPECT_EQ(f->cityBox->text(), QStringLiteral("Back\\slash"));
+  EXPECT_EQ(f->callHintLabel->text(), QStringLiteral("Say: Call  (Voice Command) to call this person."));
   for (QLineEdit* box : f->findChildren<QLineEdit*>()) EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
   const QStringList requests = log();
   EXPECT_TRUE(requests.filter(QStringLiteral("read")).size() >= 1) << requests.join(u'\n').toStdString();
@@ -98,7 +98,7 @@ TEST_F(Contacts, AMissingKeyShowsNotFound) {
   f.close();
   command(QStringLiteral("SWBare"));
   ASSERT_NE(form(), nullptr);
-  EXPECT_EQ(form()->DBPost->text(), QStringLiteral("[NOT FOUND]"));
+  EXPECT_EQ(form()->postalCodeBox->text(), QStringLiteral("[NOT FOUND]"));
   EXPECT_TRUE(spoken().contains(QStringLiteral("[NOT FOUND] ")));
 }
 

@@ -23,7 +23,7 @@ class Countdown : public DispatchFixture {
   // way reaches a window that closed meanwhile too).
   void tick(int n) {
     QPointer<commands::PowerCountdownWindow> d = dialog();
-    for (int i = 0; i < n && d; ++i) d->Timer1_Timer();
+    for (int i = 0; i < n && d; ++i) d->countDown();
   }
   // The window closes (and is unloaded).
   bool closes(const QPointer<commands::PowerCountdownWindow>& d) {
@@ -51,14 +51,14 @@ TEST_P(CountdownActions, FifteenSecondsThenOneRequest) {
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.caption));
-  EXPECT_EQ(d->Text1->text(), QString::fromLatin1(c.action));
-  EXPECT_EQ(d->Label1->text(), QStringLiteral("15"));
-  EXPECT_TRUE(d->Timer1->isActive());
-  EXPECT_EQ(d->Label3->text(), QStringLiteral("Your system will shut-off automaticly in 15 seconds!!!"));
+  EXPECT_EQ(d->actionBox->text(), QString::fromLatin1(c.action));
+  EXPECT_EQ(d->countdownLabel->text(), QStringLiteral("15"));
+  EXPECT_TRUE(d->countdownTimer->isActive());
+  EXPECT_EQ(d->noticeLabel->text(), QStringLiteral("Your system will shut-off automaticly in 15 seconds!!!"));
   tick(1);
-  EXPECT_EQ(d->Label1->text(), QStringLiteral("14  Seconds to Cancel System Shutdown."));
+  EXPECT_EQ(d->countdownLabel->text(), QStringLiteral("14  Seconds to Cancel System Shutdown."));
   tick(13);
-  EXPECT_EQ(d->Label1->text(), QStringLiteral("1  Seconds to Cancel System Shutdown."));
+  EXPECT_EQ(d->countdownLabel->text(), QStringLiteral("1  Seconds to Cancel System Shutdown."));
   EXPECT_TRUE(power->requests.empty());
   QPointer<commands::PowerCountdownWindow> alive(d);
   tick(1);
@@ -81,7 +81,7 @@ TEST_F(Countdown, YesAsksAtOnceAndOnlyOnce) {
   command(QStringLiteral("reboot"));
   tick(3);
   QPointer<commands::PowerCountdownWindow> d = dialog();
-  d->Image1->click();
+  d->yesButton->click();
   EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
   tick(15);  // ticks still on their way ask for nothing more
   EXPECT_EQ(power->requests.size(), 1u);
@@ -92,7 +92,7 @@ TEST_F(Countdown, NoClosesTheWindowAndNothingHappens) {
   command(QStringLiteral("shutdown"));
   tick(5);
   QPointer<commands::PowerCountdownWindow> d = dialog();
-  d->Image2->click();
+  d->noButton->click();
   testing_support::pumpUntil([&] { return d.isNull(); }, 10000);
   EXPECT_TRUE(d.isNull());
   EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
@@ -100,7 +100,7 @@ TEST_F(Countdown, NoClosesTheWindowAndNothingHappens) {
   // The next command starts a fresh count.
   command(QStringLiteral("shutdown"));
   ASSERT_NE(dialog(), nullptr);
-  EXPECT_EQ(dialog()->Label1->text(), QStringLiteral("15"));
+  EXPECT_EQ(dialog()->countdownLabel->text(), QStringLiteral("15"));
 }
 
 TEST_F(Countdown, ASecondCommandChangesTheRunningCount) {
@@ -108,7 +108,7 @@ TEST_F(Countdown, ASecondCommandChangesTheRunningCount) {
   tick(4);
   command(QStringLiteral("reboot"));
   EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Automatic Restart Warning!!!"));
-  EXPECT_EQ(dialog()->Label1->text(), QStringLiteral("11  Seconds to Cancel System Shutdown."));
+  EXPECT_EQ(dialog()->countdownLabel->text(), QStringLiteral("11  Seconds to Cancel System Shutdown."));
   tick(11);
   EXPECT_EQ(power->requests, std::vector<PowerAction>{PowerAction::Reboot});
 }
