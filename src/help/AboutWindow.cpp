@@ -107,63 +107,64 @@ AboutWindow::AboutWindow() {
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(9615 / 15, 4815 / 15);
 
-  vbalExplorerBarCtl30 = new platform::TaskPane(this);
-  vbalExplorerBarCtl30->setObjectName(QStringLiteral("vbalExplorerBarCtl30"));
-  vbalExplorerBarCtl30->setAccessibleName(QStringLiteral("About Kelmora tasks"));
-  vbalExplorerBarCtl30->setGeometry(0, 0, 3615 / 15, height());
-  connect(vbalExplorerBarCtl30, &platform::TaskPane::itemClick, this,
-          [this](const QString& key) { vbalExplorerBarCtl30_ItemClick(key); });
+  taskPane = new platform::TaskPane(this);
+  taskPane->setObjectName(QStringLiteral("vbalExplorerBarCtl30"));
+  taskPane->setAccessibleName(QStringLiteral("About Kelmora tasks"));
+  taskPane->setGeometry(0, 0, 3615 / 15, height());
+  connect(taskPane, &platform::TaskPane::itemClick, this,
+          [this](const QString& key) { taskItemClicked(key); });
 
-  Picture1 = label(this, "Picture1");
-  Picture1->setPixmap(banner(QSize(width() - 4320 / 15, 1000 / 15)));
-  Picture1->setGeometry(QRect(QPoint(4320 / 15, 0), Picture1->pixmap().size()));
-  Picture1->setAccessibleName(QStringLiteral("Kelmora"));
+  bannerLabel = label(this, "Picture1");
+  bannerLabel->setPixmap(banner(QSize(width() - 4320 / 15, 1000 / 15)));
+  bannerLabel->setGeometry(QRect(QPoint(4320 / 15, 0), bannerLabel->pixmap().size()));
+  bannerLabel->setAccessibleName(QStringLiteral("Kelmora"));
 
-  Frame1 = new QFrame(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setFrameShape(QFrame::StyledPanel);
-  Frame1->setGeometry(twips(3840, 1080, 5655, 3615));
-  picIcon = label(Frame1, "picIcon");
-  picIcon->setGeometry(twips(360, 240, 480, 480));
-  picIcon->setPixmap(speechIcon(32));
-  lblAuthor = label(Frame1, "lblAuthor");
-  lblAuthor->setGeometry(twips(960, 360, 4500, 480));
-  lblVersion = label(Frame1, "lblVersion");
-  lblVersion->setGeometry(twips(960, 1320, 3885, 225));
-  QFont bold = lblVersion->font();
+  infoFrame = new QFrame(this);
+  infoFrame->setObjectName(QStringLiteral("Frame1"));
+  infoFrame->setFrameShape(QFrame::StyledPanel);
+  infoFrame->setGeometry(twips(3840, 1080, 5655, 3615));
+  iconLabel = label(infoFrame, "picIcon");
+  iconLabel->setGeometry(twips(360, 240, 480, 480));
+  iconLabel->setPixmap(speechIcon(32));
+  authorLabel = label(infoFrame, "lblAuthor");
+  authorLabel->setGeometry(twips(960, 360, 4500, 480));
+  versionLabel = label(infoFrame, "lblVersion");
+  versionLabel->setGeometry(twips(960, 1320, 3885, 225));
+  QFont bold = versionLabel->font();
   bold.setBold(true);
-  lblVersion->setFont(bold);
-  lblDescription = label(Frame1, "lblDescription");
-  lblDescription->setGeometry(twips(240, 1680, 5325, 330));
-  lblRights1 = label(Frame1, "lblRights1");
-  lblRights1->setGeometry(twips(240, 2160, 5325, 240));
-  lblRights2 = label(Frame1, "lblRights2");
-  lblRights2->setGeometry(twips(240, 2400, 5325, 240));
-  Image1 = label(Frame1, "Image1");
-  Image1->setGeometry(twips(480, 2880, 480, 480));
-  Image1->setPixmap(speechIcon(24));
-  lblNotice = label(Frame1, "lblNotice");
-  lblNotice->setGeometry(twips(1080, 2880, 4400, 600));
-  lblNotice->setWordWrap(true);
-  Form_Load();
+  versionLabel->setFont(bold);
+  descriptionLabel = label(infoFrame, "lblDescription");
+  descriptionLabel->setGeometry(twips(240, 1680, 5325, 330));
+  copyrightLabel = label(infoFrame, "lblRights1");
+  copyrightLabel->setGeometry(twips(240, 2160, 5325, 240));
+  rightsReservedLabel = label(infoFrame, "lblRights2");
+  rightsReservedLabel->setGeometry(twips(240, 2400, 5325, 240));
+  noticeIconLabel = label(infoFrame, "Image1");
+  noticeIconLabel->setGeometry(twips(480, 2880, 480, 480));
+  noticeIconLabel->setPixmap(speechIcon(24));
+  noticeLabel = label(infoFrame, "lblNotice");
+  noticeLabel->setGeometry(twips(1080, 2880, 4400, 600));
+  noticeLabel->setWordWrap(true);
+  load();
 }
 
-void AboutWindow::Form_Load() {
+void AboutWindow::load() {
   core::handled(QStringLiteral("frmAbout.Form_Load"), [this] {
     if (core::Language::Load_from_Lang_File(this)) return;
-    lblVersion->setText(platform::versionText());
-    lblAuthor->setText(QStringLiteral("Kelmora\u00AE voice-command desktop assistant,\nwith the Zantora cartoon player."));
-    lblRights1->setText(QStringLiteral("Copyright \u00A9 the Kelmora developers."));
-    lblRights2->setText(QStringLiteral("All rights reserved."));
-    lblNotice->setText(QStringLiteral("This program may be copied and given away freely, whole and unchanged."));
-    lblDescription->setText(kKelmoriDescription);
+    versionLabel->setText(platform::versionText());
+    authorLabel->setText(
+        QStringLiteral("Kelmora\u00AE voice-command desktop assistant,\nwith the Zantora cartoon player."));
+    copyrightLabel->setText(QStringLiteral("Copyright \u00A9 the Kelmora developers."));
+    rightsReservedLabel->setText(QStringLiteral("All rights reserved."));
+    noticeLabel->setText(QStringLiteral("This program may be copied and given away freely, whole and unchanged."));
+    descriptionLabel->setText(kKelmoriDescription);
     core::Utilities::CenterForm(this);
     buildTaskPane();
   });
 }
 
 void AboutWindow::buildTaskPane() {
-  platform::TaskPane* p = vbalExplorerBarCtl30;
+  platform::TaskPane* p = taskPane;
   p->setRedraw(false);
   p->setItemImageList(platform::ImageList::appItemIcons());
   p->setTitleImageList(platform::ImageList::appTitleIcons());
@@ -181,14 +182,14 @@ void AboutWindow::buildTaskPane() {
   p->setRedraw(true);
 }
 
-void AboutWindow::vbalExplorerBarCtl30_ItemClick(const QString& key) {
+void AboutWindow::taskItemClicked(const QString& key) {
   core::handled(
       QStringLiteral("frmAbout.vbalExplorerBarCtl30_ItemClick(itm)"), [&] { return core::Args{key}; },
       [&] {
         if (key == u"DONATE" || key == u"AFF" || key == u"PARTNER" || key == u"SUPPORT") {
           openLink(key);
         } else if (key == u"SYSINFO") {
-          StartSysInfo();
+          startSystemInfo();
         } else if (key == u"EXIT2MAINAB") {
           close();
         }
@@ -212,7 +213,7 @@ void AboutWindow::openLink(const QString& key) {
   QCoreApplication::processEvents();
 }
 
-void AboutWindow::StartSysInfo() {
+void AboutWindow::startSystemInfo() {
   core::guarded(QStringLiteral("frmAbout.StartSysInfo"), [] { return core::Args{}; }, [] {
     const platform::SysInfoResult r = platform::StartSysInfo(platform::kAppTitle);
     if (r.outcome == platform::SysInfoOutcome::StartFailed)

@@ -20,29 +20,29 @@ class AboutWindow : public QWidget {
  public:
   AboutWindow();
 
-  platform::TaskPane* vbalExplorerBarCtl30 = nullptr;
-  QLabel* Picture1 = nullptr;
-  QFrame* Frame1 = nullptr;
-  QLabel* picIcon = nullptr;
-  QLabel* lblVersion = nullptr;
-  QLabel* lblDescription = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* lblAuthor = nullptr;
-  QLabel* lblRights1 = nullptr;
-  QLabel* lblRights2 = nullptr;
-  QLabel* lblNotice = nullptr;
+  platform::TaskPane* taskPane = nullptr;  // object name "vbalExplorerBarCtl30"
+  QLabel* bannerLabel = nullptr;           // "Picture1"
+  QFrame* infoFrame = nullptr;             // "Frame1"
+  QLabel* iconLabel = nullptr;             // "picIcon"
+  QLabel* versionLabel = nullptr;          // "lblVersion"
+  QLabel* descriptionLabel = nullptr;      // "lblDescription"
+  QLabel* noticeIconLabel = nullptr;       // "Image1"
+  QLabel* authorLabel = nullptr;           // "lblAuthor"
+  QLabel* copyrightLabel = nullptr;        // "lblRights1"
+  QLabel* rightsReservedLabel = nullptr;   // "lblRights2"
+  QLabel* noticeLabel = nullptr;           // "lblNotice"
 
   // Dispatches a task-pane item by its key (exact case); other keys do
   // nothing.
-  void vbalExplorerBarCtl30_ItemClick(const QString& key);
+  void taskItemClicked(const QString& key);
 
   // Starts the system-information program, or tells the user it is
   // unavailable. A program that is set and found but does not start is an
   // error passed on to the caller.
-  static void StartSysInfo();
+  static void startSystemInfo();
 
  private:
-  void Form_Load();
+  void load();
   void buildTaskPane();
   void openLink(const QString& key);
 };

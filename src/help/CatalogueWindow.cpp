@@ -34,33 +34,33 @@ CatalogueWindow::CatalogueWindow() {
   platform::closeOnEscape(this);
   resize(px(8940), px(6810));
 
-  List1 = new QListWidget(this);
-  List1->setObjectName(QStringLiteral("List1"));
-  List1->setAccessibleName(QStringLiteral("All Defined Voice Commands"));
-  List1->setMinimumSize(px(8655), px(4740));
-  vbalExplorerBarCtl3 = new platform::TaskPane(this);
-  vbalExplorerBarCtl3->setObjectName(QStringLiteral("vbalExplorerBarCtl3"));
-  vbalExplorerBarCtl3->setFixedHeight(px(1860));
+  catalogueList = new QListWidget(this);
+  catalogueList->setObjectName(QStringLiteral("List1"));
+  catalogueList->setAccessibleName(QStringLiteral("All Defined Voice Commands"));
+  catalogueList->setMinimumSize(px(8655), px(4740));
+  taskPane = new platform::TaskPane(this);
+  taskPane->setObjectName(QStringLiteral("vbalExplorerBarCtl3"));
+  taskPane->setFixedHeight(px(1860));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(px(120), px(120), 0, 0);
-  layout->addWidget(List1, 1);
-  layout->addWidget(vbalExplorerBarCtl3);
-  connect(vbalExplorerBarCtl3, &platform::TaskPane::itemClick, this,
+  layout->addWidget(catalogueList, 1);
+  layout->addWidget(taskPane);
+  connect(taskPane, &platform::TaskPane::itemClick, this,
           core::guardedSlot(QStringLiteral("Form3.vbalExplorerBarCtl3_ItemClick"), this,
-                            &CatalogueWindow::vbalExplorerBarCtl3_ItemClick));
-  Form_Load();
+                            &CatalogueWindow::taskItemClicked));
+  load();
 }
 
-void CatalogueWindow::Form_Load() {
+void CatalogueWindow::load() {
   core::handled(QStringLiteral("Form3.Form_Load"), [this] {
     if (core::Language::Load_from_Lang_File(this)) return;
     core::Utilities::CenterForm(this);
-    QFont bold = List1->font();
+    QFont bold = catalogueList->font();
     bold.setBold(true);
-    List1->setFont(bold);
+    catalogueList->setFont(bold);
     std::vector<platform::PrintLine> lines;
     auto show = [&] {
-      for (const platform::PrintLine& l : lines) List1->addItem(l.text);
+      for (const platform::PrintLine& l : lines) catalogueList->addItem(l.text);
     };
     try {
       buildCatalogue(CatalogueFor::Window, core::appState().SettingsPath, catalogueDictationFile(), lines);
@@ -74,7 +74,7 @@ void CatalogueWindow::Form_Load() {
 }
 
 void CatalogueWindow::buildPane() {
-  platform::TaskPane& pane = *vbalExplorerBarCtl3;
+  platform::TaskPane& pane = *taskPane;
   pane.setRedraw(false);
   character::MainWindow* main = character::mainWindow();
   pane.setItemImageList(main ? main->ilsIcons : platform::ImageList::appItemIcons());
@@ -86,7 +86,7 @@ void CatalogueWindow::buildPane() {
   pane.setRedraw(true);
 }
 
-void CatalogueWindow::printit() {
+void CatalogueWindow::printCatalogue() {
   try {
     std::vector<platform::PrintLine> lines;
     buildCatalogue(CatalogueFor::Print, core::appState().SettingsPath, catalogueDictationFile(), lines);
@@ -105,11 +105,11 @@ void CatalogueWindow::printit() {
   }
 }
 
-void CatalogueWindow::vbalExplorerBarCtl3_ItemClick(const QString& key) {
+void CatalogueWindow::taskItemClicked(const QString& key) {
   core::handled(
       QStringLiteral("Form3.vbalExplorerBarCtl3_ItemClick(itm)"), [&] { return core::Args{key}; },
       [&] {
-        if (key == u"PRINTV") printit();
+        if (key == u"PRINTV") printCatalogue();
         else if (key == u"EXIT2MAINV") close();
       });
 }
@@ -117,7 +117,7 @@ void CatalogueWindow::vbalExplorerBarCtl3_ItemClick(const QString& key) {
 void provideCatalogueForm() {
   core::provideForm(QStringLiteral("Form3"), [] { return new CatalogueWindow; });
   commands::engineServices().printit = [] {
-    if (auto* f = core::formAs<CatalogueWindow>(QStringLiteral("Form3"))) f->printit();
+    if (auto* f = core::formAs<CatalogueWindow>(QStringLiteral("Form3"))) f->printCatalogue();
   };
 }
 

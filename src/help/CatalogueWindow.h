@@ -2,8 +2,9 @@
 // CatalogueWindow: "Viewing All Defined Voice Commands", the catalogue of every voice
 // command (built-in, dictation mode, the user's own), and its printout.
 //
-// The list is built when the window loads (also when printit loads it
-// hidden) and kept until the window closes. printit prints the catalogue,
+// The list is built when the window loads (also when printCatalogue() loads
+// it hidden) and kept until the window closes. printCatalogue() prints the
+// catalogue,
 // read afresh, on the default printer.
 #include <QListWidget>
 #include <QWidget>
@@ -19,20 +20,20 @@ class CatalogueWindow : public QWidget {
  public:
   CatalogueWindow();
 
-  QListWidget* List1 = nullptr;
-  platform::TaskPane* vbalExplorerBarCtl3 = nullptr;
+  QListWidget* catalogueList = nullptr;  // object name "List1"
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl3"
 
-  void Form_Load();
+  void load();
   // Prints the catalogue. A failure is told to the user and passed on to the
   // caller (label "Form3.printit").
-  void printit();
-  void vbalExplorerBarCtl3_ItemClick(const QString& key);
+  void printCatalogue();
+  void taskItemClicked(const QString& key);
 
  private:
   void buildPane();
 };
 
-// Provides "Form3" to the form registry and its printit to the dispatcher's
+// Provides "Form3" to the form registry and its printCatalogue() to the dispatcher's
 // "Print" command.
 void provideCatalogueForm();
 

@@ -51,9 +51,9 @@ TEST_F(AboutBox, OpensByNameWithItsVersionAndTasks) {
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->isVisible());
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About Kelmora"));
-  EXPECT_EQ(about->lblVersion->text(), QStringLiteral("Version 1.4.9"));
-  EXPECT_EQ(about->lblDescription->text(), help::kKelmoriDescription);
-  const auto& bars = about->vbalExplorerBarCtl30->bars();
+  EXPECT_EQ(about->versionLabel->text(), QStringLiteral("Version 1.4.9"));
+  EXPECT_EQ(about->descriptionLabel->text(), help::kKelmoriDescription);
+  const auto& bars = about->taskPane->bars();
   ASSERT_EQ(bars.size(), 1);
   EXPECT_EQ(bars[0].key, QStringLiteral("ABOUT"));
   EXPECT_EQ(bars[0].title, QStringLiteral("About Kelmora"));
@@ -69,13 +69,13 @@ TEST_F(AboutBox, OpensByNameWithItsVersionAndTasks) {
   // the next opening loads it afresh.
   const QPointer<help::AboutWindow> first = about;
   EXPECT_EQ(open(), first.data());
-  about->vbalExplorerBarCtl30->clickItem(QStringLiteral("EXIT2MAINAB"));
+  about->taskPane->clickItem(QStringLiteral("EXIT2MAINAB"));
   testing_support::pumpUntil([&] { return first.isNull(); }, 5000);
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(core::loadedForm(QStringLiteral("frmAbout")), nullptr);
   help::AboutWindow* again = open();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->lblVersion->text(), QStringLiteral("Version 1.4.9"));
+  EXPECT_EQ(again->versionLabel->text(), QStringLiteral("Version 1.4.9"));
 }
 
 TEST_F(AboutBox, LinksOpenOnlyWebAndMailAddresses) {
@@ -110,7 +110,7 @@ TEST_F(AboutBox, LinksOpenOnlyWebAndMailAddresses) {
     if (c.infoMail) setMain(QStringLiteral("InfoMail"), QString::fromUtf8(c.infoMail));
     launcher->calls.clear();
     dialogs->asked.clear();
-    about->vbalExplorerBarCtl30->clickItem(QString::fromLatin1(c.key));
+    about->taskPane->clickItem(QString::fromLatin1(c.key));
     if (c.opened) {
       ASSERT_EQ(launcher->calls.size(), 1u);
       EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("document"));
@@ -125,7 +125,7 @@ TEST_F(AboutBox, LinksOpenOnlyWebAndMailAddresses) {
   // A key that is not one of the items does nothing.
   launcher->calls.clear();
   dialogs->asked.clear();
-  about->vbalExplorerBarCtl30_ItemClick(QStringLiteral("donate"));
+  about->taskItemClicked(QStringLiteral("donate"));
   EXPECT_TRUE(launcher->calls.empty());
   EXPECT_TRUE(dialogs->asked.empty());
   EXPECT_TRUE(about->isVisible());
@@ -159,7 +159,7 @@ TEST_F(AboutBox, SystemInformationStartsTheProgramSetOrSaysItIsUnavailable) {
       setMain(platform::kSystemInfoKey, c.setting);
     launcher->calls.clear();
     dialogs->asked.clear();
-    about->vbalExplorerBarCtl30->clickItem(QStringLiteral("SYSINFO"));
+    about->taskPane->clickItem(QStringLiteral("SYSINFO"));
     if (!c.started.isEmpty()) {
       ASSERT_EQ(launcher->calls.size(), 1u);
       EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("program"));
@@ -180,7 +180,7 @@ TEST_F(AboutBox, SystemInformationStartsTheProgramSetOrSaysItIsUnavailable) {
   launcher->succeed = false;
   launcher->calls.clear();
   dialogs->asked.clear();
-  about->vbalExplorerBarCtl30->clickItem(QStringLiteral("SYSINFO"));
+  about->taskPane->clickItem(QStringLiteral("SYSINFO"));
   EXPECT_EQ(launcher->calls.size(), 1u);
   EXPECT_TRUE(dialogs->asked.empty());
   const QString log = QString::fromUtf8(testing_support::readAll(core::errorLogPath()));

@@ -114,7 +114,7 @@ class CatalogueTest : public ::testing::Test {
   }
   static QStringList rows(const help::CatalogueWindow* f) {
     QStringList out;
-    for (int i = 0; i < f->List1->count(); ++i) out << f->List1->item(i)->text();
+    for (int i = 0; i < f->catalogueList->count(); ++i) out << f->catalogueList->item(i)->text();
     return out;
   }
   QString errorLog() const { return QString::fromUtf8(readAll(folder.file("Errors.txt"))); }
@@ -141,7 +141,7 @@ TEST_F(CatalogueTest, WindowListsTheBuiltInDictationAndEveryFilledSection) {
   help::CatalogueWindow* f = open();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Viewing All Defined Voice Commands");
-  EXPECT_TRUE(f->List1->font().bold());
+  EXPECT_TRUE(f->catalogueList->font().bold());
   const QStringList r = rows(f);
   ASSERT_EQ(r.size(), 3 + 35 + 7 + 2 + 8 * 5);
   EXPECT_EQ(r.mid(0, 3), QStringList({kEq41, "KELMORA BUILT IN VOICE COMMANDS", kEq41}));
@@ -158,10 +158,10 @@ TEST_F(CatalogueTest, WindowListsTheBuiltInDictationAndEveryFilledSection) {
                          "Stop Dictation, Control (While in dictation mode do not press scroll lock)",
                          "search Internet for <SEARCH KEYWORDS>", "new line", "select all"}));
   EXPECT_EQ(joined(r.mid(47)), joined(sectionLines()));
-  EXPECT_EQ(f->vbalExplorerBarCtl3->barKeys(), QStringList{"VPCOMMAND"});
-  ASSERT_NE(f->vbalExplorerBarCtl3->item("PRINTV"), nullptr);
-  EXPECT_EQ(f->vbalExplorerBarCtl3->item("PRINTV")->text, "Print All Commands");
-  EXPECT_EQ(f->vbalExplorerBarCtl3->item("EXIT2MAINV")->text, "Close This Window");
+  EXPECT_EQ(f->taskPane->barKeys(), QStringList{"VPCOMMAND"});
+  ASSERT_NE(f->taskPane->item("PRINTV"), nullptr);
+  EXPECT_EQ(f->taskPane->item("PRINTV")->text, "Print All Commands");
+  EXPECT_EQ(f->taskPane->item("EXIT2MAINV")->text, "Close This Window");
 }
 
 TEST_F(CatalogueTest, CountsDecideWhatASectionShows) {
@@ -232,7 +232,7 @@ TEST_F(CatalogueTest, ADamagedFileEndsTheListWhereItFailsAndIsLogged) {
     const QStringList r = rows(f);
     EXPECT_EQ(r.size(), c.rowCount);
     EXPECT_EQ(r.last(), c.lastRow);
-    EXPECT_TRUE(f->vbalExplorerBarCtl3->barKeys().isEmpty());
+    EXPECT_TRUE(f->taskPane->barKeys().isEmpty());
     EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form3.Form_Load"));
     EXPECT_TRUE(dialogs->messages().empty());
     f->close();
@@ -268,10 +268,10 @@ TEST_F(CatalogueTest, TheTaskPanePrintsAndCloses) {
   ASSERT_NE(f, nullptr);
   const QString pdf = folder.file("pane.pdf");
   platform::ScopedService<platform::Printer> printer(platform::Printer::createPdf(pdf));
-  f->vbalExplorerBarCtl3->clickItem("PRINTV");
+  f->taskPane->clickItem("PRINTV");
   EXPECT_GT(readAll(pdf).size(), 0);
   QPointer<QWidget> alive(f);
-  f->vbalExplorerBarCtl3->clickItem("EXIT2MAINV");
+  f->taskPane->clickItem("EXIT2MAINV");
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull() || !alive->isVisible());
