@@ -103,13 +103,13 @@ QString characterPath(const QString& stored) {
 void MainWindow::setProgress(int value) {
   if (auto& observe = services().progressObserver) observe(value);
   if (auto* splash = core::formAs<core::SplashWindow>(QStringLiteral("Form2"))) {
-    splash->ProgressBar1->setValue(value);
+    splash->progressBar->setValue(value);
     splash->repaint();
   }
 }
 
 int MainWindow::progress() {
-  if (auto* splash = core::formAs<core::SplashWindow>(QStringLiteral("Form2"))) return splash->ProgressBar1->value();
+  if (auto* splash = core::formAs<core::SplashWindow>(QStringLiteral("Form2"))) return splash->progressBar->value();
   return 0;
 }
 
@@ -585,11 +585,11 @@ void MainWindow::startupFailure(std::exception_ptr error) {
                                      "tab. Ending Kelmora."),
                       QStringLiteral("AGENT ERROR"), Buttons::Ok, Icon::Critical);
       core::Toast alert;
-      alert.sTitle = QStringLiteral("Kelmora");
-      alert.sMessage = QStringLiteral(
+      alert.title = QStringLiteral("Kelmora");
+      alert.message = QStringLiteral(
           "turn on spoken audio on the output tab then click apply before clicking ok on any memory errors...");
-      alert.Link = false;
-      alert.MSN6();
+      alert.isLink = false;
+      alert.show();
       core::Utilities::Wait(62);
       closeAll();
       return;

@@ -123,10 +123,10 @@ void readSelectionAloud(MainWindow& w, bool fromPreviousWindow) {
   core::PushKeys(QStringLiteral("^c"));
   core::PushKeys(QStringLiteral("^c"));
   core::Toast alert;
-  alert.sTitle = QStringLiteral("Kelmora");
-  alert.sMessage = fromPreviousWindow ? QStringLiteral("Please wait while system is processing read window command...")
+  alert.title = QStringLiteral("Kelmora");
+  alert.message = fromPreviousWindow ? QStringLiteral("Please wait while system is processing read window command...")
                                       : QStringLiteral("Please wait while system is processing read voice command...");
-  alert.MSN6();
+  alert.show();
   mainCharacter(w).play(QStringLiteral("Read"));
   const QString copied = awaitCopy();
   if (!self) return;
@@ -145,9 +145,9 @@ void readfileoutloud(MainWindow& w) {
     return;
   }
   core::Toast alert;
-  alert.sTitle = QStringLiteral("Kelmora");
-  alert.sMessage = QStringLiteral("Please wait while system is processing read voice command...");
-  alert.MSN6();
+  alert.title = QStringLiteral("Kelmora");
+  alert.message = QStringLiteral("Please wait while system is processing read voice command...");
+  alert.show();
   endListening(mainCharacter(w));
   w.Text1->setPlainText(QString());
   mainCharacter(w).play(QStringLiteral("Read"));

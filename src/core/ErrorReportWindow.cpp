@@ -14,38 +14,38 @@ ErrorReportWindow::ErrorReportWindow(QWidget* parent) : QWidget(parent, Qt::Wind
   platform::closeOnEscape(this);
   // 12420 by 5595 twips.
   resize(828, 373);
-  txtError = new QPlainTextEdit(this);
-  txtError->setObjectName(QStringLiteral("txtError"));
-  txtError->setReadOnly(true);
-  txtError->setTabChangesFocus(true);
-  txtError->setLineWrapMode(QPlainTextEdit::NoWrap);
-  txtError->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  txtError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  reportBox = new QPlainTextEdit(this);
+  reportBox->setObjectName(QStringLiteral("txtError"));
+  reportBox->setReadOnly(true);
+  reportBox->setTabChangesFocus(true);
+  reportBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+  reportBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  reportBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
   font.setPointSizeF(8.25);
-  txtError->setFont(font);
-  txtError->setGeometry(rect());
+  reportBox->setFont(font);
+  reportBox->setGeometry(rect());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
 }
 
-QString ErrorReportWindow::errorReport() const { return txtError->toPlainText(); }
+QString ErrorReportWindow::errorReport() const { return reportBox->toPlainText(); }
 
 void ErrorReportWindow::setErrorReport(const QString& text) {
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  txtError->setPlainText(shown);
+  reportBox->setPlainText(shown);
   if (!isVisible()) show();
   activateWindow();
-  txtError->setFocus();
+  reportBox->setFocus();
 }
 
 void ErrorReportWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  txtError->setGeometry(0, 0, width(), height());
+  reportBox->setGeometry(0, 0, width(), height());
 }
 
 ErrorReportWindow* ErrorReportWindow::instance() {

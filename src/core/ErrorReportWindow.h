@@ -13,7 +13,7 @@ class ErrorReportWindow : public QWidget {
  public:
   explicit ErrorReportWindow(QWidget* parent = nullptr);
 
-  QPlainTextEdit* txtError = nullptr;
+  QPlainTextEdit* reportBox = nullptr;  // object name "txtError"
 
   QString errorReport() const;
   // Replaces the text shown, shows the window when hidden and gives it the

@@ -11,65 +11,65 @@
 
 namespace core {
 
-HandOverMonitor::HandOverMonitor() : lstActive(new QListWidget(this)) {
+HandOverMonitor::HandOverMonitor() : callList(new QListWidget(this)) {
   setObjectName(QStringLiteral("frmCallList"));
   setWindowTitle(QStringLiteral("Call Monitor"));
-  lstActive->setObjectName(QStringLiteral("lstActive"));
-  lstActive->setAccessibleName(QStringLiteral("Received commands"));
-  timAction.setInterval(1000);
-  connect(&timAction, &QTimer::timeout, this,
-          guardedSlot(QStringLiteral("frmCallList.timAction_Timer"), [this] { timAction_Timer(); }));
+  callList->setObjectName(QStringLiteral("lstActive"));
+  callList->setAccessibleName(QStringLiteral("Received commands"));
+  actionTimer.setInterval(1000);
+  connect(&actionTimer, &QTimer::timeout, this,
+          guardedSlot(QStringLiteral("frmCallList.timAction_Timer"), [this] { takeNextCall(); }));
   pause_.setSingleShot(true);
   connect(&pause_, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmCallList.retire"), [this] { retire(); }));
-  Form_Load();
+  load();
 }
 
-void HandOverMonitor::Form_Load() {
+void HandOverMonitor::load() {
   Language::Load_from_Lang_File(this);
   HookAdd();
-  CallMonitorReady = true;
+  ready = true;
 }
 
 void HandOverMonitor::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!isMinimized()) lstActive->setGeometry(rect());
+  if (!isMinimized()) callList->setGeometry(rect());
 }
 
-void HandOverMonitor::AddCall(const QString& CallID) {
-  if (ActiveCalls.contains(CallID)) return;
-  if (ActiveCalls.size() >= kMaxCalls) {
+void HandOverMonitor::addCall(const QString& callId) {
+  if (activeCalls.contains(callId)) return;
+  if (activeCalls.size() >= kMaxCalls) {
     // The oldest one that is not being retired just now.
-    const qsizetype oldest = !ActiveCalls.isEmpty() && ActiveCalls.front() == CurrentCall ? 1 : 0;
-    if (oldest < ActiveCalls.size()) ActiveCalls.removeAt(oldest);
+    const qsizetype oldest = !activeCalls.isEmpty() && activeCalls.front() == currentCall ? 1 : 0;
+    if (oldest < activeCalls.size()) activeCalls.removeAt(oldest);
   }
-  ActiveCalls.append(CallID);
+  activeCalls.append(callId);
   redraw();
-  timAction.setInterval(1000);
+  actionTimer.setInterval(1000);
 }
 
 void HandOverMonitor::redraw() {
-  lstActive->clear();
-  for (const QString& t : ActiveCalls) {
-    lstActive->addItem(t);
-    if (t == CurrentCall) lstActive->setCurrentRow(lstActive->count() - 1);
+  callList->clear();
+  for (const QString& t : activeCalls) {
+    callList->addItem(t);
+    if (t == currentCall) callList->setCurrentRow(callList->count() - 1);
   }
-  if (ActiveCalls.isEmpty()) timAction.stop();
-  else if (!timAction.isActive()) timAction.start(1000);
+  if (activeCalls.isEmpty()) actionTimer.stop();
+  else if (!actionTimer.isActive()) actionTimer.start(1000);
 }
 
-void HandOverMonitor::timAction_Timer() {
-  if (lstActive->count() == 0 || !CallMonitorReady) return;
-  CallMonitorReady = false;
-  CurrentCall = lstActive->item(0)->text();
-  lstActive->setCurrentRow(0);
+void HandOverMonitor::takeNextCall() {
+  if (callList->count() == 0 || !ready) return;
+  ready = false;
+  currentCall = callList->item(0)->text();
+  callList->setCurrentRow(0);
   // The retirement pause keeps events flowing: it ends on its own timer.
   pause_.start(1000 * static_cast<int>(QRandomGenerator::global()->bounded(1, 12)));
 }
 
 void HandOverMonitor::retire() {
-  ActiveCalls.removeAll(CurrentCall);
-  CurrentCall.clear();
-  CallMonitorReady = true;
+  activeCalls.removeAll(currentCall);
+  currentCall.clear();
+  ready = true;
   redraw();
 }
 

@@ -19,22 +19,22 @@ class HandOverMonitor : public QWidget {
 
   // Keeps the text (once: a text already listed is not added again) and
   // redraws the list.
-  void AddCall(const QString& CallID);
+  void addCall(const QString& callId);
 
-  QListWidget* lstActive;
-  QTimer timAction;
+  QListWidget* callList;  // object name "lstActive"
+  QTimer actionTimer;     // takes the next text every second
 
-  QStringList ActiveCalls;
-  QString CurrentCall;
-  bool CallMonitorReady = false;
+  QStringList activeCalls;
+  QString currentCall;
+  bool ready = false;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void Form_Load();
+  void load();
   void redraw();
-  void timAction_Timer();
+  void takeNextCall();
   void retire();
   QTimer pause_;
 };

@@ -263,7 +263,7 @@ void HookHandle(const QByteArray& data) {
     HandOverText() = text;
     if (auto* list = dynamic_cast<HandOverMonitor*>(loadedForm(QStringLiteral("frmCallList")))) {
       try {
-        list->AddCall(text);
+        list->addCall(text);
       } catch (...) {
       }
     }
@@ -351,7 +351,7 @@ std::optional<int> Main(const QStringList& arguments) {
       }
       provideCoreForms();
       auto* receiver = dynamic_cast<HandOverMonitor*>(loadFormUnfilled(QStringLiteral("frmCallList")));
-      if (receiver) receiver->AddCall(HandOverText());
+      if (receiver) receiver->addCall(HandOverText());
       const QString path = handOverPath(HandOverText());
       if (!path.isEmpty()) {
         appState().FileToAdd = path;

@@ -33,7 +33,7 @@ QPixmap clockPicture(int size) {
 }
 }  // namespace
 
-PleaseWaitWindow::PleaseWaitWindow() : imgClock(new QLabel(this)) {
+PleaseWaitWindow::PleaseWaitWindow() : clockImage(new QLabel(this)) {
   setObjectName(QStringLiteral("frmUnloading"));
   setWindowTitle(QStringLiteral("Processing Request"));
   // A title bar without a close button: the user cannot close it.
@@ -45,9 +45,9 @@ PleaseWaitWindow::PleaseWaitWindow() : imgClock(new QLabel(this)) {
   pal.setColor(QPalette::Window, QColor(224, 224, 224));
   setPalette(pal);
 
-  imgClock->setObjectName(QStringLiteral("imgClock"));
-  imgClock->setGeometry(px(300), px(157), px(480), px(480));
-  imgClock->setPixmap(clockPicture(px(480)));
+  clockImage->setObjectName(QStringLiteral("imgClock"));
+  clockImage->setGeometry(px(300), px(157), px(480), px(480));
+  clockImage->setPixmap(clockPicture(px(480)));
 
   struct Spec {
     const char* text;
@@ -70,16 +70,16 @@ PleaseWaitWindow::PleaseWaitWindow() : imgClock(new QLabel(this)) {
     l->setStyleSheet(QStringLiteral("color: %1; background: rgb(224,224,224);").arg(specs[i].color.name()));
     l->move(px(specs[i].x), px(specs[i].y));
     l->adjustSize();
-    lblUnloading[static_cast<size_t>(i)] = l;
+    messageLabels[static_cast<size_t>(i)] = l;
   }
-  lblUnloading[2]->setAlignment(Qt::AlignCenter);
-  Form_Load();
+  messageLabels[2]->setAlignment(Qt::AlignCenter);
+  load();
 }
 
-void PleaseWaitWindow::Form_Load() {
+void PleaseWaitWindow::load() {
   handled(QStringLiteral("frmUnloading.Form_Load"), [this] {
     Language::Load_from_Lang_File(this);
-    for (QLabel* l : lblUnloading) l->adjustSize();
+    for (QLabel* l : messageLabels) l->adjustSize();
   });
 }
 

@@ -13,8 +13,8 @@ class PleaseWaitWindow : public QWidget {
  public:
   PleaseWaitWindow();
 
-  QLabel* imgClock;
-  std::array<QLabel*, 3> lblUnloading{};
+  QLabel* clockImage;                      // object name "imgClock"
+  std::array<QLabel*, 3> messageLabels{};  // "lblUnloading(0)" to "lblUnloading(2)"
 
   // Loads (when needed) and shows the window without waiting, drawn at once.
   static PleaseWaitWindow* showNow();
@@ -23,7 +23,7 @@ class PleaseWaitWindow : public QWidget {
   static PleaseWaitWindow* current();
 
  private:
-  void Form_Load();
+  void load();
 };
 
 class PleaseWait {

@@ -159,7 +159,7 @@ void runPass(SetupWindow& window, int pass) {
           // A registry value that cannot be written is not reported.
         }
       }
-      window.ExecCmd(platform::programPath(QStringLiteral("Zantor")), {QStringLiteral("/setup")});
+      window.runAndWait(platform::programPath(QStringLiteral("Zantor")), {QStringLiteral("/setup")});
       break;
     }
     case 3:
@@ -179,10 +179,10 @@ SetupWindow::SetupWindow() {
   setObjectName(QStringLiteral("frmsetup"));
   setWindowTitle(QStringLiteral("Kelmora Setup"));
   setEnabled(false);
-  Form_Load();
+  load();
 }
 
-void SetupWindow::ExecCmd(const QString& program, const QStringList& arguments) {
+void SetupWindow::runAndWait(const QString& program, const QStringList& arguments) {
   const QString cmdline = (QStringList{program} + arguments).join(u' ');
   try {
     const platform::WaitResult r =
@@ -198,7 +198,7 @@ void SetupWindow::ExecCmd(const QString& program, const QStringList& arguments) 
   }
 }
 
-void SetupWindow::Form_Load() {
+void SetupWindow::load() {
   bool failed = false;
   handled(QStringLiteral("frmsetup.Form_Load"), [&] {
     failed = true;

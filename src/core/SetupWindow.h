@@ -16,11 +16,11 @@ class SetupWindow : public QWidget {
   // kExecWaitMs, without handling window events). A program that is
   // missing, cannot start, fails or does not end in time is recorded in the
   // error log; set-up goes on.
-  void ExecCmd(const QString& program, const QStringList& arguments);
+  void runAndWait(const QString& program, const QStringList& arguments);
   static constexpr int kExecWaitMs = 15000;
 
  private:
-  void Form_Load();
+  void load();
 };
 
 // Multi-user mode: the user's own settings file "users/<login>" of the

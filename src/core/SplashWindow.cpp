@@ -17,11 +17,11 @@ constexpr int px(int twips) { return twips / 15; }
 QString versionText() { return platform::versionText(); }
 
 SplashWindow::SplashWindow()
-    : Picture1(new QLabel(this)),
-      Label1(new QLabel(this)),
-      Label2(new QLabel(this)),
-      Label3(new QLabel(this)),
-      ProgressBar1(new QProgressBar(this)) {
+    : bannerLabel(new QLabel(this)),
+      versionLabel(new QLabel(this)),
+      speechCreditLabel(new QLabel(this)),
+      builtWithLabel(new QLabel(this)),
+      progressBar(new QProgressBar(this)) {
   setObjectName(QStringLiteral("Form2"));
   setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(px(5655), px(2850));
@@ -30,48 +30,48 @@ SplashWindow::SplashWindow()
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
 
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setGeometry(px(480), 0, px(4530), px(1035));
-  Picture1->setAlignment(Qt::AlignCenter);
-  Picture1->setTextFormat(Qt::RichText);
-  Picture1->setText(QStringLiteral(
+  bannerLabel->setObjectName(QStringLiteral("Picture1"));
+  bannerLabel->setGeometry(px(480), 0, px(4530), px(1035));
+  bannerLabel->setAlignment(Qt::AlignCenter);
+  bannerLabel->setTextFormat(Qt::RichText);
+  bannerLabel->setText(QStringLiteral(
       "<span style='font-family:Georgia,serif; font-size:30pt; font-weight:bold; color:#1a3c8c'>Kelmora</span>"
       "<span style='font-size:12pt; color:#c03030'>&#174;</span>"));
 
-  Label1->setObjectName(QStringLiteral("Label1"));
+  versionLabel->setObjectName(QStringLiteral("Label1"));
   // Right-aligned at its design place, wide enough for the font in use.
-  Label1->setGeometry(px(3720 + 1455) - 160, px(1320), 160, px(255) + 4);
-  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Label1->setFont(QFont(QStringLiteral("Times New Roman"), 11));
-  Label1->setStyleSheet(QStringLiteral("color: rgb(0,0,128); background: transparent;"));
+  versionLabel->setGeometry(px(3720 + 1455) - 160, px(1320), 160, px(255) + 4);
+  versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  versionLabel->setFont(QFont(QStringLiteral("Times New Roman"), 11));
+  versionLabel->setStyleSheet(QStringLiteral("color: rgb(0,0,128); background: transparent;"));
 
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(0, px(1680), width(), px(300));
-  Label2->setAlignment(Qt::AlignCenter);
+  speechCreditLabel->setObjectName(QStringLiteral("Label2"));
+  speechCreditLabel->setGeometry(0, px(1680), width(), px(300));
+  speechCreditLabel->setAlignment(Qt::AlignCenter);
   QFont bold(QStringLiteral("MS Sans Serif"), 8);
   bold.setBold(true);
-  Label2->setFont(bold);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->setGeometry(0, px(2040), width(), px(300));
-  Label3->setAlignment(Qt::AlignCenter);
+  speechCreditLabel->setFont(bold);
+  builtWithLabel->setObjectName(QStringLiteral("Label3"));
+  builtWithLabel->setGeometry(0, px(2040), width(), px(300));
+  builtWithLabel->setAlignment(Qt::AlignCenter);
   QFont small(QStringLiteral("Small Fonts"), 7);
   small.setBold(true);
-  Label3->setFont(small);
+  builtWithLabel->setFont(small);
 
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(0, px(2520), width(), px(255));
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  Form_Load();
+  progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+  progressBar->setGeometry(0, px(2520), width(), px(255));
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(false);
+  load();
 }
 
-void SplashWindow::Form_Load() {
+void SplashWindow::load() {
   handled(QStringLiteral("Form2.Form_Load"), [this] {
     Language::Load_from_Lang_File(this);
-    Label1->setText(versionText());
-    Label2->setText(QStringLiteral("Speech by eSpeak NG, recognition by CMU PocketSphinx"));
-    Label3->setText(QStringLiteral("Built with Qt. Characters drawn for Kelmora."));
+    versionLabel->setText(versionText());
+    speechCreditLabel->setText(QStringLiteral("Speech by eSpeak NG, recognition by CMU PocketSphinx"));
+    builtWithLabel->setText(QStringLiteral("Built with Qt. Characters drawn for Kelmora."));
     repaint();
   });
 }

@@ -12,17 +12,17 @@ class SplashWindow : public QWidget {
  public:
   SplashWindow();
 
-  QLabel* Picture1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QProgressBar* ProgressBar1;
+  QLabel* bannerLabel;        // object name "Picture1": the logo
+  QLabel* versionLabel;       // "Label1"
+  QLabel* speechCreditLabel;  // "Label2"
+  QLabel* builtWithLabel;     // "Label3"
+  QProgressBar* progressBar;  // "ProgressBar1"
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
-  void Form_Load();
+  void load();
 };
 
 // The version line's text: "Version 1.4.9".

@@ -4,14 +4,14 @@
 
 namespace core {
 
-ToastWindow* Toast::MSN6() const {
+ToastWindow* Toast::show() const {
   auto* w = new ToastWindow;
-  w->lblTitle->setText(sTitle);
-  w->lblAlert->setText(sMessage);
-  if (Link) {
-    w->lblAlert->setCursor(Qt::PointingHandCursor);
-    w->lblURL->setText(sUrl);
-    w->lblLink->setText(QStringLiteral("True"));
+  w->titleLabel->setText(title);
+  w->messageLabel->setText(message);
+  if (isLink) {
+    w->messageLabel->setCursor(Qt::PointingHandCursor);
+    w->addressLabel->setText(url);
+    w->isLinkLabel->setText(QStringLiteral("True"));
   }
   w->start();
   return w;

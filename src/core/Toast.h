@@ -10,13 +10,13 @@ class ToastWindow;
 
 class Toast {
  public:
-  QString sTitle;
-  QString sMessage;
-  bool Link = false;  // true: clicking the message opens sUrl
-  QString sUrl;
+  QString title;
+  QString message;
+  bool isLink = false;  // true: clicking the message opens url
+  QString url;
 
   // Opens a new toast window for this request and returns at once.
-  ToastWindow* MSN6() const;
+  ToastWindow* show() const;
 };
 
 }  // namespace core

@@ -25,11 +25,11 @@ constexpr int kBottomGap = px(405);
 }  // namespace
 
 ToastWindow::ToastWindow()
-    : lblTitle(new QLabel(this)),
-      lblAlert(new QLabel(this)),
-      imgX(new QLabel(this)),
-      lblURL(new QLabel(this)),
-      lblLink(new QLabel(this)) {
+    : titleLabel(new QLabel(this)),
+      messageLabel(new QLabel(this)),
+      closeMark(new QLabel(this)),
+      addressLabel(new QLabel(this)),
+      isLinkLabel(new QLabel(this)) {
   setObjectName(QStringLiteral("frmAlert6"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -37,44 +37,44 @@ ToastWindow::ToastWindow()
   setFixedSize(px(2820), px(1785));
   setMouseTracking(true);
 
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->setGeometry(px(120), px(75), px(2295), px(255));
+  titleLabel->setObjectName(QStringLiteral("lblTitle"));
+  titleLabel->setGeometry(px(120), px(75), px(2295), px(255));
   QFont bold(QStringLiteral("MS Sans Serif"), 8);
   bold.setBold(true);
-  lblTitle->setFont(bold);
-  lblTitle->setAttribute(Qt::WA_TranslucentBackground);
+  titleLabel->setFont(bold);
+  titleLabel->setAttribute(Qt::WA_TranslucentBackground);
 
-  lblAlert->setObjectName(QStringLiteral("lblAlert"));
-  lblAlert->setGeometry(px(240), px(480), px(2295), px(1095));
-  lblAlert->setAlignment(Qt::AlignCenter);
-  lblAlert->setWordWrap(true);
-  lblAlert->setAttribute(Qt::WA_TranslucentBackground);
+  messageLabel->setObjectName(QStringLiteral("lblAlert"));
+  messageLabel->setGeometry(px(240), px(480), px(2295), px(1095));
+  messageLabel->setAlignment(Qt::AlignCenter);
+  messageLabel->setWordWrap(true);
+  messageLabel->setAttribute(Qt::WA_TranslucentBackground);
 
-  imgX->setObjectName(QStringLiteral("imgX"));
-  imgX->setGeometry(px(2520), px(50), px(225), px(240));
-  imgX->setAlignment(Qt::AlignCenter);
+  closeMark->setObjectName(QStringLiteral("imgX"));
+  closeMark->setGeometry(px(2520), px(50), px(225), px(240));
+  closeMark->setAlignment(Qt::AlignCenter);
   showClose(false);
 
   // Data holders, outside the visible area.
-  for (QLabel* l : {lblURL, lblLink}) {
+  for (QLabel* l : {addressLabel, isLinkLabel}) {
     l->hide();
     l->move(-1000, -1000);
   }
-  lblURL->setObjectName(QStringLiteral("lblURL"));
-  lblLink->setObjectName(QStringLiteral("lblLink"));
+  addressLabel->setObjectName(QStringLiteral("lblURL"));
+  isLinkLabel->setObjectName(QStringLiteral("lblLink"));
 
-  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(lblTitle), static_cast<QWidget*>(imgX),
-                     static_cast<QWidget*>(lblAlert)})
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(titleLabel), static_cast<QWidget*>(closeMark),
+                     static_cast<QWidget*>(messageLabel)})
     w->installEventFilter(this);
 
-  Timer1.setInterval(1);
+  slideUpTimer.setInterval(1);
   // Never early: the toast stays at least its 2.2 seconds.
-  Timer2.setTimerType(Qt::PreciseTimer);
-  Timer2.setInterval(2200);
-  Timer3.setInterval(1);
-  connect(&Timer1, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer1_Timer"), [this] { Timer1_Timer(); }));
-  connect(&Timer2, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer2_Timer"), [this] { Timer2_Timer(); }));
-  connect(&Timer3, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer3_Timer"), [this] { Timer3_Timer(); }));
+  holdTimer.setTimerType(Qt::PreciseTimer);
+  holdTimer.setInterval(2200);
+  slideDownTimer.setInterval(1);
+  connect(&slideUpTimer, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer1_Timer"), [this] { slideUp(); }));
+  connect(&holdTimer, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer2_Timer"), [this] { hold(); }));
+  connect(&slideDownTimer, &QTimer::timeout, this, guardedSlot(QStringLiteral("frmAlert6.Timer3_Timer"), [this] { slideDown(); }));
 }
 
 void ToastWindow::start() {
@@ -86,49 +86,49 @@ void ToastWindow::start() {
   move(area.right() + 1 - width() - kRightGap, low_);
   noteLoadedWindow(this);
   show();
-  Timer1.start();
+  slideUpTimer.start();
 }
 
-void ToastWindow::Timer1_Timer() {
+void ToastWindow::slideUp() {
   move(x(), y() - kStep);
   if (y() <= high_) {
     move(x(), high_);
-    Timer1.stop();
-    Timer2.start();
+    slideUpTimer.stop();
+    holdTimer.start();
   }
 }
 
-void ToastWindow::Timer2_Timer() {
+void ToastWindow::hold() {
   if (!appState().HoldAlert) {
-    Timer2.stop();
-    Timer3.start();
+    holdTimer.stop();
+    slideDownTimer.start();
   }
   QCoreApplication::processEvents();
 }
 
-void ToastWindow::Timer3_Timer() {
+void ToastWindow::slideDown() {
   move(x(), y() + kStep);
   if (y() >= low_) {
-    Timer3.stop();
+    slideDownTimer.stop();
     close();
   }
 }
 
-void ToastWindow::imgX_Click() {
-  Timer1.stop();
-  Timer2.stop();
-  Timer3.stop();
+void ToastWindow::dismiss() {
+  slideUpTimer.stop();
+  holdTimer.stop();
+  slideDownTimer.stop();
   close();
 }
 
-void ToastWindow::lblAlert_Click() {
-  if (lblLink->text() != QLatin1String("True")) return;
-  platform::service<platform::Launcher>().openDocument(lblURL->text());
+void ToastWindow::openLink() {
+  if (isLinkLabel->text() != QLatin1String("True")) return;
+  platform::service<platform::Launcher>().openDocument(addressLabel->text());
 }
 
 void ToastWindow::showClose(bool over) {
-  imgX->setText(QStringLiteral("\u2715"));
-  imgX->setStyleSheet(over ? QStringLiteral("color: white; background: rgb(200,60,60); border-radius: 3px;")
+  closeMark->setText(QStringLiteral("\u2715"));
+  closeMark->setStyleSheet(over ? QStringLiteral("color: white; background: rgb(200,60,60); border-radius: 3px;")
                            : QStringLiteral("color: rgb(60,60,90); background: transparent;"));
 }
 
@@ -136,15 +136,15 @@ bool ToastWindow::eventFilter(QObject* o, QEvent* e) {
   bool eaten = false;
   guardEvent(QStringLiteral("frmAlert6.eventFilter"), [&] {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      if (o == imgX) {
-        imgX_Click();
+      if (o == closeMark) {
+        dismiss();
         eaten = true;
         return;
       }
-      if (o == lblAlert) lblAlert_Click();
+      if (o == messageLabel) openLink();
     } else if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) {
-      if (o == imgX) showClose(true);
-      else if (o == this || o == lblTitle) showClose(false);
+      if (o == closeMark) showClose(true);
+      else if (o == this || o == titleLabel) showClose(false);
     }
   });
   return eaten || QWidget::eventFilter(o, e);

@@ -13,14 +13,14 @@ class ToastWindow : public QWidget {
  public:
   ToastWindow();
 
-  QLabel* lblTitle;
-  QLabel* lblAlert;
-  QLabel* imgX;
-  QLabel* lblURL;   // holds the link address (never shown)
-  QLabel* lblLink;  // "True" when the message is a link (never shown)
-  QTimer Timer1;    // slide up
-  QTimer Timer2;    // hold
-  QTimer Timer3;    // slide down
+  QLabel* titleLabel;    // object name "lblTitle"
+  QLabel* messageLabel;  // "lblAlert"
+  QLabel* closeMark;     // "imgX": the close cross
+  QLabel* addressLabel;  // "lblURL": holds the link address (never shown)
+  QLabel* isLinkLabel;   // "lblLink": "True" when the message is a link (never shown)
+  QTimer slideUpTimer;
+  QTimer holdTimer;
+  QTimer slideDownTimer;
 
   // Places the window and starts the slide up.
   void start();
@@ -36,11 +36,11 @@ class ToastWindow : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void Timer1_Timer();
-  void Timer2_Timer();
-  void Timer3_Timer();
-  void imgX_Click();
-  void lblAlert_Click();
+  void slideUp();
+  void hold();
+  void slideDown();
+  void dismiss();
+  void openLink();
   void showClose(bool over);
   int low_ = 0;
   int high_ = 0;

@@ -262,10 +262,10 @@ void ControlPanel::vbalExplorerBarCtl5_ItemClick(const QString& key) {
       if (app.DictationActive) {
         app.HoldAlert = true;
         core::Toast alert;
-        alert.sTitle = QStringLiteral("WARNING Kelmora");
-        alert.sMessage = QStringLiteral("You cannot change the character while in dictation mode...");
-        alert.Link = false;
-        alert.MSN6();
+        alert.title = QStringLiteral("WARNING Kelmora");
+        alert.message = QStringLiteral("You cannot change the character while in dictation mode...");
+        alert.isLink = false;
+        alert.show();
         QCoreApplication::processEvents();
         core::Utilities::Wait(10);
         QCoreApplication::processEvents();

@@ -400,7 +400,7 @@ void ControlPanel::runSave(bool pleaseWait) {
     listenReset();
     wait.emplace();
     if (auto* w = core::PleaseWaitWindow::current()) {
-      w->lblUnloading[1]->setText(QStringLiteral("This may take a moment...Saving Options"));
+      w->messageLabels[1]->setText(QStringLiteral("This may take a moment...Saving Options"));
       w->repaint();
     }
   }

@@ -301,12 +301,12 @@ TEST_F(ErrorLogTest, DebugSwitchShowsTheReportWindowAndStillLogs) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Error Report"));
-  EXPECT_TRUE(w->txtError->isReadOnly());
+  EXPECT_TRUE(w->reportBox->isReadOnly());
   EXPECT_TRUE(w->errorReport().startsWith(QStringLiteral("shown \n")));
   EXPECT_TRUE(QString::fromUtf8(readAll(errorLogPath())).startsWith(QStringLiteral("shown \r\n")));
   w->resize(300, 200);
   QCoreApplication::processEvents();
-  EXPECT_EQ(w->txtError->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_EQ(w->reportBox->geometry(), QRect(0, 0, 300, 200));
   w->close();
 }
 

@@ -175,15 +175,15 @@ TEST_F(FormRegistryTest, EndProcessEndsWithExitCodeOne) {
 
 TEST_F(FormRegistryTest, SplashShowsTheVersionAndAnEmptyBar) {
   core::SplashWindow w;
-  EXPECT_EQ(w.Label1->text(), QStringLiteral("Version 1.4.9"));
-  EXPECT_EQ(w.ProgressBar1->minimum(), 0);
-  EXPECT_EQ(w.ProgressBar1->maximum(), 100);
-  EXPECT_EQ(w.ProgressBar1->value(), 0);
-  EXPECT_FALSE(w.Label2->text().isEmpty());
+  EXPECT_EQ(w.versionLabel->text(), QStringLiteral("Version 1.4.9"));
+  EXPECT_EQ(w.progressBar->minimum(), 0);
+  EXPECT_EQ(w.progressBar->maximum(), 100);
+  EXPECT_EQ(w.progressBar->value(), 0);
+  EXPECT_FALSE(w.speechCreditLabel->text().isEmpty());
   EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(w.size(), QSize(377, 190));
-  w.ProgressBar1->setValue(55);
-  EXPECT_EQ(w.ProgressBar1->value(), 55);
+  w.progressBar->setValue(55);
+  EXPECT_EQ(w.progressBar->value(), 55);
 }
 
 }  // namespace

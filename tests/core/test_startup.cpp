@@ -151,7 +151,7 @@ TEST_F(StartupTest, FirstStartKeepsItsOwnPathAndGoesOnToTheMainWindow) {
   ASSERT_NE(receiver(), nullptr);
   EXPECT_FALSE(receiver()->isVisible());
   EXPECT_EQ(receiver()->windowTitle(), QStringLiteral("Call Monitor"));
-  EXPECT_EQ(receiver()->ActiveCalls, QStringList{core::HandOverText()});
+  EXPECT_EQ(receiver()->activeCalls, QStringList{core::HandOverText()});
   EXPECT_NE(core::loadedForm(QStringLiteral("frmsetup")), nullptr);
   ASSERT_NE(core::loadedForm(QStringLiteral("Form1")), nullptr);
   EXPECT_EQ(core::appState().SettingsPath, folder_.file(QStringLiteral("kelmori.ini")));
@@ -198,11 +198,11 @@ TEST_F(StartupTest, MalformedOrRepeatedHandOvers) {
     EXPECT_EQ(core::HandOverText(), QString::fromUtf8(c.text).section(QChar(0), 0, 0)) << c.name;
   }
   // The same text twice: listed once, acted on twice.
-  const int listed = receiver()->ActiveCalls.size();
+  const int listed = receiver()->activeCalls.size();
   handOver("7\t8\t/twice");
   core::appState().FileToAdd.clear();
   handOver("7\t8\t/twice");
-  EXPECT_EQ(receiver()->ActiveCalls.size(), listed + 1);
+  EXPECT_EQ(receiver()->activeCalls.size(), listed + 1);
   EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/twice"));
 }
 
@@ -320,9 +320,9 @@ TEST_F(StartupTest, AFloodOfHandOversKeepsTheListBounded) {
   QStringList want;
   for (int i = n - core::HandOverMonitor::kMaxCalls; i < n; ++i) want << QStringLiteral("%1\t2\t/f%1").arg(i);
   // The newest ones (the one being retired just now, if any, stays first).
-  ASSERT_EQ(receiver()->ActiveCalls.size(), core::HandOverMonitor::kMaxCalls);
-  EXPECT_EQ(receiver()->ActiveCalls.mid(1), want.mid(1));
-  EXPECT_EQ(receiver()->lstActive->count(), core::HandOverMonitor::kMaxCalls);
+  ASSERT_EQ(receiver()->activeCalls.size(), core::HandOverMonitor::kMaxCalls);
+  EXPECT_EQ(receiver()->activeCalls.mid(1), want.mid(1));
+  EXPECT_EQ(receiver()->callList->count(), core::HandOverMonitor::kMaxCalls);
   EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/f%1").arg(n - 1));
 }
 

@@ -23,9 +23,9 @@ using testing_support::pumpUntil;
 core::ToastWindow* toast(const QString& title = QStringLiteral("Kelmora"),
                        const QString& message = QStringLiteral("Please wait while system is processing read voice command...")) {
   core::Toast a;
-  a.sTitle = title;
-  a.sMessage = message;
-  return a.MSN6();
+  a.title = title;
+  a.message = message;
+  return a.show();
 }
 
 class ToastTest : public ::testing::Test {
@@ -38,9 +38,9 @@ class ToastTest : public ::testing::Test {
 TEST_F(ToastTest, SlidesUpInsideTheScreenHoldsAndGoes) {
   QPointer<core::ToastWindow> w = toast();
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->lblTitle->text(), QStringLiteral("Kelmora"));
+  EXPECT_EQ(w->titleLabel->text(), QStringLiteral("Kelmora"));
   EXPECT_GE(w->y(), area().bottom());  // starts below the visible area
-  ASSERT_TRUE(pumpUntil([&] { return w && w->Timer2.isActive(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return w && w->holdTimer.isActive(); }, 5000));
   QElapsedTimer held;
   held.start();
   EXPECT_TRUE(area().contains(w->frameGeometry())) << "the toast is not fully on the screen";
@@ -67,8 +67,8 @@ TEST_F(ToastTest, StaysWhileHoldAlertIsSetAndLeavesSoonAfter) {
 TEST_F(ToastTest, CloseButtonEndsItAtOnceInAnyPhase) {
   QPointer<core::ToastWindow> w = toast();
   pumpUntil([] { return false; }, 20);
-  ASSERT_TRUE(w && w->Timer1.isActive());
-  QTest::mouseClick(w->imgX, Qt::LeftButton);
+  ASSERT_TRUE(w && w->slideUpTimer.isActive());
+  QTest::mouseClick(w->closeMark, Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return w.isNull(); }, 1000));
 }
 
@@ -76,11 +76,11 @@ TEST_F(ToastTest, TwoRequestsTwoWindowsAtTheSamePlace) {
   core::appState().HoldAlert = true;
   QPointer<core::ToastWindow> a = toast(QStringLiteral("one"));
   QPointer<core::ToastWindow> b = toast(QStringLiteral("two"));
-  ASSERT_TRUE(pumpUntil([&] { return a && b && a->Timer2.isActive() && b->Timer2.isActive(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return a && b && a->holdTimer.isActive() && b->holdTimer.isActive(); }, 5000));
   EXPECT_NE(a.data(), b.data());
   EXPECT_EQ(a->pos(), b->pos());
-  QTest::mouseClick(a->imgX, Qt::LeftButton);
-  QTest::mouseClick(b->imgX, Qt::LeftButton);
+  QTest::mouseClick(a->closeMark, Qt::LeftButton);
+  QTest::mouseClick(b->closeMark, Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return a.isNull() && b.isNull(); }, 1000));
 }
 
@@ -89,23 +89,23 @@ TEST_F(ToastTest, MessageClickOpensOnlyALink) {
   platform::ScopedService<platform::Launcher> guard(launcher);
   core::appState().HoldAlert = true;
   QPointer<core::ToastWindow> plain = toast();
-  QTest::mouseClick(plain->lblAlert, Qt::LeftButton);
+  QTest::mouseClick(plain->messageLabel, Qt::LeftButton);
   EXPECT_TRUE(launcher->calls.empty());
   EXPECT_TRUE(plain);
 
   core::Toast a;
-  a.sTitle = QStringLiteral("t");
-  a.sMessage = QStringLiteral("m");
-  a.Link = true;
-  a.sUrl = QStringLiteral("https://example.org/x");
-  QPointer<core::ToastWindow> linked = a.MSN6();
-  QTest::mouseClick(linked->lblAlert, Qt::LeftButton);
+  a.title = QStringLiteral("t");
+  a.message = QStringLiteral("m");
+  a.isLink = true;
+  a.url = QStringLiteral("https://example.org/x");
+  QPointer<core::ToastWindow> linked = a.show();
+  QTest::mouseClick(linked->messageLabel, Qt::LeftButton);
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("document"));
   EXPECT_EQ(launcher->calls[0].program, QStringLiteral("https://example.org/x"));
   EXPECT_TRUE(linked);  // the toast stays
-  QTest::mouseClick(plain->imgX, Qt::LeftButton);
-  QTest::mouseClick(linked->imgX, Qt::LeftButton);
+  QTest::mouseClick(plain->closeMark, Qt::LeftButton);
+  QTest::mouseClick(linked->closeMark, Qt::LeftButton);
   pumpUntil([&] { return plain.isNull() && linked.isNull(); }, 1000);
 }
 
@@ -117,9 +117,9 @@ TEST_F(ToastTest, PleaseWaitWindowAndCursorGoAwayOnEveryWayOut) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Processing Request"));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(w->lblUnloading[0]->text(), QStringLiteral("Please Wait"));
-    EXPECT_EQ(w->lblUnloading[1]->text(), QStringLiteral("This may take a moment..."));
-    EXPECT_EQ(w->lblUnloading[2]->text(), QStringLiteral("Kelmora is making realtime changes on-the-fly"));
+    EXPECT_EQ(w->messageLabels[0]->text(), QStringLiteral("Please Wait"));
+    EXPECT_EQ(w->messageLabels[1]->text(), QStringLiteral("This may take a moment..."));
+    EXPECT_EQ(w->messageLabels[2]->text(), QStringLiteral("Kelmora is making realtime changes on-the-fly"));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   }
