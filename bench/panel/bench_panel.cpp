@@ -101,16 +101,16 @@ int main(int argc, char** argv) {
     t.start();
     auto& p = panel::panelForm();
     loads.push_back(t.nsecsElapsed() / 1e9);
-    if (!p.loadCompleted() || p.List2->count() < n / 7) {
+    if (!p.loadCompleted() || p.programsList->count() < n / 7) {
       std::fprintf(stderr, "load did not complete\n");
       return 1;
     }
-    p.Text3->setText(QStringLiteral("xterm"));
-    p.Text1->setText(QStringLiteral("[bench %1]").arg(round));
-    p.Text4->setText(QStringLiteral("Bench %1").arg(round));
+    p.programPathBox->setText(QStringLiteral("xterm"));
+    p.programPhraseBox->setText(QStringLiteral("[bench %1]").arg(round));
+    p.programNameBox->setText(QStringLiteral("Bench %1").arg(round));
     const int before = CommandStore(ini).count(Section::Programs);
     t.restart();
-    p.XpBs1_Click();
+    p.save();
     saves.push_back(t.nsecsElapsed() / 1e9);
     if (CommandStore(ini).count(Section::Programs) != before + 1) {
       std::fprintf(stderr, "save did not add the command\n");

@@ -308,7 +308,7 @@ void MainWindow::loadSteps() {
       if (!(panelWindow && panelWindow->isVisible())) core::loadForm(QStringLiteral("frmOptions"));
       panel::ControlPanel& p = panel::panelForm();
       if (p.windowState() & Qt::WindowMinimized) p.setWindowState(p.windowState() & ~Qt::WindowMinimized);
-      p.Label23->setText(panel::kAddFileHint);
+      p.hintLabel->setText(panel::kAddFileHint);
       for (QWidget* page : {static_cast<QWidget*>(p.FrameAdvanced), static_cast<QWidget*>(p.FrameCartoon),
                             static_cast<QWidget*>(p.FrameDatabase), static_cast<QWidget*>(p.FrameDictation),
                             static_cast<QWidget*>(p.FrameKey), static_cast<QWidget*>(p.FrameSpeak),
@@ -317,7 +317,7 @@ void MainWindow::loadSteps() {
         page->setVisible(false);
       p.FramePrograms->setVisible(true);
       p.FramePrograms->repaint();
-      p.Text3->setText(state.FileToAdd);
+      p.programPathBox->setText(state.FileToAdd);
       p.activateWindow();
       p.setFocus();
     }

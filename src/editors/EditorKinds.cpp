@@ -39,7 +39,7 @@ std::vector<EditorKind> makeKinds() {
   programs.window = S("Form7");
   programs.caption = S("Program / File Properties");
   programs.deleteProcedure = S("deletecommand");
-  programs.list = &panel::ControlPanel::List2;
+  programs.list = &panel::ControlPanel::programsList;
   programs.pane = S("vbalExplorerBarCtl9");
   programs.groupKey = S("FILE");
   programs.groupTitle = S("File Task");
@@ -60,7 +60,7 @@ std::vector<EditorKind> makeKinds() {
   keys.window = S("Form8");
   keys.caption = S("Modify Command Mode - Key Stroke");
   keys.deleteProcedure = S("deleteit");
-  keys.list = &panel::ControlPanel::List3;
+  keys.list = &panel::ControlPanel::keysList;
   keys.pane = S("vbalExplorerBarCtl8");
   keys.groupKey = S("KEYCHANGE");
   keys.groupTitle = S("Command Keystroke");
@@ -80,7 +80,7 @@ std::vector<EditorKind> makeKinds() {
   web.window = S("Form9");
   web.caption = S("Modify Web Site Command");
   web.deleteProcedure = S("deleteweb");
-  web.list = &panel::ControlPanel::List4;
+  web.list = &panel::ControlPanel::sitesList;
   web.pane = S("vbalExplorerBarCtl10");
   web.groupKey = S("WEBM");
   web.groupTitle = S("Webpage Task");
@@ -169,7 +169,7 @@ std::vector<EditorKind> makeKinds() {
   mouse.window = S("Form16");
   mouse.caption = S("Voice Mouse Script ");
   mouse.deleteProcedure = S("deletecommand");
-  mouse.list = &panel::ControlPanel::List8;
+  mouse.list = &panel::ControlPanel::mouseScriptsList;
   mouse.pane = S("vbalExplorerBarCtl3");
   mouse.groupKey = S("MOUSE");
   mouse.groupTitle = S("Mouse Script Task");

@@ -20,7 +20,7 @@ ProgramEditor::ProgramEditor(QWidget* parent) : RecordEditor(editorKind(commands
 
 void ProgramEditor::browseForProgram() {
   core::handled(QStringLiteral("Form7.Command1_Click"), [&] {
-    panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
+    panel::CommonDialog& dialog = panel::panelForm().fileDialog;
     dialog.FileName = QStringLiteral("*.*");
     const QString chosen =
         platform::service<platform::Dialogs>().openFile(QStringLiteral("Open"), dialog.InitDir, QStringLiteral("*"));

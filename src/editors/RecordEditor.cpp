@@ -212,7 +212,7 @@ QAbstractButton* RecordEditor::addHelpButton(const QString& name, const QString&
 
 void RecordEditor::browseScript(const QString& forBox, const QString& pattern, const QString& filter) {
   markChanged();
-  panel::CommonDialog& dialog = panel::panelForm().CmDialog1;
+  panel::CommonDialog& dialog = panel::panelForm().fileDialog;
   dialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
   dialog.FileName = pattern;
   const QString chosen = platform::service<platform::Dialogs>().openFile(QStringLiteral("Open"), dialog.InitDir, filter);

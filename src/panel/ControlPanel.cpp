@@ -94,10 +94,10 @@ void ControlPanel::buildControls() {
   setFixedSize(738, 549);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  vbalExplorerBarCtl5 = new platform::TaskPane(this);
-  vbalExplorerBarCtl5->setObjectName(QStringLiteral("vbalExplorerBarCtl5"));
-  vbalExplorerBarCtl5->setFixedWidth(200);
-  outer->addWidget(vbalExplorerBarCtl5);
+  taskPane = new platform::TaskPane(this);
+  taskPane->setObjectName(QStringLiteral("vbalExplorerBarCtl5"));
+  taskPane->setFixedWidth(200);
+  outer->addWidget(taskPane);
 
   auto* right = new QVBoxLayout;
   outer->addLayout(right, 1);
@@ -109,105 +109,105 @@ void ControlPanel::buildControls() {
   // ---- programs ----
   PageBuilder prog(QStringLiteral("FramePrograms"), QStringLiteral(" Add / Edit Programs and Files"), stack);
   FramePrograms = prog.box;
-  Frame2 = new QGroupBox(QStringLiteral("Drag And Drop"), FramePrograms);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
+  dropFrame = new QGroupBox(QStringLiteral("Drag And Drop"), FramePrograms);
+  dropFrame->setObjectName(QStringLiteral("Frame2"));
   {
-    auto* l = new QVBoxLayout(Frame2);
-    List1 = new DropList(QStringLiteral("List1"), Frame2);
-    List1->setAcceptDrops(true);
-    List1->setDragDropMode(QAbstractItemView::DropOnly);
-    List1->setAccessibleName(QStringLiteral("Drag And Drop"));
-    List1->setMaximumHeight(40);
-    l->addWidget(List1);
+    auto* l = new QVBoxLayout(dropFrame);
+    dropList = new DropList(QStringLiteral("List1"), dropFrame);
+    dropList->setAcceptDrops(true);
+    dropList->setDragDropMode(QAbstractItemView::DropOnly);
+    dropList->setAccessibleName(QStringLiteral("Drag And Drop"));
+    dropList->setMaximumHeight(40);
+    l->addWidget(dropList);
   }
-  prog.put(Frame2);
-  Text3 = prog.line(QStringLiteral("Text3"), QStringLiteral("Program or File Location:"));
-  Text24 = prog.line(QStringLiteral("Text24"), QStringLiteral(" Command Line Arguments ( not required ):"));
-  Label1 = prog.label(QStringLiteral("Label1"), QStringLiteral("Listed on agent right click menu?"));
+  prog.put(dropFrame);
+  programPathBox = prog.line(QStringLiteral("Text3"), QStringLiteral("Program or File Location:"));
+  programArgumentsBox = prog.line(QStringLiteral("Text24"), QStringLiteral(" Command Line Arguments ( not required ):"));
+  programOnMenuLabel = prog.label(QStringLiteral("Label1"), QStringLiteral("Listed on agent right click menu?"));
   {
     auto* yn = new QWidget(FramePrograms);
     auto* h = new QHBoxLayout(yn);
     h->setContentsMargins(0, 0, 0, 0);
-    Check1 = new OptionBox(QStringLiteral("Check1"), QStringLiteral("Yes"), yn);
-    Check2 = new OptionBox(QStringLiteral("Check2"), QStringLiteral("No"), yn);
-    h->addWidget(Check1);
-    h->addWidget(Check2);
-    prog.pair(Label1, yn);
+    programOnMenuYesBox = new OptionBox(QStringLiteral("Check1"), QStringLiteral("Yes"), yn);
+    programOnMenuNoBox = new OptionBox(QStringLiteral("Check2"), QStringLiteral("No"), yn);
+    h->addWidget(programOnMenuYesBox);
+    h->addWidget(programOnMenuNoBox);
+    prog.pair(programOnMenuLabel, yn);
   }
-  Label2 = prog.label(QStringLiteral("Label2"), QStringLiteral("Choose Voice Activation Phrase:"));
-  Text1 = new QLineEdit(FramePrograms);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  prog.pair(Label2, Text1);
-  Text2 = new QLineEdit(QStringLiteral("Example: [open] [my] [program]"), FramePrograms);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->setReadOnly(true);
-  prog.put(Text2);
-  Label4 = prog.label(QStringLiteral("Label4"), QStringLiteral("Name This Command:"));
-  Text4 = new QLineEdit(FramePrograms);
-  Text4->setObjectName(QStringLiteral("Text4"));
-  prog.pair(Label4, Text4);
-  List2 = prog.put(new EntryList(QStringLiteral("List2"), FramePrograms));
-  chameleonButton1 = new controls::ChameleonButton(FramePrograms, QStringLiteral("chameleonButton1"));
-  chameleonButton1->setCaption(QStringLiteral("Browse"));
-  prog.put(chameleonButton1, 1);
+  programPhraseLabel = prog.label(QStringLiteral("Label2"), QStringLiteral("Choose Voice Activation Phrase:"));
+  programPhraseBox = new QLineEdit(FramePrograms);
+  programPhraseBox->setObjectName(QStringLiteral("Text1"));
+  prog.pair(programPhraseLabel, programPhraseBox);
+  programPhraseExample = new QLineEdit(QStringLiteral("Example: [open] [my] [program]"), FramePrograms);
+  programPhraseExample->setObjectName(QStringLiteral("Text2"));
+  programPhraseExample->setReadOnly(true);
+  prog.put(programPhraseExample);
+  programNameLabel = prog.label(QStringLiteral("Label4"), QStringLiteral("Name This Command:"));
+  programNameBox = new QLineEdit(FramePrograms);
+  programNameBox->setObjectName(QStringLiteral("Text4"));
+  prog.pair(programNameLabel, programNameBox);
+  programsList = prog.put(new EntryList(QStringLiteral("List2"), FramePrograms));
+  browseProgramButton = new controls::ChameleonButton(FramePrograms, QStringLiteral("chameleonButton1"));
+  browseProgramButton->setCaption(QStringLiteral("Browse"));
+  prog.put(browseProgramButton, 1);
 
   // ---- web ----
   PageBuilder web(QStringLiteral("FrameWeb"), QStringLiteral("Add / Edit Websites"), stack);
   FrameWeb = web.box;
-  Text13 = web.line(QStringLiteral("Text13"), QStringLiteral("New Site Name:"));
-  Text11 = web.line(QStringLiteral("Text11"), QStringLiteral("Web Site URL:"));
-  Text11->setText(QStringLiteral("http://"));
-  Text10 = web.line(QStringLiteral("Text10"), QStringLiteral("Voice Command:"));
-  List4 = web.put(new EntryList(QStringLiteral("List4"), FrameWeb));
+  siteNameBox = web.line(QStringLiteral("Text13"), QStringLiteral("New Site Name:"));
+  siteAddressBox = web.line(QStringLiteral("Text11"), QStringLiteral("Web Site URL:"));
+  siteAddressBox->setText(QStringLiteral("http://"));
+  sitePhraseBox = web.line(QStringLiteral("Text10"), QStringLiteral("Voice Command:"));
+  sitesList = web.put(new EntryList(QStringLiteral("List4"), FrameWeb));
   {
     QLabel* heading = web.label({}, QStringLiteral("Imported Internet Explorer Bookmarks"));
-    TreeView1 = new QTreeWidget(FrameWeb);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setAccessibleName(QStringLiteral("Imported Internet Explorer Bookmarks"));
-    heading->setBuddy(TreeView1);
+    favouritesTree = new QTreeWidget(FrameWeb);
+    favouritesTree->setObjectName(QStringLiteral("TreeView1"));
+    favouritesTree->setHeaderHidden(true);
+    favouritesTree->setAccessibleName(QStringLiteral("Imported Internet Explorer Bookmarks"));
+    heading->setBuddy(favouritesTree);
     web.put(heading);
-    web.put(TreeView1);
+    web.put(favouritesTree);
   }
 
   // ---- mouse ----
   PageBuilder mouse(QStringLiteral("FrameMouse"), QStringLiteral("Add / Edit Mouse Macros"), stack);
   FrameMouse = mouse.box;
-  List8 = mouse.put(new EntryList(QStringLiteral("List8"), FrameMouse));
-  XpBs2 = new controls::XpBs(FrameMouse, QStringLiteral("XpBs2"));
-  XpBs2->setCaption(QStringLiteral("Start New Recording"));
-  mouse.put(XpBs2, 1);
+  mouseScriptsList = mouse.put(new EntryList(QStringLiteral("List8"), FrameMouse));
+  startRecordingButton = new controls::XpBs(FrameMouse, QStringLiteral("XpBs2"));
+  startRecordingButton->setCaption(QStringLiteral("Start New Recording"));
+  mouse.put(startRecordingButton, 1);
 
   // ---- keyboard ----
   PageBuilder key(QStringLiteral("FrameKey"), QStringLiteral("Add / Edit Keyboard Commands"), stack);
   FrameKey = key.box;
-  Text12 = key.line(QStringLiteral("Text12"), QStringLiteral("Key Name:  "));
-  Text6 = key.line(QStringLiteral("Text6"), QStringLiteral("Key Combination and/or text to send:"));
-  Text5 = key.line(QStringLiteral("Text5"), QStringLiteral("Voice Command:             "));
+  keyNameBox = key.line(QStringLiteral("Text12"), QStringLiteral("Key Name:  "));
+  keysToSendBox = key.line(QStringLiteral("Text6"), QStringLiteral("Key Combination and/or text to send:"));
+  keyPhraseBox = key.line(QStringLiteral("Text5"), QStringLiteral("Voice Command:             "));
   {
     auto* yn = new QWidget(FrameKey);
     auto* h = new QHBoxLayout(yn);
     h->setContentsMargins(0, 0, 0, 0);
-    Check4 = new OptionBox(QStringLiteral("Check4"), QStringLiteral("Yes"), yn);
-    Check3 = new OptionBox(QStringLiteral("Check3"), QStringLiteral("No"), yn);
-    h->addWidget(Check4);
-    h->addWidget(Check3);
+    keyOnMenuYesBox = new OptionBox(QStringLiteral("Check4"), QStringLiteral("Yes"), yn);
+    keyOnMenuNoBox = new OptionBox(QStringLiteral("Check3"), QStringLiteral("No"), yn);
+    h->addWidget(keyOnMenuYesBox);
+    h->addWidget(keyOnMenuNoBox);
     key.pair(key.label(QStringLiteral("Label14"), QStringLiteral("Visible In popup menu?")), yn);
   }
-  List3 = new EntryList(QStringLiteral("List3"), FrameKey);
-  Frame12 = new QGroupBox(QStringLiteral("Virtual Keyboard  (Function keys)"), FrameKey);
-  Frame12->setObjectName(QStringLiteral("Frame12"));
+  keysList = new EntryList(QStringLiteral("List3"), FrameKey);
+  keyPaletteFrame = new QGroupBox(QStringLiteral("Virtual Keyboard  (Function keys)"), FrameKey);
+  keyPaletteFrame->setObjectName(QStringLiteral("Frame12"));
   {
-    auto* l = new QVBoxLayout(Frame12);
+    auto* l = new QVBoxLayout(keyPaletteFrame);
     l->setContentsMargins(2, 2, 2, 2);
-    KeyPalette = new controls::KeyPalette(Text6, controls::KeyPalette::Layout::ControlPanel, Frame12);
+    KeyPalette = new controls::KeyPalette(keysToSendBox, controls::KeyPalette::Layout::ControlPanel, keyPaletteFrame);
     l->addWidget(KeyPalette);
   }
   // The list above, the key palette below it across the page: the palette
   // has the page's width, and wraps its rows only where even that is not
   // enough.
-  key.put(List3);
-  key.put(Frame12);
+  key.put(keysList);
+  key.put(keyPaletteFrame);
 
   // ---- Retorio ----
   PageBuilder speak(QStringLiteral("FrameSpeak"), QStringLiteral("Add / Edit Retorio's"), stack);
@@ -500,8 +500,8 @@ void ControlPanel::buildControls() {
 
   // The pages' lists, named for assistive tools by what they list.
   const std::pair<QListWidget*, const char*> listNames[] = {
-      {List1, "Drag And Drop"},        {List2, "Programs and Files"}, {List4, "Websites"},
-      {List8, "Mouse Macros"},         {List3, "Keyboard Commands"},  {List6, "Retorio's"},
+      {dropList, "Drag And Drop"},        {programsList, "Programs and Files"}, {sitesList, "Websites"},
+      {mouseScriptsList, "Mouse Macros"},         {keysList, "Keyboard Commands"},  {List6, "Retorio's"},
       {List5, "Database Contacts"},    {List7, "Cartoon Scripts"},
   };
   for (const auto& [list, name] : listNames)
@@ -514,27 +514,27 @@ void ControlPanel::buildControls() {
   }
 
   auto* foot = new QHBoxLayout;
-  Label23 = new QLabel(
+  hintLabel = new QLabel(
       QStringLiteral("Click the save button after entering or changing any of the information shown above."), this);
-  Label23->setObjectName(QStringLiteral("Label23"));
-  Label23->setWordWrap(true);
-  foot->addWidget(Label23, 1);
-  XpBs1 = new controls::XpBs(this, QStringLiteral("XpBs1"));
-  XpBs1->setCaption(QStringLiteral("Save"));
-  XpBs3 = new controls::XpBs(this, QStringLiteral("XpBs3"));
-  XpBs3->setCaption(QStringLiteral("Clear"));
-  XpBs1->setFixedSize(80, 28);
-  XpBs3->setFixedSize(80, 28);
-  foot->addWidget(XpBs1);
-  foot->addWidget(XpBs3);
+  hintLabel->setObjectName(QStringLiteral("Label23"));
+  hintLabel->setWordWrap(true);
+  foot->addWidget(hintLabel, 1);
+  saveButton = new controls::XpBs(this, QStringLiteral("XpBs1"));
+  saveButton->setCaption(QStringLiteral("Save"));
+  clearButton = new controls::XpBs(this, QStringLiteral("XpBs3"));
+  clearButton->setCaption(QStringLiteral("Clear"));
+  saveButton->setFixedSize(80, 28);
+  clearButton->setFixedSize(80, 28);
+  foot->addWidget(saveButton);
+  foot->addWidget(clearButton);
   right->addLayout(foot);
 
-  for (EntryList* l : {List2, List3, List4, List5, List6, List7, List8})
+  for (EntryList* l : {programsList, keysList, sitesList, List5, List6, List7, mouseScriptsList})
     l->setToolTip(QStringLiteral("Double Click To Change or Delete"));
 
   // Design ticks: "No" on both menu choices.
-  Check2->setValue(1);
-  Check3->setValue(1);
+  programOnMenuNoBox->setValue(1);
+  keyOnMenuNoBox->setValue(1);
 }
 
 void ControlPanel::connectHandlers() {
@@ -549,10 +549,10 @@ void ControlPanel::connectHandlers() {
             core::guardedSlot(QStringLiteral("frmOptions.") + box->objectName() + QStringLiteral("_Click"), this,
                               handler));
   };
-  on(Check1, &ControlPanel::Check1_Click);
-  on(Check2, &ControlPanel::Check2_Click);
-  on(Check3, &ControlPanel::Check3_Click);
-  on(Check4, &ControlPanel::Check4_Click);
+  on(programOnMenuYesBox, &ControlPanel::programOnMenuYesToggled);
+  on(programOnMenuNoBox, &ControlPanel::programOnMenuNoToggled);
+  on(keyOnMenuNoBox, &ControlPanel::keyOnMenuNoToggled);
+  on(keyOnMenuYesBox, &ControlPanel::keyOnMenuYesToggled);
   on(Check5, &ControlPanel::Check5_Click);
   on(Check6, &ControlPanel::Check6_Click);
   on(Check7, &ControlPanel::Check7_Click);
@@ -574,7 +574,7 @@ void ControlPanel::connectHandlers() {
             core::guardedSlot(QStringLiteral("frmOptions.") + box->objectName() + QStringLiteral("_Change"), this,
                               handler));
   };
-  text(Text3, &ControlPanel::Text3_Change);
+  text(programPathBox, &ControlPanel::programPathChanged);
   text(Text7, &ControlPanel::Text7_Change);
   text(Text8, &ControlPanel::Text8_Change);
   text(Text9, &ControlPanel::Text9_Change);
@@ -589,16 +589,16 @@ void ControlPanel::connectHandlers() {
   connect(Slider4, &QSlider::valueChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Slider4_Change"), this, &ControlPanel::Slider4_Change));
   connect(Combo3, &QComboBox::currentIndexChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Combo3_Click"), this, &ControlPanel::Combo3_Click));
 
-  connect(XpBs1, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &ControlPanel::XpBs1_Click));
-  connect(XpBs3, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &ControlPanel::XpBs3_Click));
-  connect(vbalExplorerBarCtl5, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("frmOptions.vbalExplorerBarCtl5_ItemClick"), this, &ControlPanel::vbalExplorerBarCtl5_ItemClick));
-  connect(List2, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List2_DblClick"), this, &ControlPanel::List2_DblClick));
-  connect(List3, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List3_DblClick"), this, &ControlPanel::List3_DblClick));
-  connect(List4, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List4_DblClick"), this, &ControlPanel::List4_DblClick));
+  connect(saveButton, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &ControlPanel::save));
+  connect(clearButton, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &ControlPanel::clearEntries));
+  connect(taskPane, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("frmOptions.vbalExplorerBarCtl5_ItemClick"), this, &ControlPanel::taskItemClicked));
+  connect(programsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List2_DblClick"), this, &ControlPanel::editProgram));
+  connect(keysList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List3_DblClick"), this, &ControlPanel::editKey));
+  connect(sitesList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List4_DblClick"), this, &ControlPanel::editSite));
   connect(List5, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List5_DblClick"), this, &ControlPanel::List5_DblClick));
   connect(List6, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List6_DblClick"), this, &ControlPanel::List6_DblClick));
   connect(List7, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List7_DblClick"), this, &ControlPanel::List7_DblClick));
-  connect(List8, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List8_DblClick"), this, &ControlPanel::List8_DblClick));
+  connect(mouseScriptsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List8_DblClick"), this, &ControlPanel::editMouseScript));
 }
 
 void ControlPanel::mousewait() {
@@ -640,7 +640,7 @@ void registerPanelForm() {
   core::provideForm(QStringLiteral("frmOptions"), []() -> QWidget* {
     auto* w = new ControlPanel;
     try {
-      w->Form_Load();
+      w->load();
     } catch (...) {
       delete w;
       throw;

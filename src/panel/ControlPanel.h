@@ -6,8 +6,9 @@
 // it loads the window (hidden, running its load) when it is not loaded.
 // Never keep the reference across a yield; call panelForm() again.
 //
-// Controls are public members with their given names; each carries the same
-// Qt objectName ("Check15", "CharPosn(0)"). Handlers run whenever a value
+// Controls are public members named for what they hold; each keeps its given
+// name as its Qt objectName, which language files and scripts use
+// (programPathBox is "Text3"). Handlers run whenever a value
 // changes, also when code sets it (stateChanged / textChanged / valueChanged /
 // currentIndexChanged), never for a value set to what it already holds.
 #include <QCheckBox>
@@ -117,7 +118,7 @@ class ControlPanel : public QWidget {
 
   // ---- load and unload ----
   // The window's load (run once by the form registry's factory).
-  void Form_Load();
+  void load();
   // True once the load reached its end.
   bool loadCompleted() const { return loadCompleted_; }
   void mousewait();
@@ -125,25 +126,25 @@ class ControlPanel : public QWidget {
 
   // ---- the save and the buttons ----
   void savechange();
-  void XpBs1_Click();
-  void XpBs3_Click();
-  void Command6_Click();  // "Save This Command" on the Retorio page
+  void save();
+  void clearEntries();
+  void saveThisCommand();  // "Save This Command" on the Retorio page
   // True while a save runs (both Save buttons are disabled then).
   bool saveRunning() const { return saveRunning_; }
 
   // ---- entry lists ----
   void addthelist();
   void clearall();
-  void List2_DblClick();
-  void List3_DblClick();
-  void List4_DblClick();
+  void editProgram();
+  void editKey();
+  void editSite();
   void List5_DblClick();
   void List6_DblClick();
   void List7_DblClick();
-  void List8_DblClick();
+  void editMouseScript();
 
   // ---- task pane ----
-  void vbalExplorerBarCtl5_ItemClick(const QString& key);
+  void taskItemClicked(const QString& key);
   // Shows one of the ten pages and puts its hint under the pages.
   void showPage(QGroupBox* page, const QString& hint);
   // Grows the window to what the shown page needs (see showPage).
@@ -191,10 +192,10 @@ class ControlPanel : public QWidget {
   QString dictationPath();
 
   // ---- option boxes and change handlers ----
-  void Check1_Click();
-  void Check2_Click();
-  void Check3_Click();
-  void Check4_Click();
+  void programOnMenuYesToggled();
+  void programOnMenuNoToggled();
+  void keyOnMenuNoToggled();
+  void keyOnMenuYesToggled();
   void Check5_Click();
   void Check6_Click();
   void Check7_Click();
@@ -210,7 +211,7 @@ class ControlPanel : public QWidget {
   void Check17_Click();
   void Check18_Click();
   void Check19_Click();
-  void Text3_Change();
+  void programPathChanged();
   void Text7_Change();
   void Text8_Change();
   void Text9_Change();
@@ -235,22 +236,22 @@ class ControlPanel : public QWidget {
   void chameleonButton15_Click();  // "Create Cartoon Script"
   void Label17_Click();            // "Upload A Cartoon Script"
   void Label18_Click();            // "Download Cartoon Scripts"
-  void XpBs2_Click();              // "Start New Recording": the mouse recorder
-  void chameleonButton1_Click();   // programs page "Browse"
+  void startMouseRecording();              // "Start New Recording": the mouse recorder
+  void browseForProgram();   // programs page "Browse"
   // Paths dropped on the programs page's drop box (only the first is taken).
-  void List1_OLEDragDrop(const QStringList& paths);
+  void takeDroppedFiles(const QStringList& paths);
 
   // ---- bookmarks tree on the web-sites page ----
   // Empties the tree and fills it with the user's browser bookmarks under a
   // root of the given text, expanded.
   void buildFavouritesTree(const QString& rootText);
   // A bookmark clicked: it becomes the current one and the popup menu opens.
-  void TreeView1_NodeClick(QTreeWidgetItem* Node);
+  void favouriteClicked(QTreeWidgetItem* Node);
   // The letter t builds the tree again.
-  void TreeView1_KeyPress(int KeyAscii);
+  void favouritesKeyPressed(int KeyAscii);
   // The menu's "Add Site To Zedod Ovudedudo": the current bookmark's address
-  // and title into Text11 and Text13.
-  void mnuOpenSites();
+  // and title into siteAddressBox and siteNameBox.
+  void addCurrentFavourite();
   void Slider4_Change();
   void Combo3_Click();
 
@@ -261,10 +262,10 @@ class ControlPanel : public QWidget {
   bool BackupDone = false;
   QString ProgramOnMenu = QStringLiteral("False");
   QString KeyOnMenu = QStringLiteral("False");
-  CommonDialog CmDialog1;
+  CommonDialog fileDialog;
 
   // ---- controls ----
-  platform::TaskPane* vbalExplorerBarCtl5 = nullptr;
+  platform::TaskPane* taskPane = nullptr;
 
   // The ten pages (one visible at a time).
   QGroupBox* FramePrograms = nullptr;
@@ -278,24 +279,25 @@ class ControlPanel : public QWidget {
   QGroupBox* FrameSetup = nullptr;
   QGroupBox* FrameAdvanced = nullptr;
   // "Drag And Drop" on the programs page.
-  QGroupBox* Frame2 = nullptr;
+  QGroupBox* dropFrame = nullptr;
 
-  QLabel* Label23 = nullptr;  // the hint line under the pages
-  controls::XpBs* XpBs1 = nullptr;  // "Save"
-  controls::XpBs* XpBs2 = nullptr;  // "Start New Recording"
-  controls::XpBs* XpBs3 = nullptr;  // "Clear"
-  controls::ChameleonButton* chameleonButton1 = nullptr;   // "Browse"
+  QLabel* hintLabel = nullptr;  // the hint line under the pages
+  controls::XpBs* saveButton = nullptr;  // "Save"
+  controls::XpBs* startRecordingButton = nullptr;  // "Start New Recording"
+  controls::XpBs* clearButton = nullptr;  // "Clear"
+  controls::ChameleonButton* browseProgramButton = nullptr;   // "Browse"
   controls::ChameleonButton* chameleonButton12 = nullptr;  // "Preview Settings"
   controls::ChameleonButton* chameleonButton13 = nullptr;  // "Save Size And POS"
   controls::ChameleonButton* chameleonButton14 = nullptr;  // "Browse Scripts.."
   controls::ChameleonButton* chameleonButton15 = nullptr;  // "Create Cartoon Script"
 
-  // Option boxes: Check1/Check2 and Check4/Check3 are the "Yes"/"No" menu
-  // choices of the programs and keyboard pages; Check5..Check19 the options.
-  OptionBox* Check1 = nullptr;
-  OptionBox* Check2 = nullptr;
-  OptionBox* Check3 = nullptr;
-  OptionBox* Check4 = nullptr;
+  // Option boxes: programOnMenuYesBox / programOnMenuNoBox and
+  // keyOnMenuYesBox / keyOnMenuNoBox are the "Yes"/"No" menu choices of the
+  // programs and keyboard pages; Check5..Check19 the options.
+  OptionBox* programOnMenuYesBox = nullptr;
+  OptionBox* programOnMenuNoBox = nullptr;
+  OptionBox* keyOnMenuNoBox = nullptr;
+  OptionBox* keyOnMenuYesBox = nullptr;
   OptionBox* Check5 = nullptr;
   OptionBox* Check6 = nullptr;
   OptionBox* Check7 = nullptr;
@@ -313,19 +315,19 @@ class ControlPanel : public QWidget {
   OptionBox* Check19 = nullptr;
 
   // Text boxes. Text26 ("Then I Say:") takes several lines; the others one.
-  QLineEdit* Text1 = nullptr;
-  QLineEdit* Text2 = nullptr;
-  QLineEdit* Text3 = nullptr;
-  QLineEdit* Text4 = nullptr;
-  QLineEdit* Text5 = nullptr;
-  QLineEdit* Text6 = nullptr;
+  QLineEdit* programPhraseBox = nullptr;
+  QLineEdit* programPhraseExample = nullptr;
+  QLineEdit* programPathBox = nullptr;
+  QLineEdit* programNameBox = nullptr;
+  QLineEdit* keyPhraseBox = nullptr;
+  QLineEdit* keysToSendBox = nullptr;
   QLineEdit* Text7 = nullptr;
   QLineEdit* Text8 = nullptr;
   QLineEdit* Text9 = nullptr;
-  QLineEdit* Text10 = nullptr;
-  QLineEdit* Text11 = nullptr;
-  QLineEdit* Text12 = nullptr;
-  QLineEdit* Text13 = nullptr;
+  QLineEdit* sitePhraseBox = nullptr;
+  QLineEdit* siteAddressBox = nullptr;
+  QLineEdit* keyNameBox = nullptr;
+  QLineEdit* siteNameBox = nullptr;
   QLineEdit* Text14 = nullptr;
   QLineEdit* Text15 = nullptr;
   QLineEdit* Text16 = nullptr;
@@ -335,7 +337,7 @@ class ControlPanel : public QWidget {
   QLineEdit* Text20 = nullptr;
   QLineEdit* Text21 = nullptr;
   QLineEdit* Text22 = nullptr;
-  QLineEdit* Text24 = nullptr;
+  QLineEdit* programArgumentsBox = nullptr;
   QLineEdit* Text25 = nullptr;
   QPlainTextEdit* Text26 = nullptr;
   QLineEdit* Text27 = nullptr;
@@ -351,9 +353,9 @@ class ControlPanel : public QWidget {
   std::array<QLineEdit*, 2> CharPosn{};  // "CharPosn(0)", "CharPosn(1)"
   QLineEdit* Charsize = nullptr;
 
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label4 = nullptr;
+  QLabel* programOnMenuLabel = nullptr;
+  QLabel* programPhraseLabel = nullptr;
+  QLabel* programNameLabel = nullptr;
   QLabel* Label6 = nullptr;
   QLabel* Label8 = nullptr;
   QLabel* Label9 = nullptr;
@@ -370,7 +372,7 @@ class ControlPanel : public QWidget {
   QComboBox* Combo1 = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
   QPushButton* Command11 = nullptr;  // "Set All Setting To Defaults"
   QPushButton* Command29 = nullptr;  // "Play Animation/Speak Text"
-  QTreeWidget* TreeView1 = nullptr;  // "Imported Internet Explorer Bookmarks"
+  QTreeWidget* favouritesTree = nullptr;  // "Imported Internet Explorer Bookmarks"
   QLabel* Label17 = nullptr;  // link "Upload A Cartoon Script"
   QLabel* Label18 = nullptr;  // link "Download Cartoon Scripts"
   QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
@@ -383,22 +385,22 @@ class ControlPanel : public QWidget {
   QSlider* Slider3 = nullptr;  // Retorio speed 50..250
   QSlider* Slider4 = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
 
-  DropList* List1 = nullptr;    // programs page drop box
-  EntryList* List2 = nullptr;   // Programs
-  EntryList* List3 = nullptr;   // SendKeys
-  EntryList* List4 = nullptr;   // WebSites
+  DropList* dropList = nullptr;    // programs page drop box
+  EntryList* programsList = nullptr;   // Programs
+  EntryList* keysList = nullptr;   // SendKeys
+  EntryList* sitesList = nullptr;   // WebSites
   EntryList* List5 = nullptr;   // DataBase
   EntryList* List6 = nullptr;   // Retorio
   EntryList* List7 = nullptr;   // Cartoon Scripts
-  EntryList* List8 = nullptr;   // Mouse Scripts
+  EntryList* mouseScriptsList = nullptr;   // Mouse Scripts
   EntryList* List9 = nullptr;   // dictation phrases
   EntryList* List10 = nullptr;  // dictation key strings
   QPushButton* Command51 = nullptr;  // "Add" (dictation page)
   QPushButton* Command52 = nullptr;  // "Delete " (dictation page)
   QPushButton* Command46 = nullptr;  // hidden "Save All Custom Dictation Options"
 
-  // The key palette on the keystroke page, bound to Text6.
-  QGroupBox* Frame12 = nullptr;
+  // The key palette on the keystroke page, bound to keysToSendBox.
+  QGroupBox* keyPaletteFrame = nullptr;
   controls::KeyPalette* KeyPalette = nullptr;
 
  protected:

@@ -189,10 +189,10 @@ void ControlPanel::Command18_Click() {
     c->stopAll(QStringLiteral("Play"));
     c->speak(QStringLiteral("Please select a file for ") + c->name() + QStringLiteral(" to sing."));
     const QString file = platform::service<platform::Dialogs>().openFile(
-        QStringLiteral("Open File"), CmDialog1.InitDir, QStringLiteral("Wav Files (*.wav)"));
+        QStringLiteral("Open File"), fileDialog.InitDir, QStringLiteral("Wav Files (*.wav)"));
     // Cancelled: nothing to sing.
     if (file.isEmpty()) return;
-    CmDialog1.FileName = file;
+    fileDialog.FileName = file;
     if (auto again = shownCharacter()) again->speak(QStringLiteral("[Wave File]"), file);
   });
 }
@@ -213,11 +213,11 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < 2; ++i)
     if (watched == CharPosn[static_cast<size_t>(i)] && event->type() == QEvent::FocusIn)
       core::guardEvent(QStringLiteral("frmOptions.CharPosn_GotFocus(Index)"), [&] { CharPosn_GotFocus(i); });
-  if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+  if (watched == favouritesTree && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (text.size() == 1)
       core::guardEvent(QStringLiteral("frmOptions.TreeView1_KeyPress(KeyAscii)"),
-                       [&] { TreeView1_KeyPress(text.at(0).unicode()); });
+                       [&] { favouritesKeyPressed(text.at(0).unicode()); });
   }
   if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease)
     core::guardEvent(QStringLiteral("frmOptions.Picture1_Click"), [&] { Picture1_Click(); });

@@ -55,54 +55,54 @@ void addNodes(QTreeWidgetItem* parent, const Favourite& f, const QStyle* style) 
 }  // namespace
 
 void ControlPanel::buildFavouritesTree(const QString& rootText) {
-  TreeView1->clear();
+  favouritesTree->clear();
   const Favourite all = collectFavourites(platform::service<platform::SystemInfo>().homeDir(), rootText);
-  auto* root = new QTreeWidgetItem(TreeView1, {rootText});
+  auto* root = new QTreeWidgetItem(favouritesTree, {rootText});
   root->setData(0, kSiteRole, false);
   root->setIcon(0, style()->standardIcon(QStyle::SP_DirHomeIcon));
   addNodes(root, all, style());
   root->setExpanded(true);
 }
 
-void ControlPanel::TreeView1_NodeClick(QTreeWidgetItem* Node) {
+void ControlPanel::favouriteClicked(QTreeWidgetItem* Node) {
   core::handled(QStringLiteral("frmOptions.TreeView1_NodeClick(Node)"), [&] {
     if (!Node || !Node->data(0, kSiteRole).toBool()) return;
     currentFavourite_.emplace(Node->text(0), Node->data(0, kAddressRole).toString());
     auto* menu = core::formAs<WebSiteMenuHolder>(QStringLiteral("frm_Menu3"));
     // A click and the activation of the same press open it once.
-    if (!menu || menu->mnuPopupURL->isVisible()) return;
-    const QRect at = TreeView1->visualItemRect(Node);
-    const QPoint where = TreeView1->viewport()->rect().contains(TreeView1->viewport()->mapFromGlobal(QCursor::pos()))
+    if (!menu || menu->popupMenu->isVisible()) return;
+    const QRect at = favouritesTree->visualItemRect(Node);
+    const QPoint where = favouritesTree->viewport()->rect().contains(favouritesTree->viewport()->mapFromGlobal(QCursor::pos()))
                              ? QCursor::pos()
-                             : TreeView1->viewport()->mapToGlobal(at.bottomLeft());
+                             : favouritesTree->viewport()->mapToGlobal(at.bottomLeft());
     // The item is ready at once: Enter chooses it, and a screen reader says it.
-    menu->mnuPopupURL->popup(where, menu->mnuOpenSite);
-    menu->mnuPopupURL->setActiveAction(menu->mnuOpenSite);
+    menu->popupMenu->popup(where, menu->addSiteAction);
+    menu->popupMenu->setActiveAction(menu->addSiteAction);
   });
 }
 
-void ControlPanel::TreeView1_KeyPress(int KeyAscii) {
+void ControlPanel::favouritesKeyPressed(int KeyAscii) {
   core::handled(QStringLiteral("frmOptions.TreeView1_KeyPress(KeyAscii)"), [&] { return core::Args::single(KeyAscii); },
                 [&] {
                   if (KeyAscii == 't') buildFavouritesTree(QStringLiteral("Internet Favorites"));
                 });
 }
 
-void ControlPanel::mnuOpenSites() {
+void ControlPanel::addCurrentFavourite() {
   if (!currentFavourite_) return;
-  Text11->setText(currentFavourite_->second);
-  Text13->setText(currentFavourite_->first);
+  siteAddressBox->setText(currentFavourite_->second);
+  siteNameBox->setText(currentFavourite_->first);
 }
 
 void ControlPanel::connectFavourites() {
-  connect(TreeView1, &QTreeWidget::itemClicked, this,
+  connect(favouritesTree, &QTreeWidget::itemClicked, this,
           core::guardedSlot(QStringLiteral("frmOptions.TreeView1_NodeClick(Node)"),
-                            [this](QTreeWidgetItem* item, int) { TreeView1_NodeClick(item); }));
+                            [this](QTreeWidgetItem* item, int) { favouriteClicked(item); }));
   // Enter on a bookmark opens the menu too.
-  connect(TreeView1, &QTreeWidget::itemActivated, this,
+  connect(favouritesTree, &QTreeWidget::itemActivated, this,
           core::guardedSlot(QStringLiteral("frmOptions.TreeView1_NodeClick(Node)"),
-                            [this](QTreeWidgetItem* item, int) { TreeView1_NodeClick(item); }));
-  TreeView1->installEventFilter(this);
+                            [this](QTreeWidgetItem* item, int) { favouriteClicked(item); }));
+  favouritesTree->installEventFilter(this);
 }
 
 }  // namespace panel

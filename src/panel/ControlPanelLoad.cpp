@@ -58,7 +58,7 @@ int setupNumber(const QString& key) { return core::CInt(readSetup(key)); }
 
 }  // namespace
 
-void ControlPanel::Form_Load() {
+void ControlPanel::load() {
   auto& app = core::appState();
   loadCompleted_ = false;
   try {
@@ -78,9 +78,9 @@ void ControlPanel::Form_Load() {
     LockPasswordsChanged = false;
     PanelPasswordChanged = false;
     // 7. The programs page waits for a file.
-    List1->setEnabled(true);
-    Frame2->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Text4, Label1, Label2, Label4})
+    dropList->setEnabled(true);
+    dropFrame->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{programOnMenuYesBox, programOnMenuNoBox, programPhraseBox, programPhraseExample, programNameBox, programOnMenuLabel, programPhraseLabel, programNameLabel})
       w->setEnabled(false);
     ProgramOnMenu = QStringLiteral("False");
     KeyOnMenu = QStringLiteral("False");
@@ -145,7 +145,7 @@ void ControlPanel::Form_Load() {
 // ---- task pane ----
 
 void ControlPanel::buildTaskPane() {
-  auto* pane = vbalExplorerBarCtl5;
+  auto* pane = taskPane;
   pane->setRedraw(false);
   pane->clear();
   pane->setItemImageList(platform::ImageList::appItemIcons());
@@ -193,7 +193,7 @@ void ControlPanel::buildTaskPane() {
 }
 
 void ControlPanel::showPage(QGroupBox* page, const QString& hint) {
-  Label23->setText(hint);
+  hintLabel->setText(hint);
   for (QGroupBox* p : {FramePrograms, FrameWeb, FrameMouse, FrameKey, FrameSpeak, FrameDatabase, FrameCartoon,
                        FrameDictation, FrameSetup, FrameAdvanced})
     if (p != page) p->hide();
@@ -209,7 +209,7 @@ void ControlPanel::growToHold() {
   controls::growToHold(this);
 }
 
-void ControlPanel::vbalExplorerBarCtl5_ItemClick(const QString& key) {
+void ControlPanel::taskItemClicked(const QString& key) {
   core::handled(QStringLiteral("frmOptions.vbalExplorerBarCtl5_ItemClick(itm.Key)"),
                 [&] { return core::Args::single(key); }, [&] {
     const QString options = QStringLiteral("Click the save button after entering or changing any of the information shown above.");
@@ -329,13 +329,13 @@ struct ListDef {
 };
 
 const ListDef kLists[] = {
-    {commands::Section::Programs, &ControlPanel::List2, "Form7"},
-    {commands::Section::WebSites, &ControlPanel::List4, "Form9"},
-    {commands::Section::SendKeys, &ControlPanel::List3, "Form8"},
+    {commands::Section::Programs, &ControlPanel::programsList, "Form7"},
+    {commands::Section::WebSites, &ControlPanel::sitesList, "Form9"},
+    {commands::Section::SendKeys, &ControlPanel::keysList, "Form8"},
     {commands::Section::DataBase, &ControlPanel::List5, "Form10"},
     {commands::Section::Retorio, &ControlPanel::List6, "Form11"},
     {commands::Section::CartoonScripts, &ControlPanel::List7, "Form12"},
-    {commands::Section::MouseScripts, &ControlPanel::List8, "Form16"},
+    {commands::Section::MouseScripts, &ControlPanel::mouseScriptsList, "Form16"},
 };
 
 }  // namespace
@@ -361,13 +361,13 @@ void ControlPanel::addthelist() {
 
 // The record editors open by name; the form registry knows whether one is
 // part of this build.
-void ControlPanel::List2_DblClick() {
+void ControlPanel::editProgram() {
   core::handled(QStringLiteral("frmOptions.List2_DblClick"), [] { core::loadForm(QStringLiteral("Form7")); });
 }
-void ControlPanel::List3_DblClick() {
+void ControlPanel::editKey() {
   core::handled(QStringLiteral("frmOptions.List3_DblClick"), [] { core::loadForm(QStringLiteral("Form8")); });
 }
-void ControlPanel::List4_DblClick() {
+void ControlPanel::editSite() {
   core::handled(QStringLiteral("frmOptions.List4_DblClick"), [] { core::loadForm(QStringLiteral("Form9")); });
 }
 void ControlPanel::List5_DblClick() {
@@ -379,26 +379,26 @@ void ControlPanel::List6_DblClick() {
 void ControlPanel::List7_DblClick() {
   core::handled(QStringLiteral("frmOptions.List7_DblClick"), [] { core::loadForm(QStringLiteral("Form12")); });
 }
-void ControlPanel::List8_DblClick() {
+void ControlPanel::editMouseScript() {
   core::handled(QStringLiteral("frmOptions.List8_DblClick"), [] { core::loadForm(QStringLiteral("Form16")); });
 }
 
 void ControlPanel::clearall() {
-  List1->setEnabled(true);
-  List1->clear();
-  Text3->clear();
-  Text1->clear();
-  Text4->clear();
-  for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Label2, Label1}) w->setEnabled(false);
-  Frame2->setEnabled(true);
-  Text4->setEnabled(false);
-  Label4->setEnabled(false);
-  for (QLineEdit* t : {Text12, Text6, Text5, Text10, Text11, Text13, Text14, Text15, Text16, Text25}) t->clear();
+  dropList->setEnabled(true);
+  dropList->clear();
+  programPathBox->clear();
+  programPhraseBox->clear();
+  programNameBox->clear();
+  for (QWidget* w : std::initializer_list<QWidget*>{programOnMenuYesBox, programOnMenuNoBox, programPhraseBox, programPhraseExample, programPhraseLabel, programOnMenuLabel}) w->setEnabled(false);
+  dropFrame->setEnabled(true);
+  programNameBox->setEnabled(false);
+  programNameLabel->setEnabled(false);
+  for (QLineEdit* t : {keyNameBox, keysToSendBox, keyPhraseBox, sitePhraseBox, siteAddressBox, siteNameBox, Text14, Text15, Text16, Text25}) t->clear();
   Text26->clear();
   for (QLineEdit* t : {Text27, Text28, Text29}) t->clear();
 }
 
-void ControlPanel::XpBs3_Click() {
+void ControlPanel::clearEntries() {
   core::handled(QStringLiteral("frmOptions.XpBs3_Click"), [&] {
     clearall();
     QCoreApplication::processEvents();

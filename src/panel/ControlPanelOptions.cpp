@@ -37,32 +37,32 @@ void plain(const char* label, OptionBox* box, const char* key) {
 
 // ---- menu choices (programs and keyboard pages) ----
 
-void ControlPanel::Check1_Click() {
+void ControlPanel::programOnMenuYesToggled() {
   core::handled(QStringLiteral("frmOptions.Check1_Click"), [&] {
-    const bool on = Check1->Value() != 0;
+    const bool on = programOnMenuYesBox->Value() != 0;
     ProgramOnMenu = on ? QStringLiteral("True") : QStringLiteral("False");
-    Check2->setValue(on ? 0 : 1);
+    programOnMenuNoBox->setValue(on ? 0 : 1);
   });
 }
-void ControlPanel::Check2_Click() {
+void ControlPanel::programOnMenuNoToggled() {
   core::handled(QStringLiteral("frmOptions.Check2_Click"), [&] {
-    const bool on = Check2->Value() != 0;
+    const bool on = programOnMenuNoBox->Value() != 0;
     ProgramOnMenu = on ? QStringLiteral("False") : QStringLiteral("True");
-    Check1->setValue(on ? 0 : 1);
+    programOnMenuYesBox->setValue(on ? 0 : 1);
   });
 }
-void ControlPanel::Check4_Click() {
+void ControlPanel::keyOnMenuYesToggled() {
   core::handled(QStringLiteral("frmOptions.Check4_Click"), [&] {
-    const bool on = Check4->Value() != 0;
+    const bool on = keyOnMenuYesBox->Value() != 0;
     KeyOnMenu = on ? QStringLiteral("True") : QStringLiteral("False");
-    Check3->setValue(on ? 0 : 1);
+    keyOnMenuNoBox->setValue(on ? 0 : 1);
   });
 }
-void ControlPanel::Check3_Click() {
+void ControlPanel::keyOnMenuNoToggled() {
   core::handled(QStringLiteral("frmOptions.Check3_Click"), [&] {
-    const bool on = Check3->Value() != 0;
+    const bool on = keyOnMenuNoBox->Value() != 0;
     KeyOnMenu = on ? QStringLiteral("False") : QStringLiteral("True");
-    Check4->setValue(on ? 0 : 1);
+    keyOnMenuYesBox->setValue(on ? 0 : 1);
   });
 }
 
@@ -229,9 +229,9 @@ void ControlPanel::Check17_Click() {
 
 // ---- change handlers ----
 
-void ControlPanel::Text3_Change() {
+void ControlPanel::programPathChanged() {
   for (QWidget* w :
-       std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Label2, Label1, Text4, Label4, Frame2})
+       std::initializer_list<QWidget*>{programOnMenuYesBox, programOnMenuNoBox, programPhraseBox, programPhraseExample, programPhraseLabel, programOnMenuLabel, programNameBox, programNameLabel, dropFrame})
     w->setEnabled(true);
 }
 

@@ -68,12 +68,12 @@ void ControlPanel::Command29_Click() {
 
 void ControlPanel::chameleonButton14_Click() {
   core::handled(QStringLiteral("frmOptions.chameleonButton14_Click"), [&] {
-    CmDialog1.InitDir = platform::programFolder() + QStringLiteral("/scripts");
-    CmDialog1.FileName = QStringLiteral("*.ztk");
+    fileDialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
+    fileDialog.FileName = QStringLiteral("*.ztk");
     const QString chosen = platform::service<platform::Dialogs>().openFile(
-        QStringLiteral("Open File"), CmDialog1.InitDir, QStringLiteral("Script Files (*.ztk)"));
+        QStringLiteral("Open File"), fileDialog.InitDir, QStringLiteral("Script Files (*.ztk)"));
     if (!chosen.isEmpty()) {
-      CmDialog1.FileName = chosen;
+      fileDialog.FileName = chosen;
       Text29->setText(chosen);
     }
     update();
@@ -103,7 +103,7 @@ void ControlPanel::Label18_Click() {
 
 // ---- mouse scripts ----
 
-void ControlPanel::XpBs2_Click() {
+void ControlPanel::startMouseRecording() {
   // The recorder may not be part of this build: the user learns why nothing
   // opens.
   if (!core::formProvided(QStringLiteral("Form15"))) {
@@ -117,32 +117,32 @@ void ControlPanel::XpBs2_Click() {
 
 // ---- programs page: browse and drop ----
 
-void ControlPanel::chameleonButton1_Click() {
+void ControlPanel::browseForProgram() {
   core::handled(QStringLiteral("frmOptions.chameleonButton1_Click"), [&] {
-    CmDialog1.FileName = QStringLiteral("*.*");
+    fileDialog.FileName = QStringLiteral("*.*");
     const QString chosen =
-        platform::service<platform::Dialogs>().openFile(QStringLiteral("Open File"), CmDialog1.InitDir, QStringLiteral("*.*"));
+        platform::service<platform::Dialogs>().openFile(QStringLiteral("Open File"), fileDialog.InitDir, QStringLiteral("*.*"));
     if (!chosen.isEmpty()) {
-      CmDialog1.FileName = chosen;
-      Text3->setText(chosen);
+      fileDialog.FileName = chosen;
+      programPathBox->setText(chosen);
     }
     update();
   });
 }
 
-void ControlPanel::List1_OLEDragDrop(const QStringList& paths) {
+void ControlPanel::takeDroppedFiles(const QStringList& paths) {
   core::handled(QStringLiteral("frmOptions.List1_OLEDragDrop(Data,Effect,Button,Shift,x,y)"),
                 [&] { return core::Args::single(paths.join(QLatin1Char(';'))); }, [&] {
     // Only local files and folders are taken; the page holds one path, the
     // first one dropped.
     if (paths.isEmpty()) return;
-    Text3->clear();
-    List1->clear();
-    List1->addItem(paths.first());
-    Text3->setText(paths.first());
-    List1->setEnabled(false);
+    programPathBox->clear();
+    dropList->clear();
+    dropList->addItem(paths.first());
+    programPathBox->setText(paths.first());
+    dropList->setEnabled(false);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Label2, Label1, Text4, Label4, Frame2})
+         std::initializer_list<QWidget*>{programOnMenuYesBox, programOnMenuNoBox, programPhraseBox, programPhraseExample, programPhraseLabel, programOnMenuLabel, programNameBox, programNameLabel, dropFrame})
       w->setEnabled(true);
   });
 }
@@ -195,17 +195,17 @@ void ControlPanel::connectPageTools() {
   connect(chameleonButton15, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton15_Click"), this,
                             &ControlPanel::chameleonButton15_Click));
-  connect(chameleonButton1, &controls::ChameleonButton::Click, this,
+  connect(browseProgramButton, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton1_Click"), this,
-                            &ControlPanel::chameleonButton1_Click));
+                            &ControlPanel::browseForProgram));
   // The two links click on the mouse's release (eventFilter).
   Label17->installEventFilter(this);
   Label18->installEventFilter(this);
-  connect(XpBs2, &controls::XpBs::Click, this,
-          core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &ControlPanel::XpBs2_Click));
-  connect(List1, &DropList::filesDropped, this,
+  connect(startRecordingButton, &controls::XpBs::Click, this,
+          core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &ControlPanel::startMouseRecording));
+  connect(dropList, &DropList::filesDropped, this,
           core::guardedSlot(QStringLiteral("frmOptions.List1_OLEDragDrop(Data,Effect,Button,Shift,x,y)"), this,
-                            &ControlPanel::List1_OLEDragDrop));
+                            &ControlPanel::takeDroppedFiles));
 }
 
 }  // namespace panel

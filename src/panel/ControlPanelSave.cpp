@@ -82,24 +82,24 @@ bool ControlPanel::appendRecord(int section, const QStringList& values) {
 // ---- entry steps ----
 
 void ControlPanel::programsStep() {
-  if (Text3->text().isEmpty()) return;
-  if (Text1->text().isEmpty()) {
+  if (programPathBox->text().isEmpty()) return;
+  if (programPhraseBox->text().isEmpty()) {
     say(QStringLiteral(" Hey! You have to enter a voice command for this program first. before I can save it!"));
     return;
   }
-  if (Check1->Value() == 0 && Check2->Value() == 0) {
+  if (programOnMenuYesBox->Value() == 0 && programOnMenuNoBox->Value() == 0) {
     say(QStringLiteral(" You have to select yes or no for show program on menu."));
     return;
   }
-  if (Text4->text().isEmpty()) {
+  if (programNameBox->text().isEmpty()) {
     say(QStringLiteral(" You forgot to enter a program name!"));
     return;
   }
   // There is no short form of a path here: the location stays as typed. A
   // file whose path holds blanks is quoted, so that it starts as one program
   // followed by its arguments.
-  const QString location = quotedProgramPath(Text3->text());
-  if (location != Text3->text()) Text3->setText(location);
+  const QString location = quotedProgramPath(programPathBox->text());
+  if (location != programPathBox->text()) programPathBox->setText(location);
   yieldEvents();
   // An Internet shortcut is refused whatever the path holds: the check is
   // made on the path itself, never on its quoted form.
@@ -113,57 +113,57 @@ void ControlPanel::programsStep() {
     return;
   }
   QString exe = location;
-  if (!Text24->text().isEmpty()) exe += QLatin1Char(' ') + Text24->text();
-  const QString voice = normalise(Text1);
-  if (!appendRecord(int(Section::Programs), {Text4->text(), exe, voice, ProgramOnMenu})) return;
+  if (!programArgumentsBox->text().isEmpty()) exe += QLatin1Char(' ') + programArgumentsBox->text();
+  const QString voice = normalise(programPhraseBox);
+  if (!appendRecord(int(Section::Programs), {programNameBox->text(), exe, voice, ProgramOnMenu})) return;
   confirm(QStringLiteral(" I have saved a new program! thanks!"));
-  List1->setEnabled(true);
-  List1->clear();
-  Text3->clear();
-  Text1->clear();
-  Text4->clear();
-  Text24->clear();
-  for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2, Text1, Text2, Label2, Label1, Text4, Label4})
+  dropList->setEnabled(true);
+  dropList->clear();
+  programPathBox->clear();
+  programPhraseBox->clear();
+  programNameBox->clear();
+  programArgumentsBox->clear();
+  for (QWidget* w : std::initializer_list<QWidget*>{programOnMenuYesBox, programOnMenuNoBox, programPhraseBox, programPhraseExample, programPhraseLabel, programOnMenuLabel, programNameBox, programNameLabel})
     w->setEnabled(false);
-  Frame2->setEnabled(true);
+  dropFrame->setEnabled(true);
 }
 
 void ControlPanel::keysStep() {
-  if (Text12->text().isEmpty()) return;
-  if (Text5->text().isEmpty()) {
+  if (keyNameBox->text().isEmpty()) return;
+  if (keyPhraseBox->text().isEmpty()) {
     say(QStringLiteral(" key entry unsuccessful!"));
     return;
   }
-  if (Text6->text().isEmpty()) {
+  if (keysToSendBox->text().isEmpty()) {
     say(QStringLiteral(" hey! you must type a key to send with this command"));
     return;
   }
-  const QString voice = normalise(Text5);
-  if (!appendRecord(int(Section::SendKeys), {Text12->text(), Text6->text(), voice, KeyOnMenu})) return;
+  const QString voice = normalise(keyPhraseBox);
+  if (!appendRecord(int(Section::SendKeys), {keyNameBox->text(), keysToSendBox->text(), voice, KeyOnMenu})) return;
   confirm(QStringLiteral(" I have saved a new key command! thanks!"));
-  Text12->clear();
-  Text6->clear();
-  Text5->clear();
+  keyNameBox->clear();
+  keysToSendBox->clear();
+  keyPhraseBox->clear();
 }
 
 void ControlPanel::webStep() {
   listenReset();
-  if (Text10->text().isEmpty()) return;
-  if (Text13->text().isEmpty()) {
+  if (sitePhraseBox->text().isEmpty()) return;
+  if (siteNameBox->text().isEmpty()) {
     say(QStringLiteral(" Web entry unsuccessful!"));
     return;
   }
-  if (Text11->text().isEmpty() || Text11->text() == QLatin1String("http://")) {
+  if (siteAddressBox->text().isEmpty() || siteAddressBox->text() == QLatin1String("http://")) {
     say(QStringLiteral(" sorry! , You Must first enter a web site URL for this command. before I can add it!"));
     return;
   }
-  if (Text11->text().startsWith(QLatin1String("www"))) Text11->setText(QStringLiteral("http://") + Text11->text());
-  const QString voice = normalise(Text10);
-  if (!appendRecord(int(Section::WebSites), {Text13->text(), Text11->text(), voice})) return;
+  if (siteAddressBox->text().startsWith(QLatin1String("www"))) siteAddressBox->setText(QStringLiteral("http://") + siteAddressBox->text());
+  const QString voice = normalise(sitePhraseBox);
+  if (!appendRecord(int(Section::WebSites), {siteNameBox->text(), siteAddressBox->text(), voice})) return;
   confirm(QStringLiteral(" I have saved a new web command! thanks!"));
-  Text10->clear();
-  Text11->clear();
-  Text13->clear();
+  sitePhraseBox->clear();
+  siteAddressBox->clear();
+  siteNameBox->clear();
 }
 
 void ControlPanel::contactsStep() {
@@ -384,13 +384,13 @@ void ControlPanel::runSave(bool pleaseWait) {
   if (saveRunning_) return;
   QPointer<ControlPanel> self(this);
   saveRunning_ = true;
-  XpBs1->setEnabled(false);
+  saveButton->setEnabled(false);
   struct Done {
     QPointer<ControlPanel> p;
     ~Done() {
       if (!p) return;
       p->saveRunning_ = false;
-      p->XpBs1->setEnabled(true);
+      p->saveButton->setEnabled(true);
     }
   } done{self};
   if (Check10->Value() != 1) LockPasswordsChanged = false;
@@ -410,7 +410,7 @@ void ControlPanel::runSave(bool pleaseWait) {
   yieldEvents();
 }
 
-void ControlPanel::XpBs1_Click() {
+void ControlPanel::save() {
   core::handled(QStringLiteral("frmOptions.XpBs1_Click"), [&] {
     if (saveRunning_) return;
     BackupDone = false;
@@ -418,7 +418,7 @@ void ControlPanel::XpBs1_Click() {
   });
 }
 
-void ControlPanel::Command6_Click() {
+void ControlPanel::saveThisCommand() {
   core::handled(QStringLiteral("frmOptions.Command6_Click"), [&] { runSave(false); });
 }
 

@@ -14,24 +14,24 @@ WebSiteMenuHolder::WebSiteMenuHolder(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frm_Menu3"));
   setWindowTitle(QStringLiteral("Menus"));
   platform::closeOnEscape(this);
-  mnuPopupURL = new QMenu(QStringLiteral("Popupurl"), this);
-  mnuPopupURL->setObjectName(QStringLiteral("mnuPopupURL"));
-  mnuOpenSite = mnuPopupURL->addAction(QStringLiteral("Add Site To Zedod Ovudedudo"));
-  mnuOpenSite->setObjectName(QStringLiteral("mnuOpenSite"));
-  connect(mnuOpenSite, &QAction::triggered, this,
-          core::guardedSlot(QStringLiteral("frm_Menu3.mnuOpenSite_Click"), [this] { mnuOpenSite_Click(); }));
+  popupMenu = new QMenu(QStringLiteral("Popupurl"), this);
+  popupMenu->setObjectName(QStringLiteral("mnuPopupURL"));
+  addSiteAction = popupMenu->addAction(QStringLiteral("Add Site To Zedod Ovudedudo"));
+  addSiteAction->setObjectName(QStringLiteral("mnuOpenSite"));
+  connect(addSiteAction, &QAction::triggered, this,
+          core::guardedSlot(QStringLiteral("frm_Menu3.mnuOpenSite_Click"), [this] { addSiteTriggered(); }));
 }
 
-void WebSiteMenuHolder::Form_Load() { core::Language::Load_from_Lang_File(this); }
+void WebSiteMenuHolder::load() { core::Language::Load_from_Lang_File(this); }
 
-void WebSiteMenuHolder::mnuOpenSite_Click() {
-  core::handled(QStringLiteral("frm_Menu3.mnuOpenSite_Click"), [] { panelForm().mnuOpenSites(); });
+void WebSiteMenuHolder::addSiteTriggered() {
+  core::handled(QStringLiteral("frm_Menu3.mnuOpenSite_Click"), [] { panelForm().addCurrentFavourite(); });
 }
 
 void registerMenuForm() {
   core::provideForm(QStringLiteral("frm_Menu3"), []() -> QWidget* {
     auto* w = new WebSiteMenuHolder;
-    w->Form_Load();
+    w->load();
     return w;
   });
 }

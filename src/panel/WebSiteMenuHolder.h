@@ -12,11 +12,11 @@ class WebSiteMenuHolder : public QWidget {
   Q_OBJECT
  public:
   explicit WebSiteMenuHolder(QWidget* parent = nullptr);
-  void Form_Load();
-  void mnuOpenSite_Click();
+  void load();
+  void addSiteTriggered();
 
-  QMenu* mnuPopupURL = nullptr;    // "Popupurl"
-  QAction* mnuOpenSite = nullptr;  // "Add Site To Zedod Ovudedudo"
+  QMenu* popupMenu = nullptr;    // "Popupurl"
+  QAction* addSiteAction = nullptr;  // "Add Site To Zedod Ovudedudo"
 };
 
 // Gives the form registry the menu holder ("frm_Menu3").

@@ -330,7 +330,7 @@ TEST_F(Recorder, ClosingTheWindowStopsItsTimers) {
 }
 
 TEST_F(Recorder, TheControlPanelButtonOpensTheRecorder) {
-  panel().XpBs2->Click();
+  panel().startRecordingButton->Click();
   MouseRecorderWindow* w = loaded();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());

@@ -446,8 +446,8 @@ TEST_F(StartupTest, HandedOverPathOpensTheProgramsPage) {
   EXPECT_TRUE(panel().isVisible());
   EXPECT_FALSE(panel().FrameWeb->isVisibleTo(&panel()));
   EXPECT_TRUE(panel().FramePrograms->isVisibleTo(&panel()));
-  EXPECT_EQ(panel().Text3->text(), "/home/user/notes.txt");
-  EXPECT_EQ(panel().Label23->text(),
+  EXPECT_EQ(panel().programPathBox->text(), "/home/user/notes.txt");
+  EXPECT_EQ(panel().hintLabel->text(),
             "To add a file say windows explorer to open the file manager, then right click on any file and select add "
             "to zedod ovudedudo.");
   EXPECT_TRUE(core::appState().FileToAddPending) << "the path stays pending";
@@ -462,7 +462,7 @@ TEST_F(StartupTest, HandedOverPathBehindAWrongPasswordIsNotFilledIn) {
   start();
   ASSERT_FALSE(ended);
   EXPECT_FALSE(panel().isVisible());
-  EXPECT_NE(panel().Text3->text(), "/home/user/notes.txt");
+  EXPECT_NE(panel().programPathBox->text(), "/home/user/notes.txt");
 }
 
 // ---------------------------------------------------------------------------

@@ -41,11 +41,11 @@ class PanelStandIn : public QWidget {
       auto* w = new QWidget(this);
       w->setObjectName(QString::fromLatin1(f));
     }
-    Text3 = new QLineEdit(this);
-    Text3->setObjectName(QStringLiteral("Text3"));
+    programPathBox = new QLineEdit(this);
+    programPathBox->setObjectName(QStringLiteral("Text3"));
     findChild<QWidget*>(QStringLiteral("FrameSetup"))->show();
   }
-  QLineEdit* Text3;
+  QLineEdit* programPathBox;
 };
 
 class StartupTest : public ::testing::Test {
@@ -166,7 +166,7 @@ TEST_F(StartupTest, HandOverOpensTheProgramsPageWithThePathWhole) {
   EXPECT_EQ(core::appState().FileToAdd, kPath);
   ASSERT_NE(panel(), nullptr);
   EXPECT_TRUE(panel()->isVisible());
-  EXPECT_EQ(panel()->Text3->text(), kPath);
+  EXPECT_EQ(panel()->programPathBox->text(), kPath);
   for (const char* f : kFrames)
     EXPECT_EQ(panel()->findChild<QWidget*>(QString::fromLatin1(f))->isVisibleTo(panel()),
               qstrcmp(f, "FramePrograms") == 0)
@@ -230,7 +230,7 @@ TEST_F(StartupTest, ProtectedPanelAsksForThePasswordFirst) {
   dialogs_->type(QStringLiteral("Open Sesame"));
   handOver("1\t2\t/c");
   ASSERT_NE(panel(), nullptr);
-  EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/c"));
+  EXPECT_EQ(panel()->programPathBox->text(), QStringLiteral("/c"));
   ASSERT_EQ(dialogs_->asked.size(), 3u);
   for (const auto& a : dialogs_->asked) {
     EXPECT_EQ(a.kind, QStringLiteral("input"));
@@ -249,14 +249,14 @@ TEST_F(StartupTest, ProtectedPanelAsksForThePasswordFirst) {
   // The panel is visible: no question.
   handOver("1\t2\t/d");
   EXPECT_EQ(dialogs_->asked.size(), 3u);
-  EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/d"));
+  EXPECT_EQ(panel()->programPathBox->text(), QStringLiteral("/d"));
   // Closed again: asked, and the hash is checked.
   panel()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   dialogs_->type(QStringLiteral("Open Sesame"));
   handOver("1\t2\t/e");
   ASSERT_NE(panel(), nullptr);
-  EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/e"));
+  EXPECT_EQ(panel()->programPathBox->text(), QStringLiteral("/e"));
 }
 
 TEST_F(StartupTest, AMinimisedPanelIsBroughtBackWithoutAPrompt) {
@@ -270,7 +270,7 @@ TEST_F(StartupTest, AMinimisedPanelIsBroughtBackWithoutAPrompt) {
   handOver("1\t2\t/b");
   EXPECT_FALSE(panel()->isMinimized());
   EXPECT_TRUE(panel()->isVisible());
-  EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/b"));
+  EXPECT_EQ(panel()->programPathBox->text(), QStringLiteral("/b"));
   EXPECT_FALSE(panel()->findChild<QWidget*>(QStringLiteral("FrameSetup"))->isVisibleTo(panel()));
   EXPECT_EQ(dialogs_->asked.size(), 1u);
 }
@@ -309,7 +309,7 @@ TEST_F(StartupTest, HandOversDuringAnotherPromptWaitForItsAnswer) {
     EXPECT_EQ(core::appState().FileToAdd, QStringLiteral("/w2"));
     EXPECT_TRUE(core::appState().FileToAddPending);
     ASSERT_EQ(panel() != nullptr, c.opens);
-    if (c.opens) EXPECT_EQ(panel()->Text3->text(), QStringLiteral("/w2"));
+    if (c.opens) EXPECT_EQ(panel()->programPathBox->text(), QStringLiteral("/w2"));
   }
 }
 

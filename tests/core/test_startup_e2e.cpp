@@ -138,10 +138,10 @@ class PanelStandIn : public QWidget {
       auto* w = new QWidget(this);
       w->setObjectName(QString::fromLatin1(f));
     }
-    Text3 = new QLineEdit(this);
-    Text3->setObjectName(QStringLiteral("Text3"));
+    programPathBox = new QLineEdit(this);
+    programPathBox->setObjectName(QStringLiteral("Text3"));
   }
-  QLineEdit* Text3;
+  QLineEdit* programPathBox;
 };
 
 // This process as the running instance: the real hand-over channel, the
@@ -176,7 +176,7 @@ TEST_F(KelmoriE2E, ALaterRealStartHandsItsPathWholeToTheRunningInstance) {
   auto* panel = dynamic_cast<PanelStandIn*>(core::loadedForm(QStringLiteral("frmOptions")));
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->Text3->text(), kPath);
+  EXPECT_EQ(panel->programPathBox->text(), kPath);
   EXPECT_TRUE(dialogs->asked.empty());
 
   // After this instance's way out a real start is first again.
@@ -226,7 +226,7 @@ TEST_F(KelmoriE2E, HandOversWhileThePasswordPromptIsOpenWaitForItsAnswer) {
     ASSERT_TRUE(pumpUntil([&] { return prompt->asked > askedBefore && prompt->open == 0; }, 180000));
     prompt->whileOpen = nullptr;
     if (r.answer) {
-      ASSERT_TRUE(pumpUntil([&] { return panel() && panel()->isVisible() && panel()->Text3->text() == last; }, 30000));
+      ASSERT_TRUE(pumpUntil([&] { return panel() && panel()->isVisible() && panel()->programPathBox->text() == last; }, 30000));
     } else {
       // The hand-overs that waited go with the answer: no further prompt.
       pumpUntil([] { return false; }, 1500);
@@ -243,7 +243,7 @@ TEST_F(KelmoriE2E, HandOversWhileThePasswordPromptIsOpenWaitForItsAnswer) {
   ASSERT_TRUE(panel()->isMinimized());
   const QString path = QStringLiteral("/home/u/minimised.txt");
   EXPECT_TRUE(handOverFrom(path));
-  ASSERT_TRUE(pumpUntil([&] { return panel()->Text3->text() == path; }, 30000));
+  ASSERT_TRUE(pumpUntil([&] { return panel()->programPathBox->text() == path; }, 30000));
   EXPECT_FALSE(panel()->isMinimized());
   EXPECT_TRUE(panel()->isVisible());
   EXPECT_EQ(prompt->asked, 2);

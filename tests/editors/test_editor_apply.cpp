@@ -138,7 +138,7 @@ TEST_F(EditorApplyDetails, TheListShowsTheNewNameAndNoRowIsSelected) {
   type(e, "Text1", "Terminal");
   e->apply();
   EXPECT_EQ(listRows(Section::Programs), QStringList({"1. Editor", "2. Terminal"}));
-  EXPECT_EQ(panel().List2->ListIndex(), -1);
+  EXPECT_EQ(panel().programsList->ListIndex(), -1);
   EXPECT_TRUE(host->character("character")->commands().item("Terminal").has_value());
   EXPECT_FALSE(host->character("character")->commands().item("Shell").has_value());
 }
@@ -154,7 +154,7 @@ TEST_F(EditorApplyDetails, TheReplyEditorLeavesTheListAsItWas) {
 TEST_F(EditorApplyDetails, ASecondDoubleClickBringsTheOpenEditorForwardWithItsRecord) {
   editors::RecordEditor* e = open(Section::Programs, 0);
   type(e, "Text1", "Changed");
-  panel().List2->setCurrentRow(1);
+  panel().programsList->setCurrentRow(1);
   core::loadForm("Form7");
   EXPECT_EQ(openEditor(Section::Programs), e);
   EXPECT_EQ(e->record(), 1);
@@ -189,7 +189,7 @@ TEST_F(EditorApplyDetails, BrowseForAScriptAndCancel) {
   dialogs->type(other);
   e->findChild<QPushButton*>("Command1")->click();
   EXPECT_EQ(e->boxText("Text2"), other);
-  EXPECT_EQ(panel().CmDialog1.InitDir, platform::programFolder() + "/scripts");
+  EXPECT_EQ(panel().fileDialog.InitDir, platform::programFolder() + "/scripts");
   e->apply();
   EXPECT_EQ(record(Section::CartoonScripts, 1)[2], other);
 }

@@ -93,7 +93,7 @@ TEST_F(EditorDelete, DeletingAWebSiteRenumbersTheRestAndTheMacros) {
 
 TEST_F(EditorDelete, TheRecordShownIsDeletedWhateverRowIsSelected) {
   editors::RecordEditor* e = open(Section::WebSites, 2);
-  panel().List4->setCurrentRow(0);
+  panel().sitesList->setCurrentRow(0);
   e->deleteRecord();
   EXPECT_EQ(count(Section::WebSites), "2");
   EXPECT_EQ(record(Section::WebSites, 1)[0], "News");

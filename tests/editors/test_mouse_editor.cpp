@@ -100,7 +100,7 @@ TEST_F(MouseEditor, BrowseSetsTheChangeFlagEvenWhenCancelled) {
   e->findChild<QPushButton*>("Command1")->click();
   EXPECT_TRUE(e->changed());
   EXPECT_EQ(e->boxText("Text2"), recording);
-  EXPECT_EQ(panel().CmDialog1.InitDir, platform::programFolder() + "/scripts");
+  EXPECT_EQ(panel().fileDialog.InitDir, platform::programFolder() + "/scripts");
   dialogs->type(other);
   e->findChild<QPushButton*>("Command1")->click();
   EXPECT_EQ(e->boxText("Text2"), other);

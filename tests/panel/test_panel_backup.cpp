@@ -27,11 +27,11 @@ class PanelBackup : public PanelFixture {
   QString saved(const QString& name) const { return place.path() + u'/' + name; }
   void backup(const QString& typed) {
     dialogs->type(typed);
-    panel().vbalExplorerBarCtl5_ItemClick(QStringLiteral("BACKUP"));
+    panel().taskItemClicked(QStringLiteral("BACKUP"));
   }
   void restore(const QString& typed) {
     dialogs->type(typed);
-    panel().vbalExplorerBarCtl5_ItemClick(QStringLiteral("RESTORE"));
+    panel().taskItemClicked(QStringLiteral("RESTORE"));
   }
   int inputsAsked() const {
     return static_cast<int>(std::count_if(dialogs->asked.begin(), dialogs->asked.end(),
@@ -62,7 +62,7 @@ TEST_F(PanelBackup, BackupThenRestoreGivesByteIdenticalFiles) {
     EXPECT_TRUE(p.BackupDone);
     // A second click right after asks nothing.
     const int asked = inputsAsked();
-    p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("BACKUP"));
+    p.taskItemClicked(QStringLiteral("BACKUP"));
     EXPECT_EQ(inputsAsked(), asked);
   }
 
@@ -160,7 +160,7 @@ TEST_F(PanelBackup, CancelledOrFailedBackupLeavesTheItemUsable) {
     const int asked = inputsAsked();
     if (a) dialogs->type(*a);
     else dialogs->cancel();
-    p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("BACKUP"));
+    p.taskItemClicked(QStringLiteral("BACKUP"));
     EXPECT_EQ(inputsAsked(), asked + 1);
     EXPECT_FALSE(p.BackupDone);
     host->runQueue();

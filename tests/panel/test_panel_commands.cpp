@@ -39,25 +39,25 @@ std::vector<NewCommand> newCommands() {
   return {
       {"program",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text3->setText(QStringLiteral("xterm"));
-         p.Text24->setText(QStringLiteral("-e top"));
-         p.Check1->setValue(1);
-         p.Text1->setText(QStringLiteral("[open][terminal]"));
-         p.Text4->setText(QStringLiteral("Terminal"));
+         p.programPathBox->setText(QStringLiteral("xterm"));
+         p.programArgumentsBox->setText(QStringLiteral("-e top"));
+         p.programOnMenuYesBox->setValue(1);
+         p.programPhraseBox->setText(QStringLiteral("[open][terminal]"));
+         p.programNameBox->setText(QStringLiteral("Terminal"));
        },
        Section::Programs,
        {QStringLiteral("Terminal"), QStringLiteral("xterm -e top"), QStringLiteral("[open] [terminal]"),
         QStringLiteral("True")},
        " I have saved a new program! thanks!",
        [](panel::ControlPanel& p) {
-         return p.Text3->text().isEmpty() && p.Text24->text().isEmpty() && !p.Text1->isEnabled() &&
-                p.List1->isEnabled() && p.Frame2->isEnabled() && p.Check1->Value() == 1;
+         return p.programPathBox->text().isEmpty() && p.programArgumentsBox->text().isEmpty() && !p.programPhraseBox->isEnabled() &&
+                p.dropList->isEnabled() && p.dropFrame->isEnabled() && p.programOnMenuYesBox->Value() == 1;
        }},
       {"program path with blanks",
        [](panel::ControlPanel& p, const QString& folder) {
-         p.Text3->setText(folder + kSpaced);
-         p.Text1->setText(QStringLiteral("[run me]"));
-         p.Text4->setText(QStringLiteral("Runner"));
+         p.programPathBox->setText(folder + kSpaced);
+         p.programPhraseBox->setText(QStringLiteral("[run me]"));
+         p.programNameBox->setText(QStringLiteral("Runner"));
        },
        Section::Programs,
        {QStringLiteral("Runner"), QStringLiteral("\"%1\"").arg(kSpaced), QStringLiteral("[run me]"),
@@ -66,25 +66,25 @@ std::vector<NewCommand> newCommands() {
        nullptr},
       {"keystroke",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text12->setText(QStringLiteral("Beam"));
-         p.Text6->setText(QStringLiteral("BEAM ME UP{ENTER 5}"));
-         p.Text5->setText(QStringLiteral("(beam|send)(me)"));
+         p.keyNameBox->setText(QStringLiteral("Beam"));
+         p.keysToSendBox->setText(QStringLiteral("BEAM ME UP{ENTER 5}"));
+         p.keyPhraseBox->setText(QStringLiteral("(beam|send)(me)"));
        },
        Section::SendKeys,
        {QStringLiteral("Beam"), QStringLiteral("BEAM ME UP{ENTER 5}"), QStringLiteral("(beam|send) (me)"),
         QStringLiteral("False")},
        " I have saved a new key command! thanks!",
-       [](panel::ControlPanel& p) { return p.Text12->text().isEmpty() && p.Text6->text().isEmpty(); }},
+       [](panel::ControlPanel& p) { return p.keyNameBox->text().isEmpty() && p.keysToSendBox->text().isEmpty(); }},
       {"web site",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text13->setText(QStringLiteral("Example"));
-         p.Text11->setText(QStringLiteral("www.example.org"));
-         p.Text10->setText(QStringLiteral("[show][example][site]"));
+         p.siteNameBox->setText(QStringLiteral("Example"));
+         p.siteAddressBox->setText(QStringLiteral("www.example.org"));
+         p.sitePhraseBox->setText(QStringLiteral("[show][example][site]"));
        },
        Section::WebSites,
        {QStringLiteral("Example"), QStringLiteral("http://www.example.org"), QStringLiteral("[show] [example][site]")},
        " I have saved a new web command! thanks!",
-       [](panel::ControlPanel& p) { return p.Text11->text().isEmpty() && p.Text10->text().isEmpty(); }},
+       [](panel::ControlPanel& p) { return p.siteAddressBox->text().isEmpty() && p.sitePhraseBox->text().isEmpty(); }},
       {"contact",
        [](panel::ControlPanel& p, const QString&) {
          p.Text15->setText(QStringLiteral("Bob"));
@@ -141,7 +141,7 @@ TEST_F(PanelCommands, EachKindOfNewCommandIsStoredNormalisedConfirmedAndItsPageR
     c.fill(p, folder.path());
     spoken();
     const int registrations = link->registrations;
-    p.XpBs1_Click();
+    p.save();
     ASSERT_EQ(count(c.section), before + 1);
     QStringList expected = c.record;
     for (QString& v : expected) v.replace(QStringLiteral("%F"), folder.path());
@@ -168,50 +168,50 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
   const Refusal cases[] = {
       {"program without phrase",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text3->setText(QStringLiteral("xterm"));
-         p.Text4->setText(QStringLiteral("T"));
+         p.programPathBox->setText(QStringLiteral("xterm"));
+         p.programNameBox->setText(QStringLiteral("T"));
        },
        " Hey! You have to enter a voice command for this program first. before I can save it!"},
       {"program without menu choice",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text3->setText(QStringLiteral("xterm"));
-         p.Text1->setText(QStringLiteral("[t]"));
-         p.Text4->setText(QStringLiteral("T"));
+         p.programPathBox->setText(QStringLiteral("xterm"));
+         p.programPhraseBox->setText(QStringLiteral("[t]"));
+         p.programNameBox->setText(QStringLiteral("T"));
          // The pair keeps one of its two ticked; only a forced state has neither.
-         const QSignalBlocker b1(p.Check1), b2(p.Check2);
-         p.Check2->setValue(0);
-         p.Check1->setValue(0);
+         const QSignalBlocker b1(p.programOnMenuYesBox), b2(p.programOnMenuNoBox);
+         p.programOnMenuNoBox->setValue(0);
+         p.programOnMenuYesBox->setValue(0);
        },
        " You have to select yes or no for show program on menu."},
       {"program without name",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text3->setText(QStringLiteral("xterm"));
-         p.Text1->setText(QStringLiteral("[t]"));
+         p.programPathBox->setText(QStringLiteral("xterm"));
+         p.programPhraseBox->setText(QStringLiteral("[t]"));
        },
        " You forgot to enter a program name!"},
       {"keystroke without phrase",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text12->setText(QStringLiteral("K"));
-         p.Text6->setText(QStringLiteral("{ENTER}"));
+         p.keyNameBox->setText(QStringLiteral("K"));
+         p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
        },
        " key entry unsuccessful!"},
       {"keystroke without keys",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text12->setText(QStringLiteral("K"));
-         p.Text5->setText(QStringLiteral("[k]"));
+         p.keyNameBox->setText(QStringLiteral("K"));
+         p.keyPhraseBox->setText(QStringLiteral("[k]"));
        },
        " hey! you must type a key to send with this command"},
       {"web without name",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text10->setText(QStringLiteral("[w]"));
-         p.Text11->setText(QStringLiteral("http://x.org"));
+         p.sitePhraseBox->setText(QStringLiteral("[w]"));
+         p.siteAddressBox->setText(QStringLiteral("http://x.org"));
        },
        " Web entry unsuccessful!"},
       {"web with only the prefix",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text10->setText(QStringLiteral("[w]"));
-         p.Text13->setText(QStringLiteral("W"));
-         p.Text11->setText(QStringLiteral("http://"));
+         p.sitePhraseBox->setText(QStringLiteral("[w]"));
+         p.siteNameBox->setText(QStringLiteral("W"));
+         p.siteAddressBox->setText(QStringLiteral("http://"));
        },
        " sorry! , You Must first enter a web site URL for this command. before I can add it!"},
       {"contact without name", [](panel::ControlPanel& p, const QString&) { p.Text16->setText(QStringLiteral("[c]")); },
@@ -245,7 +245,7 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
     p.Text18->setText(QStringLiteral("friend"));  // the file keeps " friend"
     c.fill(p, folder.path());
     spoken();
-    p.XpBs1_Click();
+    p.save();
     EXPECT_TRUE(spoken().contains(QString::fromUtf8(c.said)));
     EXPECT_EQ(testing_support::readAll(ini()), before);
   }
@@ -253,41 +253,41 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
 
 TEST_F(PanelCommands, AnInternetShortcutEmptiesEveryEntryPageAndAddsNothing) {
   auto& p = panel();
-  p.Text3->setText(QStringLiteral("/home/u/Desktop/news.URL"));
-  p.Text1->setText(QStringLiteral("[news]"));
-  p.Text4->setText(QStringLiteral("News"));
-  p.Text12->setText(QStringLiteral("K"));
-  p.Text5->setText(QStringLiteral("[k]"));
-  p.Text6->setText(QStringLiteral("{ENTER}"));
-  p.Text24->setText(QStringLiteral("--keep"));
+  p.programPathBox->setText(QStringLiteral("/home/u/Desktop/news.URL"));
+  p.programPhraseBox->setText(QStringLiteral("[news]"));
+  p.programNameBox->setText(QStringLiteral("News"));
+  p.keyNameBox->setText(QStringLiteral("K"));
+  p.keyPhraseBox->setText(QStringLiteral("[k]"));
+  p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
+  p.programArgumentsBox->setText(QStringLiteral("--keep"));
   spoken();
-  p.XpBs1_Click();
+  p.save();
   EXPECT_TRUE(spoken().contains(QStringLiteral(
       " I an unable to process this U R L link in the add programs voice control panel, please put the complete U R L "
       "location in the add websites tab.")));
   EXPECT_EQ(count(Section::Programs), 0);
   EXPECT_EQ(count(Section::SendKeys), 0);
-  EXPECT_TRUE(p.Text12->text().isEmpty());
-  EXPECT_EQ(p.Text24->text(), QStringLiteral("--keep"));
+  EXPECT_TRUE(p.keyNameBox->text().isEmpty());
+  EXPECT_EQ(p.programArgumentsBox->text(), QStringLiteral("--keep"));
 }
 
 TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) {
   auto& p = panel();
-  p.Text12->setText(QStringLiteral("K"));
-  p.Text5->setText(QStringLiteral("[k]"));
-  p.Text6->setText(QStringLiteral("{ENTER}"));
+  p.keyNameBox->setText(QStringLiteral("K"));
+  p.keyPhraseBox->setText(QStringLiteral("[k]"));
+  p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
   // A second click while the first save pauses for window events does nothing.
-  QObject::connect(p.Text12, &QLineEdit::textChanged, &p, [&] { p.XpBs1_Click(); });
-  p.XpBs1_Click();
+  QObject::connect(p.keyNameBox, &QLineEdit::textChanged, &p, [&] { p.save(); });
+  p.save();
   EXPECT_EQ(count(Section::SendKeys), 1);
 
   // A registration failure is reported; cursor, button and please-wait
   // window come back.
   link->failRegistration = 5;
-  p.XpBs1_Click();
+  p.save();
   EXPECT_TRUE(errorLog().contains(QStringLiteral("frmOptions.XpBs1_Click")));
   EXPECT_FALSE(p.saveRunning());
-  EXPECT_TRUE(p.XpBs1->isEnabled());
+  EXPECT_TRUE(p.saveButton->isEnabled());
   EXPECT_EQ(p.cursor().shape(), Qt::ArrowCursor);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(!core::PleaseWaitWindow::current() || !core::PleaseWaitWindow::current()->isVisible());
@@ -296,15 +296,15 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
 
 TEST_F(PanelCommands, ARegistrationFailingHalfWayLeavesTheCharacterItsWholeOldCommandSet) {
   auto& p = panel();
-  p.XpBs1_Click();
+  p.save();
   auto character = host->character(QStringLiteral("character"));
   const auto before = character->commands().all();
   ASSERT_GT(before.size(), 10u);
-  p.Text12->setText(QStringLiteral("K"));
-  p.Text5->setText(QStringLiteral("[k]"));
-  p.Text6->setText(QStringLiteral("{ENTER}"));
+  p.keyNameBox->setText(QStringLiteral("K"));
+  p.keyPhraseBox->setText(QStringLiteral("[k]"));
+  p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
   link->failAfterAdds = 5;
-  p.XpBs1_Click();
+  p.save();
   EXPECT_TRUE(errorLog().contains(QStringLiteral("frmOptions.XpBs1_Click")));
   EXPECT_EQ(count(Section::SendKeys), 1);  // the record itself stays stored, whole
   const auto after = character->commands().all();

@@ -218,8 +218,8 @@ class PanelFavourites : public PanelFixture {
 
 TEST_F(PanelFavourites, TreeFromEverySourceAndAChosenSiteFillsTheWebPage) {
   auto& p = panel();
-  ASSERT_EQ(p.TreeView1->topLevelItemCount(), 1);
-  QTreeWidgetItem* root = p.TreeView1->topLevelItem(0);
+  ASSERT_EQ(p.favouritesTree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = p.favouritesTree->topLevelItem(0);
   EXPECT_EQ(root->text(0), QStringLiteral("Favorites"));
   EXPECT_TRUE(root->isExpanded());
   QStringList shown = outline(root);
@@ -234,25 +234,25 @@ TEST_F(PanelFavourites, TreeFromEverySourceAndAChosenSiteFillsTheWebPage) {
   // A folder or a note opens no menu; Enter on a bookmark does, and its item
   // fills the boxes without storing anything.
   const QByteArray settings = readAll(ini());
-  p.Text10->setText(QStringLiteral("[read mail]"));
+  p.sitePhraseBox->setText(QStringLiteral("[read mail]"));
   auto* menu = core::formAs<panel::WebSiteMenuHolder>(QStringLiteral("frm_Menu3"));
   ASSERT_NE(menu, nullptr);
   for (QTreeWidgetItem* notSite : {root, root->child(0), root->child(0)->child(0), root->child(2)}) {
-    p.TreeView1_NodeClick(notSite);
-    EXPECT_FALSE(menu->mnuPopupURL->isVisible()) << notSite->text(0).toStdString();
+    p.favouriteClicked(notSite);
+    EXPECT_FALSE(menu->popupMenu->isVisible()) << notSite->text(0).toStdString();
   }
   QTreeWidgetItem* mail = root->child(2)->child(1)->child(0);
   ASSERT_EQ(mail->text(0), QStringLiteral("Mail"));
-  p.TreeView1->setCurrentItem(mail);
-  QTest::keyClick(p.TreeView1, Qt::Key_Return);
-  EXPECT_TRUE(menu->mnuPopupURL->isVisible());
-  EXPECT_EQ(menu->mnuPopupURL->activeAction(), menu->mnuOpenSite) << "Enter would not choose the item";
-  EXPECT_EQ(menu->mnuOpenSite->text(), QStringLiteral("Add Site To Zedod Ovudedudo"));
-  menu->mnuOpenSite->trigger();
-  menu->mnuPopupURL->hide();
-  EXPECT_EQ(p.Text11->text(), QStringLiteral("https://mail.example.org/"));
-  EXPECT_EQ(p.Text13->text(), QStringLiteral("Mail"));
-  EXPECT_EQ(p.Text10->text(), QStringLiteral("[read mail]"));
+  p.favouritesTree->setCurrentItem(mail);
+  QTest::keyClick(p.favouritesTree, Qt::Key_Return);
+  EXPECT_TRUE(menu->popupMenu->isVisible());
+  EXPECT_EQ(menu->popupMenu->activeAction(), menu->addSiteAction) << "Enter would not choose the item";
+  EXPECT_EQ(menu->addSiteAction->text(), QStringLiteral("Add Site To Zedod Ovudedudo"));
+  menu->addSiteAction->trigger();
+  menu->popupMenu->hide();
+  EXPECT_EQ(p.siteAddressBox->text(), QStringLiteral("https://mail.example.org/"));
+  EXPECT_EQ(p.siteNameBox->text(), QStringLiteral("Mail"));
+  EXPECT_EQ(p.sitePhraseBox->text(), QStringLiteral("[read mail]"));
   host->runQueue();
   EXPECT_TRUE(spoken().isEmpty());
   EXPECT_EQ(readAll(ini()), settings);
@@ -260,16 +260,16 @@ TEST_F(PanelFavourites, TreeFromEverySourceAndAChosenSiteFillsTheWebPage) {
   // t builds the tree again (with what is there now); T and F5 do not. The
   // bookmark chosen before still fills the boxes after a rebuild.
   shortcut(home.path() + QStringLiteral("/Favorites/Added.url"), "http://added.example.org/");
-  QTest::keyClick(p.TreeView1, 'T');
-  QTest::keyClick(p.TreeView1, Qt::Key_F5);
-  EXPECT_EQ(p.TreeView1->topLevelItem(0)->text(0), QStringLiteral("Favorites"));
-  QTest::keyClick(p.TreeView1, 't');
-  root = p.TreeView1->topLevelItem(0);
+  QTest::keyClick(p.favouritesTree, 'T');
+  QTest::keyClick(p.favouritesTree, Qt::Key_F5);
+  EXPECT_EQ(p.favouritesTree->topLevelItem(0)->text(0), QStringLiteral("Favorites"));
+  QTest::keyClick(p.favouritesTree, 't');
+  root = p.favouritesTree->topLevelItem(0);
   EXPECT_EQ(root->text(0), QStringLiteral("Internet Favorites"));
   EXPECT_EQ(root->child(2)->child(0)->text(0), QStringLiteral("Added"));
-  p.Text11->clear();
-  menu->mnuOpenSite->trigger();
-  EXPECT_EQ(p.Text11->text(), QStringLiteral("https://mail.example.org/"));
+  p.siteAddressBox->clear();
+  menu->addSiteAction->trigger();
+  EXPECT_EQ(p.siteAddressBox->text(), QStringLiteral("https://mail.example.org/"));
 }
 
 }  // namespace

@@ -42,14 +42,14 @@ TEST_F(PanelLanguage, ButtonCaptionsAndTooltipsApplyAndABadRecordIsReportedAlone
 
   panel::ControlPanel& p = panel();
   EXPECT_EQ(p.windowTitle(), QStringLiteral("Kelmora - Systemsteuerung"));
-  EXPECT_EQ(p.XpBs1->Caption(), QStringLiteral("Speichern"));
-  EXPECT_EQ(p.XpBs1->toolTip(), QString::fromUtf8("Alle \xc3\x84nderungen speichern"));
-  EXPECT_EQ(p.chameleonButton1->Caption(), QStringLiteral("Durchsuchen"));
+  EXPECT_EQ(p.saveButton->Caption(), QStringLiteral("Speichern"));
+  EXPECT_EQ(p.saveButton->toolTip(), QString::fromUtf8("Alle \xc3\x84nderungen speichern"));
+  EXPECT_EQ(p.browseProgramButton->Caption(), QStringLiteral("Durchsuchen"));
   EXPECT_EQ(p.chameleonButton13->Caption(), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e und Lage sichern"));
   EXPECT_EQ(p.chameleonButton13->toolTip(), QString::fromUtf8("Merkt sich Gr\xc3\xb6\xc3\x9f" "e"));
-  EXPECT_EQ(p.Label1->text(), QString::fromUtf8("Im Men\xc3\xbc der Figur?"));
+  EXPECT_EQ(p.programOnMenuLabel->text(), QString::fromUtf8("Im Men\xc3\xbc der Figur?"));
   // Buttons not named keep their captions.
-  EXPECT_EQ(p.XpBs3->Caption(), QStringLiteral("Clear"));
+  EXPECT_EQ(p.clearButton->Caption(), QStringLiteral("Clear"));
 
   // One message for the block, a line for each record that failed.
   ASSERT_EQ(dialogs->messages().size(), 1u);

@@ -59,9 +59,9 @@ TEST_F(PanelLoad, FullSettingsFillEveryControlAndLeaveTheFileUnchanged) {
   EXPECT_FALSE(p.MailSettingsChanged);
   EXPECT_EQ(p.ProgramOnMenu, QStringLiteral("False"));
 
-  EXPECT_EQ(rows(p.List2), (QStringList{QStringLiteral("1. Editor"), QStringLiteral("2. Shell")}));
-  EXPECT_EQ(rows(p.List3), QStringList{QStringLiteral("1. Beam")});
-  EXPECT_EQ(rows(p.List4), QStringList{QStringLiteral("1. News")});
+  EXPECT_EQ(rows(p.programsList), (QStringList{QStringLiteral("1. Editor"), QStringLiteral("2. Shell")}));
+  EXPECT_EQ(rows(p.keysList), QStringList{QStringLiteral("1. Beam")});
+  EXPECT_EQ(rows(p.sitesList), QStringList{QStringLiteral("1. News")});
   EXPECT_EQ(rows(p.List6), QStringList{QStringLiteral("1. [how are you]")});
   EXPECT_TRUE(rows(p.List5).isEmpty());
   EXPECT_EQ(rows(p.List9), (QStringList{QStringLiteral("new line"), QStringLiteral("comma")}));
@@ -73,8 +73,8 @@ TEST_F(PanelLoad, FullSettingsFillEveryControlAndLeaveTheFileUnchanged) {
   EXPECT_TRUE(link->chatterTimer);
   EXPECT_TRUE(QFile::exists(platform::autostartEntryPath()));
   // The programs page waits for a file; the settings page is shown.
-  EXPECT_FALSE(p.Text1->isEnabled());
-  EXPECT_TRUE(p.List1->isEnabled());
+  EXPECT_FALSE(p.programPhraseBox->isEnabled());
+  EXPECT_TRUE(p.dropList->isEnabled());
   EXPECT_FALSE(p.FrameSetup->isHidden());
   EXPECT_TRUE(p.FramePrograms->isHidden());
 }
@@ -145,8 +145,8 @@ TEST_F(PanelLoad, MissingCountKeysAreWrittenAsZeroAndMissingNamesShownAsRead) {
   EXPECT_EQ(key(QStringLiteral("totalprograms"), QStringLiteral("Programs")), QStringLiteral("0"));
   EXPECT_EQ(key(QStringLiteral("Amountofentrys"), QStringLiteral("Macros")), QStringLiteral("0"));
   EXPECT_EQ(key(QStringLiteral("Amountofentrys"), QStringLiteral("Mouse Scripts")), QStringLiteral("0"));
-  EXPECT_EQ(p.List2->count(), 0);
-  EXPECT_EQ(rows(p.List4), (QStringList{QStringLiteral("1. Search"), QStringLiteral("2. [NOT FOUND]")}));
+  EXPECT_EQ(p.programsList->count(), 0);
+  EXPECT_EQ(rows(p.sitesList), (QStringList{QStringLiteral("1. Search"), QStringLiteral("2. [NOT FOUND]")}));
 }
 
 TEST_F(PanelLoad, PageItemsShowExactlyTheirPageWithItsHint) {
@@ -162,23 +162,23 @@ TEST_F(PanelLoad, PageItemsShowExactlyTheirPageWithItsHint) {
   for (const Case& c : cases) {
     p.FrameCartoon->show();  // as the tutor may leave it
     p.BackupDone = true;
-    p.vbalExplorerBarCtl5->clickItem(QString::fromUtf8(c.key));
+    p.taskPane->clickItem(QString::fromUtf8(c.key));
     int visible = 0;
     for (auto* f : p.findChildren<QGroupBox*>(QRegularExpression(QStringLiteral("^Frame[A-Z]"))))
       visible += f->isHidden() ? 0 : 1;
     EXPECT_EQ(visible, 1) << c.key;
     EXPECT_FALSE(c.page->isHidden()) << c.key;
-    EXPECT_TRUE(p.Label23->text().startsWith(QString::fromUtf8(c.hintStart))) << c.key;
+    EXPECT_TRUE(p.hintLabel->text().startsWith(QString::fromUtf8(c.hintStart))) << c.key;
     EXPECT_FALSE(p.BackupDone);
   }
-  p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("NOSUCHKEY"));
-  p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("ARWORDS"));
+  p.taskItemClicked(QStringLiteral("NOSUCHKEY"));
+  p.taskItemClicked(QStringLiteral("ARWORDS"));
   EXPECT_EQ(dialogs->messages().back(), QStringLiteral("AddRemoveWord UI not supported"));
 }
 
 TEST_F(PanelLoad, DoubleClickOnAnEntryListAsksTheFormRegistryForItsEditor) {
   auto& p = panel();
-  p.List2_DblClick();
+  p.editProgram();
   // The editors are not part of this build yet: the registry refuses, and
   // the refusal is reported, not thrown.
   EXPECT_TRUE(errorLog().contains(QStringLiteral("Form7")));
@@ -187,15 +187,15 @@ TEST_F(PanelLoad, DoubleClickOnAnEntryListAsksTheFormRegistryForItsEditor) {
 TEST_F(PanelLoad, ClosingClearsTheEntryPagesAndTheNextUseLoadsAgain) {
   {
     auto& p = panel();
-    p.Text12->setText(QStringLiteral("key"));
-    p.Text24->setText(QStringLiteral("--args"));
+    p.keyNameBox->setText(QStringLiteral("key"));
+    p.programArgumentsBox->setText(QStringLiteral("--args"));
     p.close();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(link->calls.contains(QStringLiteral("Refresh")));
   EXPECT_EQ(panel::loadedPanel(), nullptr);
   auto& again = panel();
-  EXPECT_TRUE(again.Text12->text().isEmpty());
+  EXPECT_TRUE(again.keyNameBox->text().isEmpty());
   EXPECT_TRUE(again.loadCompleted());
 }
 

@@ -130,7 +130,7 @@ TEST_F(PanelOptions, UntickingThePasswordOptionsClearsTheirStoredPasswords) {
   EXPECT_FALSE(p.Text7->isEnabled());
   EXPECT_FALSE(p.Text31->isEnabled());
   // The Save button leaves those keys alone.
-  p.XpBs1_Click();
+  p.save();
   EXPECT_EQ(key(QStringLiteral("sysklpass")), QStringLiteral(" "));
   EXPECT_EQ(key(QStringLiteral("syspassenabled")), QStringLiteral("0"));
 }
@@ -216,7 +216,7 @@ TEST_F(PanelOptions, ListeningIntervalIsStoredAndApplied) {
 // answered), and their names follow their captions.
 TEST_F(PanelOptions, TheCartoonLinksAndTheTipPictureArePressable) {
   auto& p = panel();
-  p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("CARTOON"));
+  p.taskItemClicked(QStringLiteral("CARTOON"));
   p.show();
   QApplication::processEvents();
   p.Label18->setText(QStringLiteral("Zeichentrick-Skripte holen"));
@@ -252,8 +252,8 @@ TEST_F(PanelOptions, TheKeyPaletteShowsWholeOnTheKeyboardPage) {
     testing_support::ScaledFont font(scale);
     QApplication::processEvents();
     auto& p = panel();
-    p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("PROGRAM"));
-    p.vbalExplorerBarCtl5_ItemClick(QStringLiteral("KEYMACRO"));
+    p.taskItemClicked(QStringLiteral("PROGRAM"));
+    p.taskItemClicked(QStringLiteral("KEYMACRO"));
     p.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
     std::vector<QRect> placed;
@@ -262,8 +262,8 @@ TEST_F(PanelOptions, TheKeyPaletteShowsWholeOnTheKeyboardPage) {
       ASSERT_NE(b, nullptr);
       const QRect inWindow(b->mapTo(&p, QPoint(0, 0)), b->size());
       EXPECT_TRUE(p.rect().contains(inWindow)) << k.name << " is cut by the window";
-      const QRect inFrame(b->mapTo(p.Frame12, QPoint(0, 0)), b->size());
-      EXPECT_TRUE(p.Frame12->rect().contains(inFrame)) << k.name << " is cut by its frame";
+      const QRect inFrame(b->mapTo(p.keyPaletteFrame, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(p.keyPaletteFrame->rect().contains(inFrame)) << k.name << " is cut by its frame";
       for (const QRect& r : placed) EXPECT_FALSE(r.intersects(inWindow)) << k.name;
       placed.push_back(inWindow);
     }

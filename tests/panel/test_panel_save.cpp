@@ -154,7 +154,7 @@ TEST_F(PanelSave, PasswordAndMailCases) {
     for (QLineEdit* box : {p.Text7, p.Text19, p.Text21, p.Text31}) EXPECT_TRUE(box->text().isEmpty());
     c.act(p);
     spoken();
-    p.XpBs1_Click();
+    p.save();
     const QMap<QString, QString> after = setup();
     QStringList changedKeys;
     for (auto it = after.begin(); it != after.end(); ++it)
@@ -174,7 +174,7 @@ TEST_F(PanelSave, PasswordAndMailCases) {
     }
     // A second save without changes writes no password key.
     const QByteArray once = testing_support::readAll(ini());
-    p.XpBs1_Click();
+    p.save();
     EXPECT_EQ(testing_support::readAll(ini()), once);
   }
 }
@@ -185,12 +185,12 @@ TEST_F(PanelSave, TheStoredMailPasswordIsWhatTheMainWindowReads) {
   p.Text8->setText(QStringLiteral("pop.example.org"));
   p.Text9->setText(QStringLiteral("alice"));
   p.Text19->setText(QStringLiteral("mail pw"));
-  p.XpBs1_Click();
+  p.save();
   EXPECT_EQ(panel::storedMailPassword(), QStringLiteral("mail pw"));
   // A later save that leaves the password box untouched keeps it.
   p.Text9->setText(QStringLiteral("bob"));
   p.Text19->clear();
-  p.XpBs1_Click();
+  p.save();
   EXPECT_TRUE(spoken().contains(QStringLiteral(" you must enter a password on the email tab.")));
 }
 
@@ -200,7 +200,7 @@ TEST_F(PanelSave, AnUntouchedMailPasswordIsKeptWhenTheAccountChanges) {
   auto& p = panel();
   p.Text8->setText(QStringLiteral("pop2.example.org"));
   p.Text9->setText(QStringLiteral("carol"));
-  p.XpBs1_Click();
+  p.save();
   EXPECT_EQ(key(QStringLiteral("popserver")), QStringLiteral("pop2.example.org"));
   EXPECT_EQ(panel::storedMailPassword(), QStringLiteral("kept pw"));
   EXPECT_FALSE(p.MailSettingsChanged);

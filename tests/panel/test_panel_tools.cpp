@@ -104,21 +104,21 @@ TEST_F(PanelTools, BrowsingFillsThePathBoxesAndCancelKeepsThem) {
   dialogs->type(script);
   p.chameleonButton14_Click();
   EXPECT_EQ(p.Text29->text(), script);
-  EXPECT_EQ(p.CmDialog1.InitDir, folder.file(QStringLiteral("scripts")));
+  EXPECT_EQ(p.fileDialog.InitDir, folder.file(QStringLiteral("scripts")));
 
   // Programs page: a typed path stays on Cancel; a chosen file replaces it
   // and the command fields open.
-  p.Text3->setText(QStringLiteral("typed"));
+  p.programPathBox->setText(QStringLiteral("typed"));
   dialogs->cancel();
-  p.chameleonButton1_Click();
-  EXPECT_EQ(p.Text3->text(), QStringLiteral("typed"));
+  p.browseForProgram();
+  EXPECT_EQ(p.programPathBox->text(), QStringLiteral("typed"));
   p.clearall();
-  EXPECT_FALSE(p.Text1->isEnabled());
+  EXPECT_FALSE(p.programPhraseBox->isEnabled());
   dialogs->type(QStringLiteral("/usr/bin/env"));
-  p.chameleonButton1_Click();
-  EXPECT_EQ(p.Text3->text(), QStringLiteral("/usr/bin/env"));
-  EXPECT_TRUE(p.Text1->isEnabled());
-  EXPECT_TRUE(p.Text4->isEnabled());
+  p.browseForProgram();
+  EXPECT_EQ(p.programPathBox->text(), QStringLiteral("/usr/bin/env"));
+  EXPECT_TRUE(p.programPhraseBox->isEnabled());
+  EXPECT_TRUE(p.programNameBox->isEnabled());
 }
 
 // Dropping files on the drop box, the way a file manager does.
@@ -126,7 +126,7 @@ TEST_F(PanelTools, DroppedFolderFillsThePathAndLocksTheDropBoxUntilClear) {
   auto& p = ready();
   const QString dropped = folder.file(QStringLiteral("scripts"));
   auto drop = [&](QMimeData* data) {
-    QWidget* target = p.List1->viewport();
+    QWidget* target = p.dropList->viewport();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -139,23 +139,23 @@ TEST_F(PanelTools, DroppedFolderFillsThePathAndLocksTheDropBoxUntilClear) {
   QMimeData text;
   text.setText(QStringLiteral("just words"));
   EXPECT_FALSE(drop(&text));
-  EXPECT_TRUE(p.Text3->text().isEmpty());
+  EXPECT_TRUE(p.programPathBox->text().isEmpty());
 
-  p.Text4->setText(QStringLiteral("kept name"));
+  p.programNameBox->setText(QStringLiteral("kept name"));
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(folder.file(QStringLiteral("kelmori.ini")))});
   EXPECT_TRUE(drop(&files));
-  EXPECT_EQ(p.Text3->text(), dropped);
-  ASSERT_EQ(p.List1->count(), 1);
-  EXPECT_EQ(p.List1->item(0)->text(), dropped);
-  EXPECT_FALSE(p.List1->isEnabled());
-  EXPECT_TRUE(p.Text1->isEnabled());
-  EXPECT_EQ(p.Text4->text(), QStringLiteral("kept name"));
+  EXPECT_EQ(p.programPathBox->text(), dropped);
+  ASSERT_EQ(p.dropList->count(), 1);
+  EXPECT_EQ(p.dropList->item(0)->text(), dropped);
+  EXPECT_FALSE(p.dropList->isEnabled());
+  EXPECT_TRUE(p.programPhraseBox->isEnabled());
+  EXPECT_EQ(p.programNameBox->text(), QStringLiteral("kept name"));
   // A disabled drop box takes no further drop; "Clear" makes it ready again.
   EXPECT_FALSE(drop(&files));
-  p.XpBs3_Click();
-  EXPECT_TRUE(p.List1->isEnabled());
-  EXPECT_EQ(p.List1->count(), 0);
+  p.clearEntries();
+  EXPECT_TRUE(p.dropList->isEnabled());
+  EXPECT_EQ(p.dropList->count(), 0);
   EXPECT_TRUE(drop(&files));
 }
 
@@ -168,10 +168,10 @@ TEST_F(PanelTools, InternetShortcutIsRefusedWhateverItsPath) {
     SCOPED_TRACE(name.toStdString());
     const QString path = folder.file(name);
     writeAll(path, "[InternetShortcut]\r\nURL=http://news.example.org/\r\n");
-    p.Text3->setText(path);
-    p.Text1->setText(QStringLiteral("[read news]"));
-    p.Text4->setText(QStringLiteral("News"));
-    p.XpBs1_Click();
+    p.programPathBox->setText(path);
+    p.programPhraseBox->setText(QStringLiteral("[read news]"));
+    p.programNameBox->setText(QStringLiteral("News"));
+    p.save();
     host->runQueue();
     EXPECT_EQ(commands::CommandStore(ini()).count(commands::Section::Programs), 2);
     EXPECT_TRUE(spoken().join(u'\n').contains(QStringLiteral("I an unable to process this U R L link")));
@@ -208,7 +208,7 @@ TEST_F(PanelTools, CartoonEditorLinksAndMouseRecorder) {
 
   // The mouse recorder opens by name; without one the user is told.
   if (!core::formProvided(QStringLiteral("Form15"))) {
-    p.XpBs2_Click();
+    p.startMouseRecording();
     EXPECT_EQ(dialogs->messages().back(), QStringLiteral("The mouse recorder is not part of this build."));
   }
   core::provideForm(QStringLiteral("Form15"), [] {
@@ -216,7 +216,7 @@ TEST_F(PanelTools, CartoonEditorLinksAndMouseRecorder) {
     w->setObjectName(QStringLiteral("Form15"));
     return w;
   });
-  p.XpBs2_Click();
+  p.startMouseRecording();
   EXPECT_NE(core::loadedForm(QStringLiteral("Form15")), nullptr);
 }
 
