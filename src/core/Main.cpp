@@ -338,6 +338,8 @@ bool runme() {
 
 std::optional<int> Main(const QStringList& arguments) {
   installEventGuard();
+  // A start of its own: an earlier start's post-installer counts for nothing.
+  postInstallerEnded() = false;
   try {
     return guarded(QStringLiteral("Module1.Main"), [] { return Args{}; }, [&]() -> std::optional<int> {
       Language::LOAD_LANGUAGE_FILE();
