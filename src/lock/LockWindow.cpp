@@ -82,62 +82,62 @@ LockWindow::LockWindow() {
   setPalette(pal);
   setCursor(Qt::BlankCursor);
 
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setEchoMode(QLineEdit::Password);
-  Text1->setFrame(false);
-  Text1->setAccessibleName(QStringLiteral("Password"));
-  Text1->setStyleSheet(QStringLiteral("background: black; color: rgb(0,255,255);"));
-  QFont big = Text1->font();
+  passwordBox = new QLineEdit(this);
+  passwordBox->setObjectName(QStringLiteral("Text1"));
+  passwordBox->setEchoMode(QLineEdit::Password);
+  passwordBox->setFrame(false);
+  passwordBox->setAccessibleName(QStringLiteral("Password"));
+  passwordBox->setStyleSheet(QStringLiteral("background: black; color: rgb(0,255,255);"));
+  QFont big = passwordBox->font();
   big.setPointSize(24);
   big.setBold(true);
-  Text1->setFont(big);
-  Text1->setGeometry(px(6000), px(4320), px(3660), px(552));
-  Text1->setEnabled(false);
+  passwordBox->setFont(big);
+  passwordBox->setGeometry(px(6000), px(4320), px(3660), px(552));
+  passwordBox->setEnabled(false);
 
-  Label4 = label(this, "Label4", QColor(0, 255, 255), 9.75, true);
-  Label4->setText(QStringLiteral("Press the ENTER key to type or speak password ."));
-  Label4->setGeometry(px(1080), px(5760), px(5895), px(315));
-  Label4->setBuddy(Text1);
-  Label2 = label(this, "Label2", QColor(255, 0, 0), 12, true);
-  Label2->setText(QStringLiteral("10"));
-  Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label2->setGeometry(px(6000), px(5160), px(6255), px(495));
-  Label1 = label(this, "Label1", QColor(64, 64, 64), 0, false);
-  Label1->setText(QStringLiteral("This computer is locked. Press ENTER or click here to type the password."));
-  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label1->setGeometry(px(3120), px(8760), px(6855), px(255));
-  Label6 = label(this, "Label6", Qt::white, 8.25, true);
-  Label6->setGeometry(px(960), px(6840), px(9615), px(255));
-  Label3 = label(this, "Label3", QColor(224, 224, 224), 0, false);
-  Label3->setGeometry(px(960), px(7320), px(8775), px(255));
-  Image1 = label(this, "Image1", Qt::cyan, 0, false);
-  Image1->setGeometry(px(480), px(480), px(480), px(480));
-  Image2 = label(this, "Image2", Qt::cyan, 0, false);
-  Image2->setGeometry(px(11280), px(480), px(480), px(480));
-  Image4 = label(this, "Image4", QColor(0, 255, 255), 20, true);
-  Image4->setText(QStringLiteral("Kelmora Voice Security"));
-  Image4->setAlignment(Qt::AlignCenter);
-  Image4->setGeometry(px(1080), px(480), px(10080), px(1380));
-  Image3 = label(this, "Image3", QColor(0, 255, 255), 0, false);
-  Image3->setGeometry(px(360), px(3600), px(5820), px(2040));
-  for (QLabel* l : {Image1, Image2}) l->setText(QStringLiteral("\u25C6"));
+  promptLabel = label(this, "Label4", QColor(0, 255, 255), 9.75, true);
+  promptLabel->setText(QStringLiteral("Press the ENTER key to type or speak password ."));
+  promptLabel->setGeometry(px(1080), px(5760), px(5895), px(315));
+  promptLabel->setBuddy(passwordBox);
+  countdownLabel = label(this, "Label2", QColor(255, 0, 0), 12, true);
+  countdownLabel->setText(QStringLiteral("10"));
+  countdownLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  countdownLabel->setGeometry(px(6000), px(5160), px(6255), px(495));
+  noticeLine = label(this, "Label1", QColor(64, 64, 64), 0, false);
+  noticeLine->setText(QStringLiteral("This computer is locked. Press ENTER or click here to type the password."));
+  noticeLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  noticeLine->setGeometry(px(3120), px(8760), px(6855), px(255));
+  firstInfoLine = label(this, "Label6", Qt::white, 8.25, true);
+  firstInfoLine->setGeometry(px(960), px(6840), px(9615), px(255));
+  secondInfoLine = label(this, "Label3", QColor(224, 224, 224), 0, false);
+  secondInfoLine->setGeometry(px(960), px(7320), px(8775), px(255));
+  leftCornerMark = label(this, "Image1", Qt::cyan, 0, false);
+  leftCornerMark->setGeometry(px(480), px(480), px(480), px(480));
+  rightCornerMark = label(this, "Image2", Qt::cyan, 0, false);
+  rightCornerMark->setGeometry(px(11280), px(480), px(480), px(480));
+  titleLabel = label(this, "Image4", QColor(0, 255, 255), 20, true);
+  titleLabel->setText(QStringLiteral("Kelmora Voice Security"));
+  titleLabel->setAlignment(Qt::AlignCenter);
+  titleLabel->setGeometry(px(1080), px(480), px(10080), px(1380));
+  lockPicture = label(this, "Image3", QColor(0, 255, 255), 0, false);
+  lockPicture->setGeometry(px(360), px(3600), px(5820), px(2040));
+  for (QLabel* l : {leftCornerMark, rightCornerMark}) l->setText(QStringLiteral("\u25C6"));
 
-  Timer6 = new QTimer(this);
-  Timer6->setObjectName(QStringLiteral("Timer6"));
-  Timer6->setInterval(10);
-  Timer4 = new QTimer(this);
-  Timer4->setObjectName(QStringLiteral("Timer4"));
-  Timer4->setInterval(1000);
-  connect(Timer6, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.Timer6_Timer"), this, &LockWindow::Timer6_Timer));
-  connect(Timer4, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.Timer4_Timer"), this, &LockWindow::Timer4_Timer));
+  idleTimer = new QTimer(this);
+  idleTimer->setObjectName(QStringLiteral("Timer6"));
+  idleTimer->setInterval(10);
+  countdownTimer = new QTimer(this);
+  countdownTimer->setObjectName(QStringLiteral("Timer4"));
+  countdownTimer->setInterval(1000);
+  connect(idleTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.Timer6_Timer"), this, &LockWindow::pinPointer));
+  connect(countdownTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.Timer4_Timer"), this, &LockWindow::countDown));
   guard_ = new QTimer(this);
   guard_->setInterval(kGuardMs);
   connect(guard_, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form6.KeepHeld"), this, &LockWindow::keepHeld));
-  Label1->installEventFilter(this);
+  noticeLine->installEventFilter(this);
 
   try {
-    Form_Load();
+    load();
   } catch (...) {
     undo();
     core::passOn(QStringLiteral("Form6.Form_Load"));
@@ -159,7 +159,7 @@ QPoint LockWindow::centre() const {
   return g.topLeft() + QPoint(g.width() / 2, g.height() / 2);
 }
 
-void LockWindow::Form_Load() {
+void LockWindow::load() {
   if (core::Language::Load_from_Lang_File(this)) return;
   core::Utilities::MakeTransparent(this, 230);
   // Only a lock that can be opened again is closed: both passwords stored.
@@ -167,13 +167,13 @@ void LockWindow::Form_Load() {
   LoadAgent();
   VoicePassword = core::PasswordScrambler::EnigmaDecrypt(readSetup(QStringLiteral("sysvoicepass"))).trimmed();
   LockCharacter->commands().add(QStringLiteral("password"), QStringLiteral("password"), VoicePassword, true, false);
-  connect(Agent1, &agent::Host::command, this,
-          core::guardedSlot(QStringLiteral("Form6.Agent1_Command(UserInput)"), this, &LockWindow::Agent1_Command));
+  connect(characterHost, &agent::Host::command, this,
+          core::guardedSlot(QStringLiteral("Form6.Agent1_Command(UserInput)"), this, &LockWindow::onCommand));
   // From here on the main character is held.
   holding_ = true;
   core::appState().VoiceLockActive = true;
-  Timer4->stop();
-  Text1->clear();
+  countdownTimer->stop();
+  passwordBox->clear();
   Unlocked = false;
   // Every screen.
   QRect all;
@@ -198,7 +198,7 @@ void LockWindow::Form_Load() {
     QThread::msleep(50);
   }
   LockCharacter->show();
-  Timer6->start();
+  idleTimer->start();
   guard_->start();
   keepHeld();
   if (Unlocked) return;
@@ -213,11 +213,11 @@ void LockWindow::LoadAgent() {
   if (!self) return;
   character::MainWindow* main = character::mainWindow();
   if (!main || !main->Agent1) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
-  Agent1 = main->Agent1;
+  characterHost = main->Agent1;
   try {
     // A lock character left behind by an earlier lock goes first.
-    if (Agent1->character(kLockId)) Agent1->unload(kLockId);
-    LockCharacter = Agent1->load(kLockId, file);
+    if (characterHost->character(kLockId)) characterHost->unload(kLockId);
+    LockCharacter = characterHost->load(kLockId, file);
     characterLoaded_ = true;
   } catch (...) {
     core::raise(53, QStringLiteral("Cannot load character") + QStringLiteral("Please visit ") +
@@ -263,40 +263,40 @@ void LockWindow::keepHeld() {
   grab.hold(this, above, cover_);
 }
 
-void LockWindow::Timer6_Timer() {
+void LockWindow::pinPointer() {
   if (!pump()) return;
   if (!PinCursor()) return;
-  Label2->setText(QStringLiteral("10"));
+  countdownLabel->setText(QStringLiteral("10"));
 }
 
 void LockWindow::startCountdown(bool listen) {
-  Timer6->stop();
-  Timer4->start();
-  Text1->setEnabled(true);
-  Text1->setFocus();
+  idleTimer->stop();
+  countdownTimer->start();
+  passwordBox->setEnabled(true);
+  passwordBox->setFocus();
   if (listen && LockCharacter) LockCharacter->listen(true);
 }
 
-void LockWindow::Form_KeyPress(int KeyAscii) {
-  if (KeyAscii == 13) startCountdown(true);
+void LockWindow::keyTyped(int keyAscii) {
+  if (keyAscii == 13) startCountdown(true);
 }
 
-void LockWindow::Label1_Click() {
+void LockWindow::noticeClicked() {
   core::guardEvent(QStringLiteral("Form6.Label1_Click"), [&] { startCountdown(false); });
 }
 
 bool LockWindow::typedPasswordGiven() {
-  const QString text = Text1->text();
+  const QString text = passwordBox->text();
   // The stored password is a slow hash: each new text is checked once.
   if (text.isEmpty() || text == lastChecked_) return false;
   lastChecked_ = text;
   return panel::lockTextPasswordMatches(text);
 }
 
-void LockWindow::Timer4_Timer() {
-  const int value = Label2->text().section(u' ', 0, 0).toInt() - 1;
-  Label2->setText(QString::number(value) + QStringLiteral("  Seconds to write or say a password."));
-  Text1->setFocus();
+void LockWindow::countDown() {
+  const int value = countdownLabel->text().section(u' ', 0, 0).toInt() - 1;
+  countdownLabel->setText(QString::number(value) + QStringLiteral("  Seconds to write or say a password."));
+  passwordBox->setFocus();
   if (typedPasswordGiven()) {
     Unlocked = true;
     unlock();
@@ -305,16 +305,16 @@ void LockWindow::Timer4_Timer() {
   if (!pump()) return;
   if (!PinCursor()) return;
   activateWindow();
-  if (Label2->text().section(u' ', 0, 0).toInt() == 0) {
-    Timer4->stop();
-    Timer6->start();
-    Text1->clear();
+  if (countdownLabel->text().section(u' ', 0, 0).toInt() == 0) {
+    countdownTimer->stop();
+    idleTimer->start();
+    passwordBox->clear();
     lastChecked_.clear();
-    Text1->setEnabled(false);
+    passwordBox->setEnabled(false);
   }
 }
 
-void LockWindow::Agent1_Command(const agent::UserInput& UserInput) {
+void LockWindow::onCommand(const agent::UserInput& UserInput) {
   if (UserInput.characterId != kLockId) return;
   if (UserInput.name == u"password") {
     if (Unlocked) return;
@@ -364,18 +364,18 @@ void LockWindow::unlock() {
   QPointer<LockWindow> self(this);
   // What the unlock needs after its event passes, whatever becomes of the
   // window meanwhile.
-  agent::Host* host = Agent1;
+  agent::Host* host = characterHost;
   agent::CharacterPtr lockCharacter = LockCharacter;
   const bool loaded = characterLoaded_;
   core::Utilities::showmouse();
   mouseHidden_ = false;
   agent::RequestPtr said;
   if (lockCharacter) said = lockCharacter->speak(QStringLiteral(" Correct Password!"));
-  Timer4->stop();
-  Timer6->stop();
+  countdownTimer->stop();
+  idleTimer->stop();
   guard_->stop();
-  Label2->setText(QStringLiteral("10"));
-  Text1->setEnabled(false);
+  countdownLabel->setText(QStringLiteral("10"));
+  passwordBox->setEnabled(false);
   platform::service<platform::InputGrab>().release();
   QCoreApplication::processEvents();
   if (lockCharacter) lockCharacter->listen(false);
@@ -398,13 +398,13 @@ void LockWindow::undo() {
     mouseHidden_ = false;
     core::Utilities::showmouse();
   }
-  Timer6->stop();
-  Timer4->stop();
+  idleTimer->stop();
+  countdownTimer->stop();
   guard_->stop();
   if (characterLoaded_) {
     characterLoaded_ = false;
     if (LockCharacter) LockCharacter->listen(false);
-    if (Agent1 && Agent1->character(kLockId)) Agent1->unload(kLockId);
+    if (characterHost && characterHost->character(kLockId)) characterHost->unload(kLockId);
   }
   LockCharacter.reset();
   if (holding_) {
@@ -425,7 +425,7 @@ void LockWindow::keyPressEvent(QKeyEvent* key) {
   // Keys the password box leaves (Enter, the listening key) and every key
   // while the box is disabled come here.
   core::guardEvent(QStringLiteral("Form6.Form_KeyPress(KeyAscii)"), [&] {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) Form_KeyPress(13);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) keyTyped(13);
     // The listening key reaches the lock while it holds the keyboard.
     else if (key->key() == Qt::Key_ScrollLock && !key->isAutoRepeat() && LockCharacter)
       LockCharacter->listen(true);
@@ -433,8 +433,8 @@ void LockWindow::keyPressEvent(QKeyEvent* key) {
 }
 
 bool LockWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label1 && event->type() == QEvent::MouseButtonPress) {
-    Label1_Click();
+  if (watched == noticeLine && event->type() == QEvent::MouseButtonPress) {
+    noticeClicked();
     return true;
   }
   return QWidget::eventFilter(watched, event);

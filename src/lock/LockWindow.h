@@ -38,33 +38,39 @@ class LockWindow : public QWidget {
   LockWindow();
   ~LockWindow() override;
 
-  QLineEdit* Text1 = nullptr;  // the password box
-  QLabel* Label1 = nullptr;    // the notice line (a click starts the countdown)
-  QLabel* Label2 = nullptr;    // the countdown
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;    // the prompt
-  QLabel* Label6 = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* Image2 = nullptr;
-  QLabel* Image3 = nullptr;
-  QLabel* Image4 = nullptr;
-  QTimer* Timer6 = nullptr;  // the idle tick, 10 ms
-  QTimer* Timer4 = nullptr;  // the countdown tick, 1000 ms
+  // The controls, with their object names (the names language files use).
+  QLineEdit* passwordBox = nullptr;   // "Text1"
+  QLabel* noticeLine = nullptr;       // "Label1": a click starts the countdown
+  QLabel* countdownLabel = nullptr;   // "Label2": the seconds left
+  QLabel* secondInfoLine = nullptr;   // "Label3"
+  QLabel* promptLabel = nullptr;      // "Label4"
+  QLabel* firstInfoLine = nullptr;    // "Label6"
+  QLabel* leftCornerMark = nullptr;   // "Image1"
+  QLabel* rightCornerMark = nullptr;  // "Image2"
+  QLabel* lockPicture = nullptr;      // "Image3"
+  QLabel* titleLabel = nullptr;       // "Image4": "Kelmora Voice Security"
+  QTimer* idleTimer = nullptr;        // "Timer6": pins the pointer, 10 ms
+  QTimer* countdownTimer = nullptr;   // "Timer4": the countdown tick, 1000 ms
 
   // The main window's character host, and the lock's own character on it.
-  agent::Host* Agent1 = nullptr;
+  agent::Host* characterHost = nullptr;
   agent::CharacterPtr LockCharacter;
   bool Unlocked = false;
   // The voice password: the lock character's only command.
   QString VoicePassword;
 
-  void Form_Load();
+  void load();
   void LoadAgent();
-  void Form_KeyPress(int KeyAscii);
-  void Label1_Click();
-  void Timer6_Timer();
-  void Timer4_Timer();
-  void Agent1_Command(const agent::UserInput& UserInput);
+  // A key typed to the window (13: Enter starts the countdown, listening).
+  void keyTyped(int keyAscii);
+  // A click on the notice line starts the countdown.
+  void noticeClicked();
+  // The idle tick: the pointer held in the middle, the countdown shown full.
+  void pinPointer();
+  // The countdown tick: unlocks on the typed password, ends at 0.
+  void countDown();
+  // The host's command event: the voice password unlocks.
+  void onCommand(const agent::UserInput& UserInput);
 
   // The middle of the window in screen pixels.
   QPoint centre() const;

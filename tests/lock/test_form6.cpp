@@ -171,17 +171,17 @@ TEST_F(LockTest, TheTypedPasswordIsCheckedAtEachTickOfTheCountdown) {
   setPasswords("Secret1", "open sesame");
   lock::LockWindow* f = secure(w);
   ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(f->Text1->isEnabled());
+  EXPECT_FALSE(f->passwordBox->isEnabled());
   // Any key but Enter changes nothing.
   QTest::keyClick(f, Qt::Key_A);
-  EXPECT_FALSE(f->Text1->isEnabled());
+  EXPECT_FALSE(f->passwordBox->isEnabled());
   QTest::keyClick(f, Qt::Key_Return);
-  EXPECT_TRUE(f->Text1->isEnabled());
-  EXPECT_TRUE(f->Timer4->isActive());
-  EXPECT_FALSE(f->Timer6->isActive());
+  EXPECT_TRUE(f->passwordBox->isEnabled());
+  EXPECT_TRUE(f->countdownTimer->isActive());
+  EXPECT_FALSE(f->idleTimer->isActive());
   EXPECT_TRUE(host->listening("Character2"));
   // The test ticks the countdown itself.
-  f->Timer4->stop();
+  f->countdownTimer->stop();
 
   struct Case {
     const char* typed;
@@ -191,18 +191,18 @@ TEST_F(LockTest, TheTypedPasswordIsCheckedAtEachTickOfTheCountdown) {
   int tick = 0;
   for (const Case& c : wrong) {
     SCOPED_TRACE(c.typed);
-    f->Text1->setText(c.typed);
-    f->Timer4_Timer();
+    f->passwordBox->setText(c.typed);
+    f->countDown();
     ++tick;
     ASSERT_NE(core::loadedForm("Form6"), nullptr);
-    EXPECT_EQ(f->Label2->text(), QString::number(10 - tick) + "  Seconds to write or say a password.");
+    EXPECT_EQ(f->countdownLabel->text(), QString::number(10 - tick) + "  Seconds to write or say a password.");
   }
   // Enter again does not restart the count.
-  QTest::keyClick(f->Text1, Qt::Key_Return);
-  f->Timer4_Timer();
-  EXPECT_EQ(f->Label2->text(), "6  Seconds to write or say a password.");
-  f->Text1->setText("Secret1");
-  f->Timer4_Timer();
+  QTest::keyClick(f->passwordBox, Qt::Key_Return);
+  f->countDown();
+  EXPECT_EQ(f->countdownLabel->text(), "6  Seconds to write or say a password.");
+  f->passwordBox->setText("Secret1");
+  f->countDown();
   QTest::qWait(50);
   host->runQueue();
   EXPECT_THAT(host->log().join('\n').toStdString(), HasSubstr("Correct Password!"));
@@ -214,19 +214,19 @@ TEST_F(LockTest, TheCountdownRunsOutAndTheNoticeLineStartsItWithoutListening) {
   setPasswords("Secret1", "open sesame");
   lock::LockWindow* f = secure(w);
   ASSERT_NE(f, nullptr);
-  QTest::mouseClick(f->Label1, Qt::LeftButton);
-  EXPECT_TRUE(f->Text1->isEnabled());
+  QTest::mouseClick(f->noticeLine, Qt::LeftButton);
+  EXPECT_TRUE(f->passwordBox->isEnabled());
   EXPECT_FALSE(host->listening("Character2"));
-  EXPECT_TRUE(f->Timer4->isActive());
-  f->Timer4->stop();
-  f->Text1->setText("nope");
-  for (int i = 0; i < 10; ++i) f->Timer4_Timer();
-  EXPECT_EQ(f->Label2->text(), "0  Seconds to write or say a password.");
-  EXPECT_FALSE(f->Text1->isEnabled());
-  EXPECT_TRUE(f->Text1->text().isEmpty());
-  EXPECT_TRUE(f->Timer6->isActive());
-  f->Timer6_Timer();
-  EXPECT_EQ(f->Label2->text(), "10");
+  EXPECT_TRUE(f->countdownTimer->isActive());
+  f->countdownTimer->stop();
+  f->passwordBox->setText("nope");
+  for (int i = 0; i < 10; ++i) f->countDown();
+  EXPECT_EQ(f->countdownLabel->text(), "0  Seconds to write or say a password.");
+  EXPECT_FALSE(f->passwordBox->isEnabled());
+  EXPECT_TRUE(f->passwordBox->text().isEmpty());
+  EXPECT_TRUE(f->idleTimer->isActive());
+  f->pinPointer();
+  EXPECT_EQ(f->countdownLabel->text(), "10");
   ASSERT_NE(core::loadedForm("Form6"), nullptr);
   // Unlocked by voice in the idle state.
   host->raiseCommand("Character2", "password");
