@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
   auto mouse = std::make_shared<TimingMouse>(real ? platform::MouseDevice::createReal() : nullptr);
   platform::ScopedService<platform::MouseDevice> guard(mouse);
   auto* w = new automation::MouseRecorderWindow;
-  w->Form_Load();
+  w->load();
   const Clock::time_point start = Clock::now();
   w->playmouse(file);
-  while (w->Timer2->isActive()) app.processEvents(QEventLoop::WaitForMoreEvents);
+  while (w->playerTimer->isActive()) app.processEvents(QEventLoop::WaitForMoreEvents);
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::vector<double> gaps;

@@ -25,7 +25,7 @@ void installMouseRecorder() {
   core::provideForm(QStringLiteral("Form15"), [] {
     auto* w = new MouseRecorderWindow;
     QPointer<MouseRecorderWindow> guard(w);
-    w->Form_Load();
+    w->load();
     return static_cast<QWidget*>(guard.data());
   });
   commands::EngineServices& engine = commands::engineServices();

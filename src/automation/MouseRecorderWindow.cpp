@@ -93,126 +93,126 @@ MouseRecorderWindow::~MouseRecorderWindow() = default;
 void MouseRecorderWindow::buildControls() {
   // Laid out as designed: 4035 x 3315 twips; the file row lies below the
   // window's first size (from 3840 twips down).
-  Shape1 = new QFrame(this);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setStyleSheet(QStringLiteral("background-color: #c0c0c0"));
-  Shape1->setGeometry(0, 252, 270, 64);
+  fileRowShade = new QFrame(this);
+  fileRowShade->setObjectName(QStringLiteral("Shape1"));
+  fileRowShade->setStyleSheet(QStringLiteral("background-color: #c0c0c0"));
+  fileRowShade->setGeometry(0, 252, 270, 64);
 
-  Label2 = boxedLabel(QStringLiteral("Label2"), QStringLiteral("(X,Y)"), this);
-  Label2->setGeometry(8, 8, 120, 24);
-  Label2->setAccessibleName(QStringLiteral("Pointer position"));
-  Label3 = boxedLabel(QStringLiteral("Label3"), QStringLiteral("00:00:00"), this);
-  Label3->setGeometry(8, 36, 120, 24);
-  Label3->setAccessibleName(QStringLiteral("Step counter"));
-  strrec = button(QStringLiteral("strrec"), QStringLiteral("Start Rec"), this);
-  strrec->setGeometry(134, 8, 64, 24);
-  Command2 = button(QStringLiteral("Command2"), QStringLiteral("Stop Rec"), this);
-  Command2->setGeometry(200, 8, 64, 24);
-  Command3 = button(QStringLiteral("Command3"), QStringLiteral("Replay"), this);
-  Command3->setGeometry(134, 36, 64, 24);
-  Command4 = button(QStringLiteral("Command4"), QStringLiteral("Exit"), this);
-  Command4->setGeometry(200, 36, 64, 24);
-  Label5 = new QLabel(QStringLiteral("Cursor click..."), this);
-  Label5->setObjectName(QStringLiteral("Label5"));
-  Label5->setAlignment(Qt::AlignCenter);
-  Label5->setGeometry(8, 62, 256, 18);
-  Label5->setAccessibleName(QStringLiteral("Last click"));
+  pointerLabel = boxedLabel(QStringLiteral("Label2"), QStringLiteral("(X,Y)"), this);
+  pointerLabel->setGeometry(8, 8, 120, 24);
+  pointerLabel->setAccessibleName(QStringLiteral("Pointer position"));
+  stepCounter = boxedLabel(QStringLiteral("Label3"), QStringLiteral("00:00:00"), this);
+  stepCounter->setGeometry(8, 36, 120, 24);
+  stepCounter->setAccessibleName(QStringLiteral("Step counter"));
+  recordButton = button(QStringLiteral("strrec"), QStringLiteral("Start Rec"), this);
+  recordButton->setGeometry(134, 8, 64, 24);
+  stopButton = button(QStringLiteral("Command2"), QStringLiteral("Stop Rec"), this);
+  stopButton->setGeometry(200, 8, 64, 24);
+  replayButton = button(QStringLiteral("Command3"), QStringLiteral("Replay"), this);
+  replayButton->setGeometry(134, 36, 64, 24);
+  exitButton = button(QStringLiteral("Command4"), QStringLiteral("Exit"), this);
+  exitButton->setGeometry(200, 36, 64, 24);
+  lastClickLabel = new QLabel(QStringLiteral("Cursor click..."), this);
+  lastClickLabel->setObjectName(QStringLiteral("Label5"));
+  lastClickLabel->setAlignment(Qt::AlignCenter);
+  lastClickLabel->setGeometry(8, 62, 256, 18);
+  lastClickLabel->setAccessibleName(QStringLiteral("Last click"));
 
-  Frame1 = new QGroupBox(QStringLiteral("Attach Voice Command to Recorded Script? "), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setGeometry(8, 82, 256, 138);
-  Label1 = new QLabel(QStringLiteral("Mouse Script Name"), Frame1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 18, 240, 14);
-  Text1 = new QLineEdit(Frame1);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setGeometry(8, 33, 240, 22);
-  Label1->setBuddy(Text1);
-  Text1->setAccessibleName(Label1->text());
-  Label6 = new QLabel(QStringLiteral("Enter A Voice Command To  Launch This Script"), Frame1);
-  Label6->setObjectName(QStringLiteral("Label6"));
-  Label6->setGeometry(8, 58, 240, 14);
-  Text2 = new QLineEdit(Frame1);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->setGeometry(8, 73, 240, 22);
-  Label6->setBuddy(Text2);
-  Text2->setAccessibleName(Label6->text());
-  cmd1 = new controls::ChameleonButton(Frame1, QStringLiteral("cmd1"));
-  cmd1->setButtonType(3);
-  cmd1->setCaption(QStringLiteral("&Save"));
-  cmd1->setGeometry(8, 102, 116, 28);
-  cmd2 = new controls::ChameleonButton(Frame1, QStringLiteral("cmd2"));
-  cmd2->setButtonType(3);
-  cmd2->setCaption(QStringLiteral("&Cancel"));
-  cmd2->setGeometry(132, 102, 116, 28);
+  attachFrame = new QGroupBox(QStringLiteral("Attach Voice Command to Recorded Script? "), this);
+  attachFrame->setObjectName(QStringLiteral("Frame1"));
+  attachFrame->setGeometry(8, 82, 256, 138);
+  scriptNameLabel = new QLabel(QStringLiteral("Mouse Script Name"), attachFrame);
+  scriptNameLabel->setObjectName(QStringLiteral("Label1"));
+  scriptNameLabel->setGeometry(8, 18, 240, 14);
+  scriptNameBox = new QLineEdit(attachFrame);
+  scriptNameBox->setObjectName(QStringLiteral("Text1"));
+  scriptNameBox->setGeometry(8, 33, 240, 22);
+  scriptNameLabel->setBuddy(scriptNameBox);
+  scriptNameBox->setAccessibleName(scriptNameLabel->text());
+  voicePhraseLabel = new QLabel(QStringLiteral("Enter A Voice Command To  Launch This Script"), attachFrame);
+  voicePhraseLabel->setObjectName(QStringLiteral("Label6"));
+  voicePhraseLabel->setGeometry(8, 58, 240, 14);
+  voicePhraseBox = new QLineEdit(attachFrame);
+  voicePhraseBox->setObjectName(QStringLiteral("Text2"));
+  voicePhraseBox->setGeometry(8, 73, 240, 22);
+  voicePhraseLabel->setBuddy(voicePhraseBox);
+  voicePhraseBox->setAccessibleName(voicePhraseLabel->text());
+  saveButton = new controls::ChameleonButton(attachFrame, QStringLiteral("cmd1"));
+  saveButton->setButtonType(3);
+  saveButton->setCaption(QStringLiteral("&Save"));
+  saveButton->setGeometry(8, 102, 116, 28);
+  cancelButton = new controls::ChameleonButton(attachFrame, QStringLiteral("cmd2"));
+  cancelButton->setButtonType(3);
+  cancelButton->setCaption(QStringLiteral("&Cancel"));
+  cancelButton->setGeometry(132, 102, 116, 28);
 
-  Label4 = new QLabel(QStringLiteral("Cursor file name:"), this);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->setGeometry(8, 258, 100, 20);
-  txtOpenFile = new QLineEdit(this);
-  txtOpenFile->setObjectName(QStringLiteral("txtOpenFile"));
-  txtOpenFile->setGeometry(110, 258, 120, 22);
-  txtOpenFile->setVisible(false);
-  txtOpenFile->setEnabled(false);
-  txtOpenFile->setAccessibleName(Label4->text());
-  cmdBrowse = button(QStringLiteral("cmdBrowse"), QStringLiteral("..."), this);
-  cmdBrowse->setGeometry(234, 258, 28, 22);
-  cmdBrowse->setAccessibleName(QStringLiteral("Browse"));
-  cmdPlay = button(QStringLiteral("cmdPlay"), QStringLiteral("Play >"), this);
-  cmdPlay->setGeometry(8, 284, 80, 24);
+  fileNameLabel = new QLabel(QStringLiteral("Cursor file name:"), this);
+  fileNameLabel->setObjectName(QStringLiteral("Label4"));
+  fileNameLabel->setGeometry(8, 258, 100, 20);
+  fileNameBox = new QLineEdit(this);
+  fileNameBox->setObjectName(QStringLiteral("txtOpenFile"));
+  fileNameBox->setGeometry(110, 258, 120, 22);
+  fileNameBox->setVisible(false);
+  fileNameBox->setEnabled(false);
+  fileNameBox->setAccessibleName(fileNameLabel->text());
+  browseButton = button(QStringLiteral("cmdBrowse"), QStringLiteral("..."), this);
+  browseButton->setGeometry(234, 258, 28, 22);
+  browseButton->setAccessibleName(QStringLiteral("Browse"));
+  playButton = button(QStringLiteral("cmdPlay"), QStringLiteral("Play >"), this);
+  playButton->setGeometry(8, 284, 80, 24);
 
-  setTabOrder(strrec, Command2);
-  setTabOrder(Command2, Command3);
-  setTabOrder(Command3, Command4);
-  setTabOrder(Command4, Text1);
-  setTabOrder(Text1, Text2);
-  setTabOrder(Text2, cmd1);
-  setTabOrder(cmd1, cmd2);
-  setTabOrder(cmd2, cmdBrowse);
-  setTabOrder(cmdBrowse, cmdPlay);
+  setTabOrder(recordButton, stopButton);
+  setTabOrder(stopButton, replayButton);
+  setTabOrder(replayButton, exitButton);
+  setTabOrder(exitButton, scriptNameBox);
+  setTabOrder(scriptNameBox, voicePhraseBox);
+  setTabOrder(voicePhraseBox, saveButton);
+  setTabOrder(saveButton, cancelButton);
+  setTabOrder(cancelButton, browseButton);
+  setTabOrder(browseButton, playButton);
   resize(272, 228);
 
   // The sampler and the player ask for a tick every 10 ms; a precise timer
   // keeps a replay as long as its recording.
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(10);
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(10);
-  Timer2->setTimerType(Qt::PreciseTimer);
+  samplerTimer = new QTimer(this);
+  samplerTimer->setObjectName(QStringLiteral("Timer1"));
+  samplerTimer->setInterval(10);
+  samplerTimer->setTimerType(Qt::PreciseTimer);
+  playerTimer = new QTimer(this);
+  playerTimer->setObjectName(QStringLiteral("Timer2"));
+  playerTimer->setInterval(10);
+  playerTimer->setTimerType(Qt::PreciseTimer);
 
   auto on = [this](auto* sender, auto signal, const char* name, void (MouseRecorderWindow::*handler)()) {
     connect(sender, signal, this, core::guardedSlot(QStringLiteral("Form15.") + QLatin1String(name), this, handler));
   };
-  on(strrec, &QPushButton::clicked, "strrec_Click", &MouseRecorderWindow::strrec_Click);
-  on(Command2, &QPushButton::clicked, "Command2_Click", &MouseRecorderWindow::Command2_Click);
-  on(Command3, &QPushButton::clicked, "Command3_Click", &MouseRecorderWindow::Command3_Click);
-  on(Command4, &QPushButton::clicked, "Command4_Click", &MouseRecorderWindow::Command4_Click);
-  on(cmdBrowse, &QPushButton::clicked, "cmdBrowse_Click", &MouseRecorderWindow::cmdBrowse_Click);
-  on(cmdPlay, &QPushButton::clicked, "cmdPlay_Click", &MouseRecorderWindow::cmdPlay_Click);
-  on(txtOpenFile, &QLineEdit::textChanged, "txtOpenFile_Change", &MouseRecorderWindow::txtOpenFile_Change);
-  on(cmd1, &controls::ChameleonButton::Click, "cmd1_Click", &MouseRecorderWindow::cmd1_Click);
-  on(cmd2, &controls::ChameleonButton::Click, "cmd2_Click", &MouseRecorderWindow::cmd2_Click);
-  on(Timer1, &QTimer::timeout, "Timer1_Timer", &MouseRecorderWindow::Timer1_Timer);
-  on(Timer2, &QTimer::timeout, "Timer2_Timer", &MouseRecorderWindow::Timer2_Timer);
+  on(recordButton, &QPushButton::clicked, "strrec_Click", &MouseRecorderWindow::recordClicked);
+  on(stopButton, &QPushButton::clicked, "Command2_Click", &MouseRecorderWindow::stopClicked);
+  on(replayButton, &QPushButton::clicked, "Command3_Click", &MouseRecorderWindow::replayClicked);
+  on(exitButton, &QPushButton::clicked, "Command4_Click", &MouseRecorderWindow::exitClicked);
+  on(browseButton, &QPushButton::clicked, "cmdBrowse_Click", &MouseRecorderWindow::browseClicked);
+  on(playButton, &QPushButton::clicked, "cmdPlay_Click", &MouseRecorderWindow::playClicked);
+  on(fileNameBox, &QLineEdit::textChanged, "txtOpenFile_Change", &MouseRecorderWindow::fileNameChanged);
+  on(saveButton, &controls::ChameleonButton::Click, "cmd1_Click", &MouseRecorderWindow::saveVoiceCommand);
+  on(cancelButton, &controls::ChameleonButton::Click, "cmd2_Click", &MouseRecorderWindow::cancelClicked);
+  on(samplerTimer, &QTimer::timeout, "Timer1_Timer", &MouseRecorderWindow::sampleMouse);
+  on(playerTimer, &QTimer::timeout, "Timer2_Timer", &MouseRecorderWindow::replayNextStep);
 }
 
 void MouseRecorderWindow::setFrameEnabled(bool on) {
-  Text1->setEnabled(on);
-  Text2->setEnabled(on);
-  cmd1->setEnabled(on);
-  cmd2->setEnabled(on);
+  scriptNameBox->setEnabled(on);
+  voicePhraseBox->setEnabled(on);
+  saveButton->setEnabled(on);
+  cancelButton->setEnabled(on);
 }
 
-void MouseRecorderWindow::Form_Load() {
+void MouseRecorderWindow::load() {
   core::handled(QStringLiteral("Form15.Form_Load"), [&] {
     if (core::Language::Load_from_Lang_File(this)) return;
-    Command3->setEnabled(false);
-    Command2->setEnabled(false);
+    replayButton->setEnabled(false);
+    stopButton->setEnabled(false);
     setFrameEnabled(false);
-    cmdPlay->setEnabled(!txtOpenFile->text().isEmpty());
+    playButton->setEnabled(!fileNameBox->text().isEmpty());
   });
 }
 
@@ -220,13 +220,13 @@ void MouseRecorderWindow::Form_Load() {
 
 void MouseRecorderWindow::startRecording() {
   mouseSession().startRecording(mouse());
-  Timer1->start();
-  Command2->setEnabled(true);
-  Command3->setEnabled(false);
+  samplerTimer->start();
+  stopButton->setEnabled(true);
+  replayButton->setEnabled(false);
   setFrameEnabled(false);
 }
 
-void MouseRecorderWindow::strrec_Click() {
+void MouseRecorderWindow::recordClicked() {
   core::handled(QStringLiteral("Form15.strrec_Click"), [&] { startRecording(); });
 }
 
@@ -238,7 +238,7 @@ void MouseRecorderWindow::startrec() {
   }
 }
 
-void MouseRecorderWindow::Timer1_Timer() {
+void MouseRecorderWindow::sampleMouse() {
   core::handled(QStringLiteral("Form15.Timer1_Timer"), [&] {
     MouseSession::Sampled s;
     try {
@@ -246,32 +246,32 @@ void MouseRecorderWindow::Timer1_Timer() {
     } catch (...) {
       // A pointer that cannot be read stops the sampling: one report, not
       // one every 10 ms.
-      Timer1->stop();
+      samplerTimer->stop();
       mouseSession().stopRecording();
       throw;
     }
     if (s.full) {
-      Timer1->stop();
+      samplerTimer->stop();
       mouseSession().stopRecording();
-      Label5->setText(QStringLiteral("The recording is full: stop it to save it"));
+      lastClickLabel->setText(QStringLiteral("The recording is full: stop it to save it"));
       return;
     }
-    Label3->setText(stepCounterText(s.n));
-    Label2->setText(pointText({s.step.X, s.step.Y}));
-    if (s.step.Button == kButtonLeft) Label5->setText(QStringLiteral("Left mouse button down"));
-    if (s.step.Button == kButtonRight) Label5->setText(QStringLiteral("Right mouse button down"));
+    stepCounter->setText(stepCounterText(s.n));
+    pointerLabel->setText(pointText({s.step.X, s.step.Y}));
+    if (s.step.Button == kButtonLeft) lastClickLabel->setText(QStringLiteral("Left mouse button down"));
+    if (s.step.Button == kButtonRight) lastClickLabel->setText(QStringLiteral("Right mouse button down"));
   });
 }
 
 bool MouseRecorderWindow::stopAndSave() {
-  Timer1->stop();
+  samplerTimer->stop();
   mouseSession().stopRecording();
   QString file = platform::service<platform::Dialogs>().saveFile(
       QStringLiteral("Save Mouse Movents..."), platform::programFolder() + QStringLiteral("/scripts"),
       QStringLiteral("Mouse Recording Files (*.mrf)"));
   if (file.isEmpty()) {
     // Nothing saved: the samples stay, and Stop Rec offers them again.
-    Command3->setEnabled(false);
+    replayButton->setEnabled(false);
     return false;
   }
   // The default extension. The save dialog asked about the name as typed;
@@ -282,7 +282,7 @@ bool MouseRecorderWindow::stopAndSave() {
         platform::service<platform::Dialogs>().message(replaceRecordingQuestion(file), platform::kAppTitle,
                                                        platform::Buttons::YesNo,
                                                        platform::Icon::Question) != platform::AnswerYes) {
-      Command3->setEnabled(false);
+      replayButton->setEnabled(false);
       return false;
     }
   }
@@ -294,14 +294,14 @@ bool MouseRecorderWindow::stopAndSave() {
     return false;
   }
   recfile = file;
-  Command3->setEnabled(true);
+  replayButton->setEnabled(true);
   setFrameEnabled(true);
-  txtOpenFile->setText(recfile);
-  Command2->setEnabled(false);
+  fileNameBox->setText(recfile);
+  stopButton->setEnabled(false);
   return true;
 }
 
-void MouseRecorderWindow::Command2_Click() {
+void MouseRecorderWindow::stopClicked() {
   core::handled(QStringLiteral("Form15.Command2_Click"), [&] { stopAndSave(); });
 }
 
@@ -332,18 +332,18 @@ bool MouseRecorderWindow::startReplay(const QString& path) {
     return false;
   }
   mouseSession().startReplay(std::move(steps));
-  Timer2->start();
+  playerTimer->start();
   return true;
 }
 
-void MouseRecorderWindow::cmdPlay_Click() {
+void MouseRecorderWindow::playClicked() {
   core::handled(QStringLiteral("Form15.cmdPlay_Click"), [&] {
-    cmdPlay->setEnabled(false);
-    startReplay(txtOpenFile->text());
+    playButton->setEnabled(false);
+    startReplay(fileNameBox->text());
   });
 }
 
-void MouseRecorderWindow::Command3_Click() {
+void MouseRecorderWindow::replayClicked() {
   core::handled(QStringLiteral("Form15.Command3_Click"), [&] { startReplay(recfile); });
 }
 
@@ -355,59 +355,59 @@ void MouseRecorderWindow::playmouse(const QString& themfile) {
   }
 }
 
-void MouseRecorderWindow::Timer2_Timer() {
+void MouseRecorderWindow::replayNextStep() {
   core::handled(QStringLiteral("Form15.Timer2_Timer"), [&] {
     MouseSession::Replayed r;
     try {
       r = mouseSession().replayTick(mouse());
     } catch (...) {
       // A device that fails ends the replay: one report, not one a tick.
-      Timer2->stop();
+      playerTimer->stop();
       mouseSession().stopReplay();
       throw;
     }
     if (r.ended) {
-      Timer2->stop();
-      Command3->setEnabled(true);
-      Command2->setEnabled(mouseSession().recording());
+      playerTimer->stop();
+      replayButton->setEnabled(true);
+      stopButton->setEnabled(mouseSession().recording());
       setFrameEnabled(true);
       return;
     }
-    Label3->setText(stepCounterText(r.n));
-    Label2->setText(pointText(r.moved));
+    stepCounter->setText(stepCounterText(r.n));
+    pointerLabel->setText(pointText(r.moved));
     if (!r.clicked.isEmpty())
-      Label5->setText(r.clicked + QStringLiteral(" button clicked ( %1 , %2)").arg(r.clickAt.x()).arg(r.clickAt.y()));
+      lastClickLabel->setText(r.clicked + QStringLiteral(" button clicked ( %1 , %2)").arg(r.clickAt.x()).arg(r.clickAt.y()));
   });
 }
 
 // ---- the file row ----
 
-void MouseRecorderWindow::cmdBrowse_Click() {
+void MouseRecorderWindow::browseClicked() {
   core::handled(QStringLiteral("Form15.cmdBrowse_Click"), [&] {
     const QString chosen = platform::service<platform::Dialogs>().openFile(
         QStringLiteral("Open"), platform::programFolder() + QStringLiteral("/scripts"),
         QStringLiteral("Mouse Record Files (*.mrf)"));
-    txtOpenFile->setText(chosen);
+    fileNameBox->setText(chosen);
   });
 }
 
-void MouseRecorderWindow::txtOpenFile_Change() {
-  core::handled(QStringLiteral("Form15.txtOpenFile_Change"), [&] { cmdPlay->setEnabled(true); });
+void MouseRecorderWindow::fileNameChanged() {
+  core::handled(QStringLiteral("Form15.txtOpenFile_Change"), [&] { playButton->setEnabled(true); });
 }
 
 // ---- saving the voice command ----
 
-void MouseRecorderWindow::cmd1_Click() {
+void MouseRecorderWindow::saveVoiceCommand() {
   core::handled(QStringLiteral("Form15.cmd1_Click"), [&] {
     listenReset();
-    if (Text1->text().isEmpty() || Text2->text().isEmpty()) {
+    if (scriptNameBox->text().isEmpty() || voicePhraseBox->text().isEmpty()) {
       say(QStringLiteral(" I am unable to save this command you must provide a name and voice command in order for "
                          "me to save it."),
           false);
       return;
     }
     // The command names an existing recording, never an empty path.
-    const QString file = txtOpenFile->text();
+    const QString file = fileNameBox->text();
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
       warn(noRecordingFileMessage(file));
       return;
@@ -415,20 +415,20 @@ void MouseRecorderWindow::cmd1_Click() {
     QPointer<MouseRecorderWindow> self(this);
     {
       core::PleaseWait wait;
-      const QString voice = commands::normaliseVoicePhrase(Text2->text());
+      const QString voice = commands::normaliseVoicePhrase(voicePhraseBox->text());
       try {
         commands::CommandStore(panel::settingsPath())
             .append(commands::Section::MouseScripts,
-                    {Text1->text(), voice, QFileInfo(file).absoluteFilePath()});
+                    {scriptNameBox->text(), voice, QFileInfo(file).absoluteFilePath()});
       } catch (const commands::StoreError& e) {
         core::raise(e.errorNumber(), QString::fromUtf8(e.what()));
       } catch (const platform::IniError& e) {
         core::raise(75, QStringLiteral("Path/File access error: %1").arg(QString::fromUtf8(e.what())));
       }
-      Text2->clear();
-      txtOpenFile->clear();
-      Command3->setEnabled(false);
-      Command2->setEnabled(false);
+      voicePhraseBox->clear();
+      fileNameBox->clear();
+      replayButton->setEnabled(false);
+      stopButton->setEnabled(false);
       setFrameEnabled(false);
       if (auto c = panel::mainLink().character()) c->commands().removeAll();
       panel::mainLink().AddCommands();
@@ -436,28 +436,28 @@ void MouseRecorderWindow::cmd1_Click() {
       say(QStringLiteral(" I have saved a new mouse script command! thanks!"), false);
     }
     if (!self) return;
-    Text1->clear();
+    scriptNameBox->clear();
     close();
   });
 }
 
-void MouseRecorderWindow::cmd2_Click() {
+void MouseRecorderWindow::cancelClicked() {
   core::handled(QStringLiteral("Form15.cmd2_Click"), [&] { close(); });
 }
 
-void MouseRecorderWindow::Command4_Click() {
+void MouseRecorderWindow::exitClicked() {
   core::handled(QStringLiteral("Form15.Command4_Click"), [&] { close(); });
 }
 
 void MouseRecorderWindow::closeEvent(QCloseEvent* event) {
   // The timers stop with the window; what was recorded stays.
   core::guardEvent(QStringLiteral("Form15.Form_Unload(Cancel)"), [&] {
-    if (Timer1->isActive()) {
-      Timer1->stop();
+    if (samplerTimer->isActive()) {
+      samplerTimer->stop();
       mouseSession().stopRecording();
     }
-    if (Timer2->isActive()) {
-      Timer2->stop();
+    if (playerTimer->isActive()) {
+      playerTimer->stop();
       mouseSession().stopReplay();
     }
   });

@@ -30,33 +30,34 @@ class MouseRecorderWindow : public QWidget {
   explicit MouseRecorderWindow(QWidget* parent = nullptr);
   ~MouseRecorderWindow() override;
 
-  QLabel* Label2 = nullptr;  // "(X,Y)": the pointer
-  QLabel* Label3 = nullptr;  // "00:00:00": the step counter
-  QPushButton* strrec = nullptr;    // "Start Rec"
-  QPushButton* Command2 = nullptr;  // "Stop Rec"
-  QPushButton* Command3 = nullptr;  // "Replay"
-  QPushButton* Command4 = nullptr;  // "Exit"
-  QLabel* Label5 = nullptr;         // "Cursor click...": the last click seen or replayed
-  QGroupBox* Frame1 = nullptr;      // "Attach Voice Command to Recorded Script? "
-  QLabel* Label1 = nullptr;         // "Mouse Script Name"
-  QLineEdit* Text1 = nullptr;       // the command's name
-  QLabel* Label6 = nullptr;         // "Enter A Voice Command To  Launch This Script"
-  QLineEdit* Text2 = nullptr;       // the voice phrase
-  controls::ChameleonButton* cmd1 = nullptr;  // "&Save"
-  controls::ChameleonButton* cmd2 = nullptr;  // "&Cancel"
+  // The controls; the object names (which language files use) in quotes.
+  QLabel* pointerLabel = nullptr;                     // "Label2", "(X,Y)": the pointer
+  QLabel* stepCounter = nullptr;                      // "Label3", "00:00:00"
+  QPushButton* recordButton = nullptr;                // "strrec", "Start Rec"
+  QPushButton* stopButton = nullptr;                  // "Command2", "Stop Rec"
+  QPushButton* replayButton = nullptr;                // "Command3", "Replay"
+  QPushButton* exitButton = nullptr;                  // "Command4", "Exit"
+  QLabel* lastClickLabel = nullptr;                   // "Label5": the last click seen or replayed
+  QGroupBox* attachFrame = nullptr;                   // "Frame1", "Attach Voice Command to Recorded Script? "
+  QLabel* scriptNameLabel = nullptr;                  // "Label1", "Mouse Script Name"
+  QLineEdit* scriptNameBox = nullptr;                 // "Text1": the command's name
+  QLabel* voicePhraseLabel = nullptr;                 // "Label6"
+  QLineEdit* voicePhraseBox = nullptr;                // "Text2": the voice phrase
+  controls::ChameleonButton* saveButton = nullptr;    // "cmd1", "&Save"
+  controls::ChameleonButton* cancelButton = nullptr;  // "cmd2", "&Cancel"
   // Below the window's first size, in view when the user enlarges it.
-  QLabel* Label4 = nullptr;          // "Cursor file name:"
-  QLineEdit* txtOpenFile = nullptr;  // the recording Play plays and Save binds (hidden)
-  QPushButton* cmdBrowse = nullptr;  // "..."
-  QPushButton* cmdPlay = nullptr;    // "Play >"
-  QWidget* Shape1 = nullptr;
-  QTimer* Timer1 = nullptr;  // the sampler, 10 ms
-  QTimer* Timer2 = nullptr;  // the player, 10 ms
+  QLabel* fileNameLabel = nullptr;   // "Label4", "Cursor file name:"
+  QLineEdit* fileNameBox = nullptr;  // "txtOpenFile": the recording Play plays and Save binds (hidden)
+  QPushButton* browseButton = nullptr;  // "cmdBrowse", "..."
+  QPushButton* playButton = nullptr;    // "cmdPlay", "Play >"
+  QWidget* fileRowShade = nullptr;      // "Shape1"
+  QTimer* samplerTimer = nullptr;       // "Timer1": the sampler, 10 ms
+  QTimer* playerTimer = nullptr;        // "Timer2": the player, 10 ms
 
   // The file last saved by Stop Rec or stoprec; Replay plays it.
   QString recfile;
 
-  void Form_Load();
+  void load();
 
   // Starts a recording (the window is not shown by it).
   void startrec();
@@ -69,17 +70,25 @@ class MouseRecorderWindow : public QWidget {
   void playmouse(const QString& themfile);
 
   // The event handlers.
-  void strrec_Click();
-  void Timer1_Timer();
-  void Command2_Click();
-  void cmdPlay_Click();
-  void Command3_Click();
-  void Timer2_Timer();
-  void cmdBrowse_Click();
-  void txtOpenFile_Change();
-  void cmd1_Click();
-  void cmd2_Click();
-  void Command4_Click();
+  // Start Rec: starts a recording.
+  void recordClicked();
+  // The sampler's tick: one sample of the pointer and its buttons.
+  void sampleMouse();
+  // Stop Rec: stops the recording and asks where to save it.
+  void stopClicked();
+  // Play: replays the file of the file row.
+  void playClicked();
+  // Replay: replays the file last saved.
+  void replayClicked();
+  // The player's tick: one step of the replay.
+  void replayNextStep();
+  // "...": chooses the file of the file row.
+  void browseClicked();
+  void fileNameChanged();
+  // Save: stores the voice command for the recording of the file row.
+  void saveVoiceCommand();
+  void cancelClicked();
+  void exitClicked();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

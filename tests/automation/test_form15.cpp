@@ -26,11 +26,11 @@ struct Enabled {
   bool operator==(const Enabled&) const = default;
 };
 Enabled enabled(MouseRecorderWindow* w) {
-  const bool frame = w->Text1->isEnabled();
-  EXPECT_EQ(w->Text2->isEnabled(), frame);
-  EXPECT_EQ(w->cmd1->Enabled(), frame);
-  EXPECT_EQ(w->cmd2->Enabled(), frame);
-  return {w->Command2->isEnabled(), w->Command3->isEnabled(), frame};
+  const bool frame = w->scriptNameBox->isEnabled();
+  EXPECT_EQ(w->voicePhraseBox->isEnabled(), frame);
+  EXPECT_EQ(w->saveButton->Enabled(), frame);
+  EXPECT_EQ(w->cancelButton->Enabled(), frame);
+  return {w->stopButton->isEnabled(), w->replayButton->isEnabled(), frame};
 }
 std::ostream& operator<<(std::ostream& o, const Enabled& e) {
   return o << "stop " << e.stop << " replay " << e.replay << " frame " << e.frame;
@@ -42,22 +42,22 @@ TEST_F(Recorder, RecordsSamplesWithTheirButtonsAndSavesThemWhole) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Mouse Recording Wizard"));
   EXPECT_EQ(enabled(w), (Enabled{false, false, false}));
-  EXPECT_FALSE(w->cmdPlay->isEnabled());
+  EXPECT_FALSE(w->playButton->isEnabled());
 
-  w->strrec->click();
-  EXPECT_TRUE(w->Timer1->isActive());
+  w->recordButton->click();
+  EXPECT_TRUE(w->samplerTimer->isActive());
   EXPECT_EQ(mouse->samplingStarts, 1);
   EXPECT_EQ(enabled(w), (Enabled{true, false, false}));
   // Both buttons down: the left one is recorded.
   sampleTicks(w, {at(10, 20), at(11, 21, true), at(12, 22, true, true), at(13, 23, false, true), at(-4, 0)});
-  EXPECT_EQ(w->Label2->text(), QStringLiteral("(-4 , 0)"));
-  EXPECT_EQ(w->Label3->text(), QStringLiteral("00:0:5"));
-  EXPECT_EQ(w->Label5->text(), QStringLiteral("Right mouse button down"));
+  EXPECT_EQ(w->pointerLabel->text(), QStringLiteral("(-4 , 0)"));
+  EXPECT_EQ(w->stepCounter->text(), QStringLiteral("00:0:5"));
+  EXPECT_EQ(w->lastClickLabel->text(), QStringLiteral("Right mouse button down"));
 
   const QString file = scriptPath(QStringLiteral("t.mrf"));
   dialogs->type(file);
-  w->Command2->click();
-  EXPECT_FALSE(w->Timer1->isActive());
+  w->stopButton->click();
+  EXPECT_FALSE(w->samplerTimer->isActive());
   ASSERT_FALSE(dialogs->asked.empty());
   EXPECT_EQ(dialogs->asked.back().kind, QStringLiteral("save"));
   EXPECT_EQ(dialogs->asked.back().title, QStringLiteral("Save Mouse Movents..."));
@@ -66,22 +66,22 @@ TEST_F(Recorder, RecordsSamplesWithTheirButtonsAndSavesThemWhole) {
             (MouseSamples{step(10, 20), step(11, 21, kButtonLeft), step(12, 22, kButtonLeft),
                           step(13, 23, kButtonRight), step(-4, 0)}));
   EXPECT_EQ(w->recfile, file);
-  EXPECT_EQ(w->txtOpenFile->text(), file);
-  EXPECT_TRUE(w->cmdPlay->isEnabled());
+  EXPECT_EQ(w->fileNameBox->text(), file);
+  EXPECT_TRUE(w->playButton->isEnabled());
   EXPECT_EQ(enabled(w), (Enabled{false, true, true}));
 }
 
 TEST_F(Recorder, TheFirstTicksOfTheRunTakePositionsOnly) {
   // A fresh run: ticks 1 to 49 never look at the buttons, tick 50 does.
   MouseRecorderWindow* w = open();
-  w->strrec_Click();
+  w->recordClicked();
   sampleTicks(w, std::vector<platform::MouseDevice::PointerState>(50, at(5, 5, true)));
   const MouseSamples& s = automation::mouseSession().samples();
   ASSERT_EQ(s.size(), 50u);
   for (int i = 0; i < 49; ++i) EXPECT_EQ(s[i].Button, 0) << i;
   EXPECT_EQ(s[49], step(5, 5, kButtonLeft));
   // A later recording looks at the buttons from its first sample.
-  w->strrec_Click();
+  w->recordClicked();
   sampleTicks(w, {at(6, 6, false, true)});
   EXPECT_EQ(automation::mouseSession().samples(), (MouseSamples{step(6, 6, kButtonRight)}));
 }
@@ -89,14 +89,14 @@ TEST_F(Recorder, TheFirstTicksOfTheRunTakePositionsOnly) {
 TEST_F(Recorder, ACancelledSaveKeepsTheSamplesForTheNextStop) {
   pastFirstTicks();
   MouseRecorderWindow* w = open();
-  w->strrec_Click();
+  w->recordClicked();
   sampleTicks(w, {at(1, 1), at(2, 2), at(3, 3)});
   dialogs->cancel();
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_EQ(enabled(w), (Enabled{true, false, false}));
   const QString file = scriptPath(QStringLiteral("again.mrf"));
   dialogs->type(file);
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_EQ(automation::readMouseRecording(file), (MouseSamples{step(1, 1), step(2, 2), step(3, 3)}));
 }
 
@@ -105,39 +105,39 @@ TEST_F(Recorder, ANameWithoutExtensionGetsMrfAndAnExistingFileIsAskedAbout) {
   MouseRecorderWindow* w = open();
   const QString existing = scriptPath(QStringLiteral("t.mrf"));
   testing_support::writeAll(existing, automation::encodeMouseRecording({step(9, 9), step(9, 9)}));
-  w->strrec_Click();
+  w->recordClicked();
   sampleTicks(w, {at(1, 1)});
   // Declined: the old file stays and nothing is offered for replay.
   dialogs->type(scriptPath(QStringLiteral("t")));
   dialogs->answer(platform::AnswerNo);
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_EQ(dialogs->messages().back(), automation::replaceRecordingQuestion(existing));
   EXPECT_EQ(automation::readMouseRecording(existing).size(), 2u);
   EXPECT_EQ(enabled(w), (Enabled{true, false, false}));
   // Accepted: replaced whole by the new recording.
   dialogs->type(scriptPath(QStringLiteral("t")));
   dialogs->answer(platform::AnswerYes);
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_EQ(QFileInfo(existing).size(), 52);
   EXPECT_EQ(w->recfile, existing);
   // A new name is not asked about.
   const size_t asked = dialogs->messages().size();
-  w->strrec_Click();
+  w->recordClicked();
   dialogs->type(scriptPath(QStringLiteral("fresh")));
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_TRUE(QFileInfo::exists(scriptPath(QStringLiteral("fresh.mrf"))));
   EXPECT_EQ(dialogs->messages().size(), asked);
 }
 
 TEST_F(Recorder, StopBeforeTheFirstTickSavesOneRecordAndReplaysNothing) {
   MouseRecorderWindow* w = open();
-  w->strrec_Click();
+  w->recordClicked();
   const QString file = scriptPath(QStringLiteral("empty.mrf"));
   dialogs->type(file);
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_EQ(testing_support::readAll(file), QByteArray(26, '\0'));
-  w->Command3->click();
-  EXPECT_TRUE(w->Timer2->isActive());
+  w->replayButton->click();
+  EXPECT_TRUE(w->playerTimer->isActive());
   EXPECT_EQ(replayToEnd(w), 1);
   EXPECT_TRUE(mouse->events.empty());
   EXPECT_EQ(enabled(w), (Enabled{false, true, true}));
@@ -163,7 +163,7 @@ TEST_P(Replay, ClicksAsRecorded) {
     commands::engineServices().playmouse(file);
     EXPECT_EQ(replayToEnd(w), static_cast<int>(c.steps.size()) + 1);
     EXPECT_EQ(mouse->events, c.events) << "round " << round;
-    EXPECT_EQ(w->Label5->text(), c.label5);
+    EXPECT_EQ(w->lastClickLabel->text(), c.label5);
   }
 }
 
@@ -201,15 +201,15 @@ TEST_F(Recorder, DamagedOrMissingFilesAreRefusedWithAMessage) {
   bytes[22] = 9;  // promises nine samples
   testing_support::writeAll(damaged, bytes);
   commands::engineServices().playmouse(damaged);
-  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->playerTimer->isActive());
   ASSERT_FALSE(dialogs->messages().empty());
   EXPECT_TRUE(dialogs->messages().back().contains(QStringLiteral("it promises 9 samples but holds 1")))
       << dialogs->messages().back().toStdString();
   EXPECT_TRUE(mouse->events.empty());
   // Play with a file that went away, from the file row.
-  w->txtOpenFile->setText(scriptPath(QStringLiteral("gone.mrf")));
-  w->cmdPlay->click();
-  EXPECT_FALSE(w->Timer2->isActive());
+  w->fileNameBox->setText(scriptPath(QStringLiteral("gone.mrf")));
+  w->playButton->click();
+  EXPECT_FALSE(w->playerTimer->isActive());
   EXPECT_TRUE(dialogs->messages().back().contains(QStringLiteral("cannot be opened")));
   EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
@@ -221,19 +221,19 @@ TEST_F(Recorder, ARecordingAndAReplayKeepTheirOwnSamples) {
   automation::writeMouseRecording(file, {step(100, 100), step(200, 200), step(300, 300)});
   // A replay runs, and a recording starts meanwhile (and the other way round).
   commands::engineServices().playmouse(file);
-  w->strrec_Click();
+  w->recordClicked();
   for (int i = 0; i < 2; ++i) {
-    w->Timer2_Timer();
+    w->replayNextStep();
     mouse->states.push_back(at(mouse->pointer.x(), mouse->pointer.y()));
-    w->Timer1_Timer();
+    w->sampleMouse();
   }
   commands::engineServices().playmouse(file);
   replayToEnd(w);
-  EXPECT_TRUE(w->Timer1->isActive()) << "the end of the replay leaves the recording running";
-  EXPECT_TRUE(w->Command2->isEnabled());
+  EXPECT_TRUE(w->samplerTimer->isActive()) << "the end of the replay leaves the recording running";
+  EXPECT_TRUE(w->stopButton->isEnabled());
   const QString saved = scriptPath(QStringLiteral("mine.mrf"));
   dialogs->type(saved);
-  w->Command2_Click();
+  w->stopClicked();
   EXPECT_EQ(automation::readMouseRecording(saved), (MouseSamples{step(100, 100), step(200, 200)}));
   EXPECT_EQ(automation::readMouseRecording(file).size(), 3u);
 }
@@ -241,20 +241,20 @@ TEST_F(Recorder, ARecordingAndAReplayKeepTheirOwnSamples) {
 TEST_F(Recorder, SaveAddsTheVoiceCommandOnce) {
   MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("t.mrf"));
-  w->strrec_Click();
+  w->recordClicked();
   dialogs->type(file);
-  w->Command2_Click();
+  w->stopClicked();
   spoken();
   const int registrations = order->registrations;
 
   // Empty name or phrase: refused in speech, nothing written.
-  w->Text1->setText(QStringLiteral("Click It"));
-  w->cmd1_Click();
+  w->scriptNameBox->setText(QStringLiteral("Click It"));
+  w->saveVoiceCommand();
   EXPECT_EQ(spoken().filter(QStringLiteral("I am unable to save this command")).size(), 1);
   EXPECT_EQ(count(commands::Section::MouseScripts), QStringLiteral("0"));
 
-  w->Text2->setText(QStringLiteral("[click][it])(x"));
-  w->cmd1_Click();
+  w->voicePhraseBox->setText(QStringLiteral("[click][it])(x"));
+  w->saveVoiceCommand();
   EXPECT_EQ(count(commands::Section::MouseScripts), QStringLiteral("1"));
   EXPECT_EQ(record(commands::Section::MouseScripts, 1),
             (QStringList{QStringLiteral("Click It"), QStringLiteral("[click] [it]) (x"), file}));
@@ -267,13 +267,13 @@ TEST_F(Recorder, SaveAddsTheVoiceCommandOnce) {
 TEST_F(Recorder, SaveRefusesARecordingThatIsGone) {
   MouseRecorderWindow* w = open();
   const QString file = scriptPath(QStringLiteral("t.mrf"));
-  w->strrec_Click();
+  w->recordClicked();
   dialogs->type(file);
-  w->Command2_Click();
+  w->stopClicked();
   QFile::remove(file);
-  w->Text1->setText(QStringLiteral("Click It"));
-  w->Text2->setText(QStringLiteral("[click it]"));
-  w->cmd1_Click();
+  w->scriptNameBox->setText(QStringLiteral("Click It"));
+  w->voicePhraseBox->setText(QStringLiteral("[click it]"));
+  w->saveVoiceCommand();
   EXPECT_EQ(dialogs->messages().back(), automation::noRecordingFileMessage(file));
   EXPECT_EQ(count(commands::Section::MouseScripts), QStringLiteral("0"));
   EXPECT_NE(loaded(), nullptr);
@@ -322,8 +322,8 @@ TEST_F(Recorder, ClosingTheWindowStopsItsTimers) {
   const QString file = scriptPath(QStringLiteral("r.mrf"));
   automation::writeMouseRecording(file, {step(1, 1), step(2, 2)});
   commands::engineServices().playmouse(file);
-  w->strrec_Click();
-  w->Command4->click();
+  w->recordClicked();
+  w->exitButton->click();
   EXPECT_FALSE(automation::mouseSession().recording());
   EXPECT_FALSE(automation::mouseSession().replaying());
   EXPECT_EQ(loaded(), nullptr);

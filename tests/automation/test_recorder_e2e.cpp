@@ -193,8 +193,8 @@ TEST_F(RecorderE2E, RecordReplayAndSayTheClick) {
   hand->moveTo({100, 400});
   automation::MouseRecorderWindow* w = open();
   ASSERT_NE(w, nullptr);
-  w->strrec->click();
-  ASSERT_TRUE(w->Timer1->isActive());
+  w->recordButton->click();
+  ASSERT_TRUE(w->samplerTimer->isActive());
   const automation::MouseSession& session = automation::mouseSession();
   // A path towards the window, each point held until the sampler took it.
   auto moveAndWait = [&](QPoint p) {
@@ -214,7 +214,7 @@ TEST_F(RecorderE2E, RecordReplayAndSayTheClick) {
 
   const QString file = home_ + QStringLiteral("/scripts/t.mrf");
   dialogs->type(file);
-  w->Command2->click();
+  w->stopButton->click();
   ASSERT_TRUE(QFileInfo::exists(file));
   const QByteArray bytes = testing_support::readAll(file);
   const auto n = static_cast<qsizetype>(session.samples().size());
@@ -232,15 +232,15 @@ TEST_F(RecorderE2E, RecordReplayAndSayTheClick) {
 
   // Replay: the window receives the press and release at the recorded point.
   hand->moveTo({50, 50});
-  w->Command3->click();
-  ASSERT_TRUE(pumpUntil([&] { return !w->Timer2->isActive(); }, 60000)) << "the replay did not end";
+  w->replayButton->click();
+  ASSERT_TRUE(pumpUntil([&] { return !w->playerTimer->isActive(); }, 60000)) << "the replay did not end";
   EXPECT_EQ(window_->events(), kClickEvents);
   window_->forget();
 
   // Saved as a voice command into kelmori's settings file.
-  w->Text1->setText(QStringLiteral("Pointer Path"));
-  w->Text2->setText(QStringLiteral("play the pointer path"));
-  w->cmd1_Click();
+  w->scriptNameBox->setText(QStringLiteral("Pointer Path"));
+  w->voicePhraseBox->setText(QStringLiteral("play the pointer path"));
+  w->saveVoiceCommand();
   platform::IniFile::clearCache();
   EXPECT_EQ(commands::CommandStore(homeIni()).readRecord(commands::Section::MouseScripts, 1),
             (QStringList{QStringLiteral("Pointer Path"), QStringLiteral("play the pointer path"), file}));

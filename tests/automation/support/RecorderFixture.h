@@ -47,14 +47,14 @@ class RecorderFixture : public editortest::EditorFixture {
   void sampleTicks(automation::MouseRecorderWindow* w, const std::vector<platform::MouseDevice::PointerState>& states) {
     for (const auto& s : states) {
       mouse->states.push_back(s);
-      w->Timer1_Timer();
+      w->sampleMouse();
     }
   }
   // Player ticks until the replay ends (at most `limit`).
   int replayToEnd(automation::MouseRecorderWindow* w, int limit = 100000) {
     int ticks = 0;
-    while (w->Timer2->isActive() && ticks < limit) {
-      w->Timer2_Timer();
+    while (w->playerTimer->isActive() && ticks < limit) {
+      w->replayNextStep();
       ++ticks;
     }
     return ticks;
