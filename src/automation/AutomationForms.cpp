@@ -16,7 +16,7 @@ void provideAutomationForms() {
     // A list that cannot be filled goes to the opener; the window goes too.
     auto* w = new MacroDesigner;
     try {
-      w->addthelistcom();
+      w->fillLists();
     } catch (...) {
       delete w;
       throw;
@@ -25,18 +25,18 @@ void provideAutomationForms() {
   });
   core::provideForm(QStringLiteral("Form19"), [] {
     auto* w = new MacroListWindow;
-    w->Form_Load();
+    w->load();
     return w;
   });
   core::provideForm(QStringLiteral("Form21"), [] { return new MacroReferenceWindow; });
   core::provideForm(QStringLiteral("Form13"), [] {
     auto* w = new DictationKeyAdder;
-    w->Form_Load();
+    w->load();
     return w;
   });
   core::provideForm(QStringLiteral("Form14"), [] {
     auto* w = new DictationKeyChanger;
-    w->Form_Load();
+    w->load();
     return w;
   });
   core::provideForm(QStringLiteral("Form22"), [] { return new DictationKeyHelpWindow; });

@@ -59,50 +59,50 @@ DictationKeyEditor::DictationKeyEditor(const Design& design, QWidget* parent) : 
   outer->addWidget(pane_);
   auto* right = new QVBoxLayout;
   outer->addLayout(right, 1);
-  Label3 = new QLabel(T(design.title), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  QFont big = Label3->font();
+  titleLabel = new QLabel(T(design.title), this);
+  titleLabel->setObjectName(QStringLiteral("Label3"));
+  QFont big = titleLabel->font();
   big.setBold(true);
   big.setPointSizeF(big.pointSizeF() * 1.3);
-  Label3->setFont(big);
-  right->addWidget(Label3);
+  titleLabel->setFont(big);
+  right->addWidget(titleLabel);
   auto* grid = new QGridLayout;
-  Label2 = new QLabel(QStringLiteral("Key Combination To Insert:"), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Text3 = new QLineEdit(this);
-  Text3->setObjectName(QStringLiteral("Text3"));
-  Text3->setAccessibleName(QStringLiteral("Key Combination To Insert:"));
-  Label2->setBuddy(Text3);
+  keysLabel = new QLabel(QStringLiteral("Key Combination To Insert:"), this);
+  keysLabel->setObjectName(QStringLiteral("Label2"));
+  keysBox = new QLineEdit(this);
+  keysBox->setObjectName(QStringLiteral("Text3"));
+  keysBox->setAccessibleName(QStringLiteral("Key Combination To Insert:"));
+  keysLabel->setBuddy(keysBox);
   auto* help = new QPushButton(QStringLiteral("?"), this);
   help->setObjectName(QStringLiteral("Picture1"));
   help->setAccessibleName(QStringLiteral("Help"));
   help->setFixedWidth(28);
   if (design.helpTip) help->setToolTip(T(design.helpTip));
-  Picture1 = help;
-  Label1 = new QLabel(QStringLiteral("Voice Activation Command:"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Text2 = new QLineEdit(this);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->setAccessibleName(QStringLiteral("Voice Activation Command:"));
-  Label1->setBuddy(Text2);
-  grid->addWidget(Label2, 0, 0);
-  grid->addWidget(Picture1, 0, 1);
-  grid->addWidget(Text3, 1, 0, 1, 2);
-  grid->addWidget(Label1, 2, 0, 1, 2);
-  grid->addWidget(Text2, 3, 0, 1, 2);
+  helpButton = help;
+  phraseLabel = new QLabel(QStringLiteral("Voice Activation Command:"), this);
+  phraseLabel->setObjectName(QStringLiteral("Label1"));
+  phraseBox = new QLineEdit(this);
+  phraseBox->setObjectName(QStringLiteral("Text2"));
+  phraseBox->setAccessibleName(QStringLiteral("Voice Activation Command:"));
+  phraseLabel->setBuddy(phraseBox);
+  grid->addWidget(keysLabel, 0, 0);
+  grid->addWidget(helpButton, 0, 1);
+  grid->addWidget(keysBox, 1, 0, 1, 2);
+  grid->addWidget(phraseLabel, 2, 0, 1, 2);
+  grid->addWidget(phraseBox, 3, 0, 1, 2);
   right->addLayout(grid);
-  Frame1 = new QGroupBox(QStringLiteral("Keyboard Quick Reference  - "), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  auto* inner = new QVBoxLayout(Frame1);
-  Palette = new controls::KeyPalette(Text3, controls::KeyPalette::Layout::Editor, Frame1);
-  inner->addWidget(Palette);
-  right->addWidget(Frame1);
+  quickReferenceFrame = new QGroupBox(QStringLiteral("Keyboard Quick Reference  - "), this);
+  quickReferenceFrame->setObjectName(QStringLiteral("Frame1"));
+  auto* inner = new QVBoxLayout(quickReferenceFrame);
+  keyPalette = new controls::KeyPalette(keysBox, controls::KeyPalette::Layout::Editor, quickReferenceFrame);
+  inner->addWidget(keyPalette);
+  right->addWidget(quickReferenceFrame);
   right->addStretch(1);
-  setTabOrder(Text3, Text2);
-  connect(Picture1, &QAbstractButton::clicked, this,
+  setTabOrder(keysBox, phraseBox);
+  connect(helpButton, &QAbstractButton::clicked, this,
           core::guardedSlot(T(design.window) + QStringLiteral(".Picture1_Click"), this,
-                            &DictationKeyEditor::Picture1_Click));
-  connect(pane_, &platform::TaskPane::itemClick, this, &DictationKeyEditor::ItemClick);
+                            &DictationKeyEditor::showHelp));
+  connect(pane_, &platform::TaskPane::itemClick, this, &DictationKeyEditor::taskItemClicked);
 }
 
 void DictationKeyEditor::buildTaskPane() {
@@ -119,20 +119,20 @@ void DictationKeyEditor::buildTaskPane() {
   controls::growToHold(this);
 }
 
-void DictationKeyEditor::Picture1_Click() { core::loadForm(QStringLiteral("Form22")); }
+void DictationKeyEditor::showHelp() { core::loadForm(QStringLiteral("Form22")); }
 
-void DictationKeyEditor::ItemClick(const QString& key) {
+void DictationKeyEditor::taskItemClicked(const QString& key) {
   core::handled(
       T(design_.window) + u'.' + T(design_.pane) + QStringLiteral("_ItemClick(itm)"), [&] { return core::Args{key}; },
       [&] {
-        if (key == T(design_.applyKey)) Apply();
+        if (key == T(design_.applyKey)) apply();
         else if (key == T(design_.closeKey)) close();
       });
 }
 
 QString DictationKeyEditor::refusal(const QString& emptyMessage) const {
-  if (Text2->text().isEmpty() || Text3->text().isEmpty()) return emptyMessage;
-  if (holdsLineBreak(Text2->text()) || holdsLineBreak(Text3->text())) return dictationLineBreakMessage();
+  if (phraseBox->text().isEmpty() || keysBox->text().isEmpty()) return emptyMessage;
+  if (holdsLineBreak(phraseBox->text()) || holdsLineBreak(keysBox->text())) return dictationLineBreakMessage();
   return {};
 }
 
@@ -148,10 +148,10 @@ DictationKeyAdder::DictationKeyAdder(QWidget* parent)
                           "vbalExplorerBarCtl13", "DICKEY", "These tasks apply to Dictation key sending.", "APPLYDK",
                           "Add Dictation Key", "EXIT2MAINDK", "Key Sending Explained Click Here"},
                          parent) {
-  vbalExplorerBarCtl13 = pane();
+  taskPane = pane();
 }
 
-void DictationKeyAdder::Form_Load() {
+void DictationKeyAdder::load() {
   core::handled(QStringLiteral("Form13.Form_Load"), [&] {
     if (core::Language::Load_from_Lang_File(this)) return;
     core::Utilities::CenterForm(this);
@@ -159,14 +159,14 @@ void DictationKeyAdder::Form_Load() {
   });
 }
 
-void DictationKeyAdder::Apply() {
+void DictationKeyAdder::apply() {
   if (const QString why = refusal(QStringLiteral("Please fill in all information before clicking apply."));
       !why.isEmpty()) {
     warn(why);
     return;
   }
   panel::ControlPanel& p = panel::panelForm();
-  p.appendDictationKey(Text2->text(), Text3->text());
+  p.appendDictationKey(phraseBox->text(), keysBox->text());
   p.Command46_Click();
   close();
 }
@@ -178,10 +178,10 @@ DictationKeyChanger::DictationKeyChanger(QWidget* parent)
                           "vbalExplorerBarCtl14", "DICKEYC", "These tasks apply to changing Dictation key sending.",
                           "APPLYDKC", "Change Dictation Key", "EXIT2MAINDKC", nullptr},
                          parent) {
-  vbalExplorerBarCtl14 = pane();
+  taskPane = pane();
 }
 
-void DictationKeyChanger::Form_Load() {
+void DictationKeyChanger::load() {
   core::handled(QStringLiteral("Form14.Form_Load"), [&] {
     if (core::Language::Load_from_Lang_File(this)) return;
     core::Utilities::CenterForm(this);
@@ -192,14 +192,14 @@ void DictationKeyChanger::Form_Load() {
     if (row >= 0 && row < static_cast<int>(rows.size())) {
       row_ = row;
       loaded_ = rows[static_cast<size_t>(row)];
-      Text2->setText(loaded_.phrase);
-      Text3->setText(loaded_.keys);
+      phraseBox->setText(loaded_.phrase);
+      keysBox->setText(loaded_.keys);
     }
     buildTaskPane();
   });
 }
 
-void DictationKeyChanger::Apply() {
+void DictationKeyChanger::apply() {
   if (const QString why = refusal(QStringLiteral("Please complete all fields before clicking apply")); !why.isEmpty()) {
     warn(why);
     return;
@@ -213,7 +213,7 @@ void DictationKeyChanger::Apply() {
   {
     core::PleaseWait wait;
     p.selectDictationRow(row_);
-    p.replaceSelectedDictationKey(Text2->text(), Text3->text());
+    p.replaceSelectedDictationKey(phraseBox->text(), keysBox->text());
     p.Command46_Click();
   }
   close();

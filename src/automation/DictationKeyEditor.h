@@ -24,17 +24,19 @@ namespace automation {
 class DictationKeyEditor : public QWidget {
   Q_OBJECT
  public:
-  QLabel* Label3 = nullptr;  // the title line
-  QLabel* Label2 = nullptr;  // "Key Combination To Insert:"
-  QLineEdit* Text3 = nullptr;  // the key string
-  QLabel* Label1 = nullptr;  // "Voice Activation Command:"
-  QLineEdit* Text2 = nullptr;  // the voice phrase
-  QAbstractButton* Picture1 = nullptr;  // help: DictationKeyHelpWindow
-  QGroupBox* Frame1 = nullptr;  // "Keyboard Quick Reference  - "
-  controls::KeyPalette* Palette = nullptr;
+  // The controls; the object names (which language files use) in quotes.
+  QLabel* titleLabel = nullptr;              // "Label3": the title line
+  QLabel* keysLabel = nullptr;               // "Label2", "Key Combination To Insert:"
+  QLineEdit* keysBox = nullptr;              // "Text3": the key string
+  QLabel* phraseLabel = nullptr;             // "Label1", "Voice Activation Command:"
+  QLineEdit* phraseBox = nullptr;            // "Text2": the voice phrase
+  QAbstractButton* helpButton = nullptr;     // "Picture1": opens DictationKeyHelpWindow
+  QGroupBox* quickReferenceFrame = nullptr;  // "Frame1", "Keyboard Quick Reference  - "
+  controls::KeyPalette* keyPalette = nullptr;
 
   platform::TaskPane* pane() const { return pane_; }
-  void Picture1_Click();
+  // Opens the notation help (DictationKeyHelpWindow).
+  void showHelp();
 
  protected:
   struct Design {
@@ -53,7 +55,7 @@ class DictationKeyEditor : public QWidget {
   // The window's load: the task pane.
   void buildTaskPane();
   // The apply item; the close item closes.
-  virtual void Apply() = 0;
+  virtual void apply() = 0;
   // Why the boxes cannot be stored (empty: they can): an empty box gives
   // `emptyMessage`, a line break the line-break message.
   QString refusal(const QString& emptyMessage) const;
@@ -61,7 +63,8 @@ class DictationKeyEditor : public QWidget {
   const Design design_;
 
  private:
-  void ItemClick(const QString& key);
+  // The task pane's items: apply, or close.
+  void taskItemClicked(const QString& key);
   platform::TaskPane* pane_ = nullptr;
 };
 
@@ -77,13 +80,13 @@ class DictationKeyAdder : public DictationKeyEditor {
   Q_OBJECT
  public:
   explicit DictationKeyAdder(QWidget* parent = nullptr);
-  void Form_Load();
-  platform::TaskPane* vbalExplorerBarCtl13 = nullptr;
+  void load();
+  platform::TaskPane* taskPane = nullptr;  // pane(): "vbalExplorerBarCtl13"
 
  protected:
   // Adds the command as the last row of both lists and has the Control
   // Panel write the file.
-  void Apply() override;
+  void apply() override;
 };
 
 class DictationKeyChanger : public DictationKeyEditor {
@@ -91,15 +94,15 @@ class DictationKeyChanger : public DictationKeyEditor {
  public:
   explicit DictationKeyChanger(QWidget* parent = nullptr);
   // Takes the command of the Control Panel's selected row.
-  void Form_Load();
-  platform::TaskPane* vbalExplorerBarCtl14 = nullptr;
+  void load();
+  platform::TaskPane* taskPane = nullptr;  // pane(): "vbalExplorerBarCtl14"
   // The row and the command loaded (-1: none).
   int row() const { return row_; }
 
  protected:
   // Writes the command it loaded, in its own row, once that row still holds
   // it; whatever row is selected meanwhile plays no part.
-  void Apply() override;
+  void apply() override;
 
  private:
   int row_ = -1;

@@ -63,10 +63,10 @@ MacroDesigner::MacroDesigner(QWidget* parent) : QWidget(parent) {
     const char* tip;
   };
   const Source lists[] = {
-      {&List1, "List1", "Programs / Files / Shoutcuts", "Click on the program to add"},
-      {&List2, "List2", "Webpages / Internet ", "Click the webpage to add"},
-      {&List3, "List3", "Keyboard Commands", "Click the keystroke to add"},
-      {&List4, "List4", "Mouse Scripts", "Click the mouse script to add"},
+      {&programList, "List1", "Programs / Files / Shoutcuts", "Click on the program to add"},
+      {&webSiteList, "List2", "Webpages / Internet ", "Click the webpage to add"},
+      {&keystrokeList, "List3", "Keyboard Commands", "Click the keystroke to add"},
+      {&mouseScriptList, "List4", "Mouse Scripts", "Click the mouse script to add"},
   };
   int col = 0;
   for (const Source& s : lists) {
@@ -79,84 +79,84 @@ MacroDesigner::MacroDesigner(QWidget* parent) : QWidget(parent) {
   page->addLayout(sources, 1);
 
   auto* names = new QGridLayout;
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setToolTip(QStringLiteral("Name this macro here"));
-  Text2 = new QLineEdit(this);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->setToolTip(QStringLiteral("Type in what you want to say to launch this macro"));
-  names->addWidget(heading(QStringLiteral("Pick a unique name for this advanced macro"), this, Text1), 0, 0);
-  names->addWidget(Text1, 1, 0);
-  names->addWidget(heading(QStringLiteral("Enter Voice Activation Command"), this, Text2), 0, 1);
-  names->addWidget(Text2, 1, 1);
+  macroNameBox = new QLineEdit(this);
+  macroNameBox->setObjectName(QStringLiteral("Text1"));
+  macroNameBox->setToolTip(QStringLiteral("Name this macro here"));
+  voicePhraseBox = new QLineEdit(this);
+  voicePhraseBox->setObjectName(QStringLiteral("Text2"));
+  voicePhraseBox->setToolTip(QStringLiteral("Type in what you want to say to launch this macro"));
+  names->addWidget(heading(QStringLiteral("Pick a unique name for this advanced macro"), this, macroNameBox), 0, 0);
+  names->addWidget(macroNameBox, 1, 0);
+  names->addWidget(heading(QStringLiteral("Enter Voice Activation Command"), this, voicePhraseBox), 0, 1);
+  names->addWidget(voicePhraseBox, 1, 1);
   page->addLayout(names);
 
   auto* results = new QHBoxLayout;
-  Text3 = new QLineEdit(this);
-  Text3->setObjectName(QStringLiteral("Text3"));
-  Text3->setToolTip(QStringLiteral("Be Carefull if you edit this line!"));
-  results->addWidget(heading(QStringLiteral("Scripting Results: "), this, Text3));
-  XpBs9 = button(QStringLiteral("XpBs9"), QStringLiteral("?"));
-  XpBs9->setButtonStyle(controls::XpBs::Borderless);
-  XpBs9->setToolTip(QStringLiteral("Click here for help"));
-  XpBs9->setAccessibleName(QStringLiteral("Help"));
-  XpBs9->setFixedSize(24, 24);
-  results->addWidget(XpBs9);
+  scriptBox = new QLineEdit(this);
+  scriptBox->setObjectName(QStringLiteral("Text3"));
+  scriptBox->setToolTip(QStringLiteral("Be Carefull if you edit this line!"));
+  results->addWidget(heading(QStringLiteral("Scripting Results: "), this, scriptBox));
+  helpButton = button(QStringLiteral("XpBs9"), QStringLiteral("?"));
+  helpButton->setButtonStyle(controls::XpBs::Borderless);
+  helpButton->setToolTip(QStringLiteral("Click here for help"));
+  helpButton->setAccessibleName(QStringLiteral("Help"));
+  helpButton->setFixedSize(24, 24);
+  results->addWidget(helpButton);
   results->addStretch(1);
   page->addLayout(results);
-  page->addWidget(Text3);
+  page->addWidget(scriptBox);
 
   // The fixed steps.
   auto* steps = new QGridLayout;
-  XpBs1 = button(QStringLiteral("XpBs1"), QStringLiteral("Hold"));
-  Text4 = new QLineEdit(QStringLiteral("25"), this);
-  Text4->setObjectName(QStringLiteral("Text4"));
-  Text4->setAlignment(Qt::AlignCenter);
-  Text4->setMaxLength(4);
-  Text4->setAccessibleName(QStringLiteral("Hold for seconds"));
-  Text4->setFixedWidth(60);
+  holdButton = button(QStringLiteral("XpBs1"), QStringLiteral("Hold"));
+  holdSecondsBox = new QLineEdit(QStringLiteral("25"), this);
+  holdSecondsBox->setObjectName(QStringLiteral("Text4"));
+  holdSecondsBox->setAlignment(Qt::AlignCenter);
+  holdSecondsBox->setMaxLength(4);
+  holdSecondsBox->setAccessibleName(QStringLiteral("Hold for seconds"));
+  holdSecondsBox->setFixedWidth(60);
   auto* hold = new QHBoxLayout;
-  hold->addWidget(XpBs1);
+  hold->addWidget(holdButton);
   hold->addWidget(new QLabel(QStringLiteral("for"), this));
-  hold->addWidget(Text4);
+  hold->addWidget(holdSecondsBox);
   hold->addWidget(new QLabel(QStringLiteral("seconds"), this));
   hold->addStretch(1);
   steps->addLayout(hold, 0, 0);
-  XpBs3 = button(QStringLiteral("XpBs3"), QStringLiteral("Speak"));
-  Text5 = new QLineEdit(this);
-  Text5->setObjectName(QStringLiteral("Text5"));
-  Text5->setToolTip(QStringLiteral("Insert what you want the character to say"));
-  Text5->setAccessibleName(QStringLiteral("What to say"));
+  speakButton = button(QStringLiteral("XpBs3"), QStringLiteral("Speak"));
+  speechBox = new QLineEdit(this);
+  speechBox->setObjectName(QStringLiteral("Text5"));
+  speechBox->setToolTip(QStringLiteral("Insert what you want the character to say"));
+  speechBox->setAccessibleName(QStringLiteral("What to say"));
   auto* speak = new QHBoxLayout;
-  speak->addWidget(XpBs3);
-  speak->addWidget(Text5, 1);
+  speak->addWidget(speakButton);
+  speak->addWidget(speechBox, 1);
   steps->addLayout(speak, 0, 1);
-  XpBs2 = button(QStringLiteral("XpBs2"), QStringLiteral("Action"));
-  ActAgentctCom = new QComboBox(this);
-  ActAgentctCom->setObjectName(QStringLiteral("ActAgentctCom"));
-  ActAgentctCom->setEditable(true);
-  ActAgentctCom->setInsertPolicy(QComboBox::NoInsert);
-  ActAgentctCom->setAccessibleName(QStringLiteral("Animation"));
+  actionButton = button(QStringLiteral("XpBs2"), QStringLiteral("Action"));
+  animationBox = new QComboBox(this);
+  animationBox->setObjectName(QStringLiteral("ActAgentctCom"));
+  animationBox->setEditable(true);
+  animationBox->setInsertPolicy(QComboBox::NoInsert);
+  animationBox->setAccessibleName(QStringLiteral("Animation"));
   auto* action = new QHBoxLayout;
-  action->addWidget(XpBs2);
-  action->addWidget(ActAgentctCom, 1);
+  action->addWidget(actionButton);
+  action->addWidget(animationBox, 1);
   steps->addLayout(action, 1, 0);
-  XpBs8 = button(QStringLiteral("XpBs8"), QStringLiteral("Read (Highlighted Text Only)"));
-  steps->addWidget(XpBs8, 1, 1);
+  readButton = button(QStringLiteral("XpBs8"), QStringLiteral("Read (Highlighted Text Only)"));
+  steps->addWidget(readButton, 1, 1);
   auto* clicks = new QHBoxLayout;
-  XpBs12 = button(QStringLiteral("XpBs12"), QStringLiteral("Double Click"));
-  XpBs11 = button(QStringLiteral("XpBs11"), QStringLiteral("Left Click"));
-  XpBs10 = button(QStringLiteral("XpBs10"), QStringLiteral("Right Click"));
-  for (auto* b : {XpBs12, XpBs11, XpBs10}) clicks->addWidget(b);
+  doubleClickButton = button(QStringLiteral("XpBs12"), QStringLiteral("Double Click"));
+  leftClickButton = button(QStringLiteral("XpBs11"), QStringLiteral("Left Click"));
+  rightClickButton = button(QStringLiteral("XpBs10"), QStringLiteral("Right Click"));
+  for (auto* b : {doubleClickButton, leftClickButton, rightClickButton}) clicks->addWidget(b);
   steps->addLayout(clicks, 2, 0, 1, 2);
   page->addLayout(steps);
 
   auto* actions = new QHBoxLayout;
-  XpBs4 = button(QStringLiteral("XpBs4"), QStringLiteral("Test Run"));
-  XpBs5 = button(QStringLiteral("XpBs5"), QStringLiteral("Save Macro"));
-  XpBs7 = button(QStringLiteral("XpBs7"), QStringLiteral("Clear Results"));
-  XpBs6 = button(QStringLiteral("XpBs6"), QStringLiteral("Cancel"));
-  for (auto* b : {XpBs4, XpBs5, XpBs7, XpBs6}) actions->addWidget(b);
+  testRunButton = button(QStringLiteral("XpBs4"), QStringLiteral("Test Run"));
+  saveButton = button(QStringLiteral("XpBs5"), QStringLiteral("Save Macro"));
+  clearButton = button(QStringLiteral("XpBs7"), QStringLiteral("Clear Results"));
+  cancelButton = button(QStringLiteral("XpBs6"), QStringLiteral("Cancel"));
+  for (auto* b : {testRunButton, saveButton, clearButton, cancelButton}) actions->addWidget(b);
   page->addLayout(actions);
   auto* foot = new QLabel(
       QStringLiteral("Click any action in any order from the above boxes to merge into one voice command, Be sure to "
@@ -167,18 +167,18 @@ MacroDesigner::MacroDesigner(QWidget* parent) : QWidget(parent) {
   page->addWidget(foot);
   resize(712, 532);
 
-  connect(List1, &ClickList::Click, this, &MacroDesigner::List1_Click);
-  connect(List2, &ClickList::Click, this, &MacroDesigner::List2_Click);
-  connect(List3, &ClickList::Click, this, &MacroDesigner::List3_Click);
-  connect(List4, &ClickList::Click, this, &MacroDesigner::List4_Click);
+  connect(programList, &ClickList::Click, this, &MacroDesigner::addProgramStep);
+  connect(webSiteList, &ClickList::Click, this, &MacroDesigner::addWebSiteStep);
+  connect(keystrokeList, &ClickList::Click, this, &MacroDesigner::addKeystrokeStep);
+  connect(mouseScriptList, &ClickList::Click, this, &MacroDesigner::addMouseScriptStep);
   const std::pair<controls::XpBs*, void (MacroDesigner::*)()> handlers[] = {
-      {XpBs1, &MacroDesigner::XpBs1_Click},   {XpBs2, &MacroDesigner::XpBs2_Click},   {XpBs3, &MacroDesigner::XpBs3_Click},
-      {XpBs4, &MacroDesigner::XpBs4_Click},   {XpBs5, &MacroDesigner::XpBs5_Click},   {XpBs6, &MacroDesigner::XpBs6_Click},
-      {XpBs7, &MacroDesigner::XpBs7_Click},   {XpBs8, &MacroDesigner::XpBs8_Click},   {XpBs9, &MacroDesigner::XpBs9_Click},
-      {XpBs10, &MacroDesigner::XpBs10_Click}, {XpBs11, &MacroDesigner::XpBs11_Click}, {XpBs12, &MacroDesigner::XpBs12_Click}};
+      {holdButton, &MacroDesigner::addHoldStep},   {actionButton, &MacroDesigner::addAnimationStep},   {speakButton, &MacroDesigner::addSpeakStep},
+      {testRunButton, &MacroDesigner::testRun},   {saveButton, &MacroDesigner::saveMacro},   {cancelButton, &MacroDesigner::cancel},
+      {clearButton, &MacroDesigner::clearScript},   {readButton, &MacroDesigner::addReadStep},   {helpButton, &MacroDesigner::showHelp},
+      {rightClickButton, &MacroDesigner::addRightClickStep}, {leftClickButton, &MacroDesigner::addLeftClickStep}, {doubleClickButton, &MacroDesigner::addDoubleClickStep}};
   for (const auto& [b, h] : handlers) connect(b, &controls::XpBs::Click, this, h);
-  setTabOrder(Text1, Text2);
-  setTabOrder(Text2, Text3);
+  setTabOrder(macroNameBox, voicePhraseBox);
+  setTabOrder(voicePhraseBox, scriptBox);
 }
 
 controls::XpBs* MacroDesigner::button(const QString& name, const QString& caption) {
@@ -191,20 +191,20 @@ controls::XpBs* MacroDesigner::button(const QString& name, const QString& captio
   return b;
 }
 
-void MacroDesigner::addthelistcom() {
+void MacroDesigner::fillLists() {
   try {
-    const std::pair<ClickList*, Section> lists[] = {{List1, Section::Programs},
-                                                    {List2, Section::WebSites},
-                                                    {List3, Section::SendKeys},
-                                                    {List4, Section::MouseScripts}};
+    const std::pair<ClickList*, Section> lists[] = {{programList, Section::Programs},
+                                                    {webSiteList, Section::WebSites},
+                                                    {keystrokeList, Section::SendKeys},
+                                                    {mouseScriptList, Section::MouseScripts}};
     for (const auto& [list, section] : lists) {
       list->clear();
       list->addItems(storeNames(section));
     }
-    ActAgentctCom->clear();
+    animationBox->clear();
     for (const QString& name : agent::standardAnimationNames())
-      if (name != u"RestPose") ActAgentctCom->addItem(name);
-    ActAgentctCom->setEditText(QStringLiteral("RestPose"));
+      if (name != u"RestPose") animationBox->addItem(name);
+    animationBox->setEditText(QStringLiteral("RestPose"));
   } catch (...) {
     core::passOn(QStringLiteral("Form18.addthelistcom"));
   }
@@ -220,7 +220,7 @@ void MacroDesigner::appendStep(const QString& handler, QChar op, const QString& 
                           "Please take it out of the text and click the button again."));
       return;
     }
-    Text3->setText(Text3->text() + step);
+    scriptBox->setText(scriptBox->text() + step);
   });
 }
 
@@ -229,24 +229,24 @@ void MacroDesigner::appendListStep(const QString& handler, QChar op, ClickList* 
   appendStep(handler, op, QString::number(list->ListIndex() + 1));
 }
 
-void MacroDesigner::List1_Click() { appendListStep(QStringLiteral("Form18.List1_Click"), u'p', List1); }
-void MacroDesigner::List2_Click() { appendListStep(QStringLiteral("Form18.List2_Click"), u'w', List2); }
-void MacroDesigner::List3_Click() { appendListStep(QStringLiteral("Form18.List3_Click"), u'k', List3); }
-void MacroDesigner::List4_Click() { appendListStep(QStringLiteral("Form18.List4_Click"), u'm', List4); }
-void MacroDesigner::XpBs1_Click() { appendStep(QStringLiteral("Form18.XpBs1_Click"), u'h', Text4->text()); }
-void MacroDesigner::XpBs3_Click() { appendStep(QStringLiteral("Form18.XpBs3_Click"), u's', Text5->text()); }
-void MacroDesigner::XpBs2_Click() { appendStep(QStringLiteral("Form18.XpBs2_Click"), u'a', ActAgentctCom->currentText()); }
-void MacroDesigner::XpBs8_Click() { appendStep(QStringLiteral("Form18.XpBs8_Click"), u'r'); }
-void MacroDesigner::XpBs11_Click() { appendStep(QStringLiteral("Form18.XpBs11_Click"), u'<'); }
-void MacroDesigner::XpBs10_Click() { appendStep(QStringLiteral("Form18.XpBs10_Click"), u'>'); }
-void MacroDesigner::XpBs12_Click() { appendStep(QStringLiteral("Form18.XpBs12_Click"), u'^'); }
+void MacroDesigner::addProgramStep() { appendListStep(QStringLiteral("Form18.List1_Click"), u'p', programList); }
+void MacroDesigner::addWebSiteStep() { appendListStep(QStringLiteral("Form18.List2_Click"), u'w', webSiteList); }
+void MacroDesigner::addKeystrokeStep() { appendListStep(QStringLiteral("Form18.List3_Click"), u'k', keystrokeList); }
+void MacroDesigner::addMouseScriptStep() { appendListStep(QStringLiteral("Form18.List4_Click"), u'm', mouseScriptList); }
+void MacroDesigner::addHoldStep() { appendStep(QStringLiteral("Form18.XpBs1_Click"), u'h', holdSecondsBox->text()); }
+void MacroDesigner::addSpeakStep() { appendStep(QStringLiteral("Form18.XpBs3_Click"), u's', speechBox->text()); }
+void MacroDesigner::addAnimationStep() { appendStep(QStringLiteral("Form18.XpBs2_Click"), u'a', animationBox->currentText()); }
+void MacroDesigner::addReadStep() { appendStep(QStringLiteral("Form18.XpBs8_Click"), u'r'); }
+void MacroDesigner::addLeftClickStep() { appendStep(QStringLiteral("Form18.XpBs11_Click"), u'<'); }
+void MacroDesigner::addRightClickStep() { appendStep(QStringLiteral("Form18.XpBs10_Click"), u'>'); }
+void MacroDesigner::addDoubleClickStep() { appendStep(QStringLiteral("Form18.XpBs12_Click"), u'^'); }
 
-void MacroDesigner::XpBs4_Click() {
+void MacroDesigner::testRun() {
   core::handled(QStringLiteral("Form18.XpBs4_Click"), [&] {
-    if (Text3->text().isEmpty()) return;
+    if (scriptBox->text().isEmpty()) return;
     character::MainWindow* w = character::mainWindow();
     if (!w) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
-    commands::testmacro(*w, Text3->text());
+    commands::testmacro(*w, scriptBox->text());
   });
 }
 
@@ -257,9 +257,9 @@ void MacroDesigner::tell(const QString& text) {
   }
 }
 
-void MacroDesigner::XpBs5_Click() {
+void MacroDesigner::saveMacro() {
   core::handled(QStringLiteral("Form18.XpBs5_Click"), [&] {
-    const QString script = Text3->text();
+    const QString script = scriptBox->text();
     if (script.isEmpty()) return;
     commands::CommandStore store(settingsFile());
     auto count = [&](Section s) { return static_cast<int>(store.count(s)); };
@@ -274,22 +274,22 @@ void MacroDesigner::XpBs5_Click() {
       warn(macroCheckMessage(check, count));
       return;
     }
-    if (Text1->text().isEmpty() || Text2->text().isEmpty()) {
+    if (macroNameBox->text().isEmpty() || voicePhraseBox->text().isEmpty()) {
       tell(QStringLiteral(" I am unable to save this command you must provide a name and voice command in order "
                           "for me to save it."));
       return;
     }
-    if (commands::commandNameTaken(store, Section::Macros, 0, Text1->text())) {
-      warn(commands::nameTakenMessage(Text1->text()));
+    if (commands::commandNameTaken(store, Section::Macros, 0, macroNameBox->text())) {
+      warn(commands::nameTakenMessage(macroNameBox->text()));
       return;
     }
-    Text2->setText(commands::normaliseVoicePhrase(Text2->text()));
+    voicePhraseBox->setText(commands::normaliseVoicePhrase(voicePhraseBox->text()));
     // One write: the count and the whole record together.
-    store.append(Section::Macros, {Text1->text(), Text2->text(), script});
+    store.append(Section::Macros, {macroNameBox->text(), voicePhraseBox->text(), script});
     tell(QStringLiteral(" I have saved a new macro script command! thanks!"));
-    Text1->clear();
-    Text2->clear();
-    Text3->clear();
+    macroNameBox->clear();
+    voicePhraseBox->clear();
+    scriptBox->clear();
     panel::MainLink& link = panel::mainLink();
     if (auto c = link.character()) c->commands().removeAll();
     link.AddCommands();
@@ -298,15 +298,15 @@ void MacroDesigner::XpBs5_Click() {
   });
 }
 
-void MacroDesigner::XpBs6_Click() {
+void MacroDesigner::cancel() {
   core::handled(QStringLiteral("Form18.XpBs6_Click"), [&] { close(); });
 }
 
-void MacroDesigner::XpBs7_Click() {
-  core::handled(QStringLiteral("Form18.XpBs7_Click"), [&] { Text3->clear(); });
+void MacroDesigner::clearScript() {
+  core::handled(QStringLiteral("Form18.XpBs7_Click"), [&] { scriptBox->clear(); });
 }
 
-void MacroDesigner::XpBs9_Click() {
+void MacroDesigner::showHelp() {
   core::handled(QStringLiteral("Form18.XpBs9_Click"), [] { core::loadForm(QStringLiteral("Form21")); });
 }
 

@@ -20,50 +20,57 @@ class MacroDesigner : public QWidget {
  public:
   explicit MacroDesigner(QWidget* parent = nullptr);
 
+  // The controls; the object names (which language files and the test
+  // scripts use) in quotes.
   // The source lists: row i is record i + 1 of its kind.
-  ClickList* List1 = nullptr;  // programs
-  ClickList* List2 = nullptr;  // web sites
-  ClickList* List3 = nullptr;  // keystroke commands
-  ClickList* List4 = nullptr;  // mouse scripts
-  QLineEdit* Text1 = nullptr;  // the macro's name
-  QLineEdit* Text2 = nullptr;  // its voice phrase
-  QLineEdit* Text3 = nullptr;  // the script being built
-  QLineEdit* Text4 = nullptr;  // hold seconds ("25")
-  QLineEdit* Text5 = nullptr;  // what to say
-  QComboBox* ActAgentctCom = nullptr;  // animation
-  controls::XpBs* XpBs1 = nullptr;   // "Hold"
-  controls::XpBs* XpBs2 = nullptr;   // "Action"
-  controls::XpBs* XpBs3 = nullptr;   // "Speak"
-  controls::XpBs* XpBs4 = nullptr;   // "Test Run"
-  controls::XpBs* XpBs5 = nullptr;   // "Save Macro"
-  controls::XpBs* XpBs6 = nullptr;   // "Cancel"
-  controls::XpBs* XpBs7 = nullptr;   // "Clear Results"
-  controls::XpBs* XpBs8 = nullptr;   // "Read (Highlighted Text Only)"
-  controls::XpBs* XpBs9 = nullptr;   // help
-  controls::XpBs* XpBs10 = nullptr;  // "Right Click"
-  controls::XpBs* XpBs11 = nullptr;  // "Left Click"
-  controls::XpBs* XpBs12 = nullptr;  // "Double Click"
+  ClickList* programList = nullptr;                    // "List1"
+  ClickList* webSiteList = nullptr;                    // "List2"
+  ClickList* keystrokeList = nullptr;                  // "List3": keystroke commands
+  ClickList* mouseScriptList = nullptr;                // "List4"
+  QLineEdit* macroNameBox = nullptr;                   // "Text1": the macro's name
+  QLineEdit* voicePhraseBox = nullptr;                 // "Text2": its voice phrase
+  QLineEdit* scriptBox = nullptr;                      // "Text3": the script being built
+  QLineEdit* holdSecondsBox = nullptr;                 // "Text4": hold seconds ("25")
+  QLineEdit* speechBox = nullptr;                      // "Text5": what to say
+  QComboBox* animationBox = nullptr;                   // "ActAgentctCom"
+  controls::XpBs* holdButton = nullptr;                // "XpBs1", "Hold"
+  controls::XpBs* actionButton = nullptr;              // "XpBs2", "Action"
+  controls::XpBs* speakButton = nullptr;               // "XpBs3", "Speak"
+  controls::XpBs* testRunButton = nullptr;             // "XpBs4", "Test Run"
+  controls::XpBs* saveButton = nullptr;                // "XpBs5", "Save Macro"
+  controls::XpBs* cancelButton = nullptr;              // "XpBs6", "Cancel"
+  controls::XpBs* clearButton = nullptr;               // "XpBs7", "Clear Results"
+  controls::XpBs* readButton = nullptr;                // "XpBs8", "Read (Highlighted Text Only)"
+  controls::XpBs* helpButton = nullptr;                // "XpBs9", "?"
+  controls::XpBs* rightClickButton = nullptr;          // "XpBs10", "Right Click"
+  controls::XpBs* leftClickButton = nullptr;           // "XpBs11", "Left Click"
+  controls::XpBs* doubleClickButton = nullptr;         // "XpBs12", "Double Click"
 
   // The load: fills the four source lists and the animation names. Errors
   // go to the opener.
-  void addthelistcom();
+  void fillLists();
 
-  void List1_Click();
-  void List2_Click();
-  void List3_Click();
-  void List4_Click();
-  void XpBs1_Click();
-  void XpBs2_Click();
-  void XpBs3_Click();
-  void XpBs4_Click();
-  void XpBs5_Click();
-  void XpBs6_Click();
-  void XpBs7_Click();
-  void XpBs8_Click();
-  void XpBs9_Click();
-  void XpBs10_Click();
-  void XpBs11_Click();
-  void XpBs12_Click();
+  // The handlers: each add...Step appends one step to the script; a list
+  // step is the clicked row's record.
+  void addProgramStep();
+  void addWebSiteStep();
+  void addKeystrokeStep();
+  void addMouseScriptStep();
+  void addHoldStep();
+  void addAnimationStep();
+  void addSpeakStep();
+  // Runs the script as it stands.
+  void testRun();
+  // Checks the script and stores the macro under its name and phrase.
+  void saveMacro();
+  void cancel();
+  void clearScript();
+  void addReadStep();
+  // Opens the macro quick reference.
+  void showHelp();
+  void addRightClickStep();
+  void addLeftClickStep();
+  void addDoubleClickStep();
 
  private:
   // Appends one step to the script; a text that cannot be one step (it holds

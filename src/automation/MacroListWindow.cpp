@@ -20,28 +20,28 @@ MacroListWindow::MacroListWindow(QWidget* parent) : QWidget(parent) {
   platform::closeOnEscape(this);
   setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   auto* outer = new QHBoxLayout(this);
-  vbalExplorerBarCtl11 = new platform::TaskPane(this);
-  vbalExplorerBarCtl11->setObjectName(QStringLiteral("vbalExplorerBarCtl11"));
-  vbalExplorerBarCtl11->setFixedWidth(220);
-  outer->addWidget(vbalExplorerBarCtl11);
-  Frame1 = new QGroupBox(QStringLiteral(" Defined Voice Macros "), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1, 1);
-  auto* inner = new QVBoxLayout(Frame1);
-  Label1 = new QLabel(QStringLiteral("Double click shown items to modify or delete"), Frame1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  inner->addWidget(Label1);
-  List1 = new ClickList(QStringLiteral("List1"), Frame1);
-  List1->setAccessibleName(QStringLiteral("Defined Voice Macros"));
-  Label1->setBuddy(List1);
-  inner->addWidget(List1, 1);
+  taskPane = new platform::TaskPane(this);
+  taskPane->setObjectName(QStringLiteral("vbalExplorerBarCtl11"));
+  taskPane->setFixedWidth(220);
+  outer->addWidget(taskPane);
+  macrosFrame = new QGroupBox(QStringLiteral(" Defined Voice Macros "), this);
+  macrosFrame->setObjectName(QStringLiteral("Frame1"));
+  outer->addWidget(macrosFrame, 1);
+  auto* inner = new QVBoxLayout(macrosFrame);
+  hintLabel = new QLabel(QStringLiteral("Double click shown items to modify or delete"), macrosFrame);
+  hintLabel->setObjectName(QStringLiteral("Label1"));
+  inner->addWidget(hintLabel);
+  macroList = new ClickList(QStringLiteral("List1"), macrosFrame);
+  macroList->setAccessibleName(QStringLiteral("Defined Voice Macros"));
+  hintLabel->setBuddy(macroList);
+  inner->addWidget(macroList, 1);
   resize(544, 239);
-  connect(List1, &ClickList::Click, this, &MacroListWindow::List1_Click);
-  connect(vbalExplorerBarCtl11, &platform::TaskPane::itemClick, this, &MacroListWindow::vbalExplorerBarCtl11_ItemClick);
+  connect(macroList, &ClickList::Click, this, &MacroListWindow::editClickedMacro);
+  connect(taskPane, &platform::TaskPane::itemClick, this, &MacroListWindow::taskItemClicked);
 }
 
 void MacroListWindow::buildTaskPane() {
-  platform::TaskPane* pane = vbalExplorerBarCtl11;
+  platform::TaskPane* pane = taskPane;
   pane->setRedraw(false);
   pane->setItemImageList(platform::ImageList::appItemIcons());
   pane->setTitleImageList(platform::ImageList::appTitleIcons());
@@ -55,30 +55,30 @@ void MacroListWindow::buildTaskPane() {
   pane->setRedraw(true);
 }
 
-void MacroListWindow::Form_Load() {
+void MacroListWindow::load() {
   core::handled(QStringLiteral("Form19.Form_Load"), [&] {
     // The pane first: a list that cannot be filled must not leave the
     // window without its close item.
     buildTaskPane();
-    addthelistMAC();
+    fillList();
   });
 }
 
-void MacroListWindow::addthelistMAC() {
+void MacroListWindow::fillList() {
   try {
-    List1->clear();
-    List1->addItems(storeNames(commands::Section::Macros));
-    List1->setCurrentRow(-1);
+    macroList->clear();
+    macroList->addItems(storeNames(commands::Section::Macros));
+    macroList->setCurrentRow(-1);
   } catch (...) {
     core::passOn(QStringLiteral("Form19.addthelistMAC"));
   }
 }
 
-void MacroListWindow::List1_Click() {
+void MacroListWindow::editClickedMacro() {
   core::handled(QStringLiteral("Form19.List1_Click"), [] { core::loadForm(QStringLiteral("Form20")); });
 }
 
-void MacroListWindow::vbalExplorerBarCtl11_ItemClick(const QString& key) {
+void MacroListWindow::taskItemClicked(const QString& key) {
   core::handled(
       QStringLiteral("Form19.vbalExplorerBarCtl11_ItemClick(itm)"), [&] { return core::Args{key}; },
       [&] {
@@ -96,11 +96,11 @@ void MacroListWindow::vbalExplorerBarCtl11_ItemClick(const QString& key) {
 
 int selectedMacroRow() {
   auto* list = core::formAs<MacroListWindow>(QStringLiteral("Form19"));
-  return list ? list->List1->ListIndex() : -1;
+  return list ? list->macroList->ListIndex() : -1;
 }
 
 void refreshMacroList() {
-  if (auto* list = core::formAs<MacroListWindow>(QStringLiteral("Form19"))) list->addthelistMAC();
+  if (auto* list = core::formAs<MacroListWindow>(QStringLiteral("Form19"))) list->fillList();
 }
 
 }  // namespace automation

@@ -21,18 +21,21 @@ class MacroListWindow : public QWidget {
  public:
   explicit MacroListWindow(QWidget* parent = nullptr);
 
-  platform::TaskPane* vbalExplorerBarCtl11 = nullptr;
-  QGroupBox* Frame1 = nullptr;  // " Defined Voice Macros "
-  QLabel* Label1 = nullptr;
-  ClickList* List1 = nullptr;  // row i: MACRONAME(i + 1)
+  // The controls; the object names (which language files use) in quotes.
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl11"
+  QGroupBox* macrosFrame = nullptr;        // "Frame1", " Defined Voice Macros "
+  QLabel* hintLabel = nullptr;             // "Label1"
+  ClickList* macroList = nullptr;          // "List1", row i: MACRONAME(i + 1)
 
   // The window's load: the task pane, then the list.
-  void Form_Load();
+  void load();
   // Refills the list from the store (no row selected afterwards). Errors go
   // to the caller.
-  void addthelistMAC();
-  void List1_Click();
-  void vbalExplorerBarCtl11_ItemClick(const QString& key);
+  void fillList();
+  // A click on a macro opens the macro editor on it.
+  void editClickedMacro();
+  // The task pane's items: design a macro, the Control Panel, close.
+  void taskItemClicked(const QString& key);
 
  private:
   void buildTaskPane();
@@ -41,7 +44,7 @@ class MacroListWindow : public QWidget {
 // The macro list's selected row (loads the list hidden when it is not
 // loaded), -1 for none.
 int selectedMacroRow();
-// addthelistMAC on the macro list, loaded hidden when it is not loaded.
+// fillList on the macro list, loaded hidden when it is not loaded.
 void refreshMacroList();
 
 }  // namespace automation

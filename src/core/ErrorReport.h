@@ -2,7 +2,7 @@
 // The report routine at the end of every event handler's error tail, and the
 // error log "Errors.txt" in the program folder.
 //
-//   void MacroDesigner::XpBs4_Click() {
+//   void MacroDesigner::testRun() {
 //     try {
 //       ...
 //     } catch (...) {

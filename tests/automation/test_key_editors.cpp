@@ -111,10 +111,10 @@ TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
   add->pane()->clickItem("APPLYDK");
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages().back(), "Please fill in all information before clicking apply.");
-  add->Text2->setText("sign off");
-  add->Palette->click("Command10");
-  add->Text3->setText(add->Text3->text() + "Regards");
-  add->Palette->click("Command10");
+  add->phraseBox->setText("sign off");
+  add->keyPalette->click("Command10");
+  add->keysBox->setText(add->keysBox->text() + "Regards");
+  add->keyPalette->click("Command10");
   add->pane()->clickItem("APPLYDK");
   EXPECT_EQ(dictationFile(),
             "one\r\n{F1}\r\ntwo\r\n^c\r\nthree\r\n{ENTER}\r\nsign off\r\n{ENTER}Regards{ENTER}\r\n");
@@ -135,7 +135,7 @@ TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
     ASSERT_NE(add, nullptr);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
     for (const controls::PaletteKey& k : controls::paletteKeys()) {
-      QWidget* b = add->Palette->button(QString::fromLatin1(k.name));
+      QWidget* b = add->keyPalette->button(QString::fromLatin1(k.name));
       EXPECT_TRUE(add->rect().contains(QRect(b->mapTo(add, QPoint(0, 0)), b->size()))) << k.name << " is cut";
     }
     for (const char* item : {"APPLYDK"}) {
@@ -164,11 +164,11 @@ TEST_P(ChangeRow, WritesTheLoadedCommandOrNothing) {
   const RowCase& c = GetParam();
   DictationKeyChanger* w = openChange(c.row);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Text2->text(), panel().List9->item(c.row)->text());
-  EXPECT_EQ(w->Text3->text(), panel().List10->item(c.row)->text());
+  EXPECT_EQ(w->phraseBox->text(), panel().List9->item(c.row)->text());
+  EXPECT_EQ(w->keysBox->text(), panel().List10->item(c.row)->text());
   if (c.meanwhile) c.meanwhile(panel());
-  w->Text2->setText(c.phrase);
-  w->Text3->setText(c.keys);
+  w->phraseBox->setText(c.phrase);
+  w->keysBox->setText(c.keys);
   w->pane()->clickItem("APPLYDKC");
   if (c.message.isEmpty()) {
     EXPECT_TRUE(messages().empty()) << messages().front().toStdString();

@@ -71,41 +71,41 @@ TEST_F(MacroWindows, TheDesignerListsTheStoredCommandsByNameAndTheAnimations) {
   writeIni(settings);
   MacroDesigner* d = designer();
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(rows(d->List1), QStringList({"Editor", "Shell"}));
-  EXPECT_EQ(rows(d->List2), QStringList({"News"}));
-  EXPECT_EQ(rows(d->List3), QStringList({"Beam"}));
-  EXPECT_TRUE(rows(d->List4).isEmpty());
+  EXPECT_EQ(rows(d->programList), QStringList({"Editor", "Shell"}));
+  EXPECT_EQ(rows(d->webSiteList), QStringList({"News"}));
+  EXPECT_EQ(rows(d->keystrokeList), QStringList({"Beam"}));
+  EXPECT_TRUE(rows(d->mouseScriptList).isEmpty());
   EXPECT_EQ(count(Section::MouseScripts), "0") << "opening the designer writes a missing count key";
-  ASSERT_EQ(d->ActAgentctCom->count(), 75);
-  EXPECT_EQ(d->ActAgentctCom->itemText(0), "Blink");
-  EXPECT_EQ(d->ActAgentctCom->itemText(74), "Thinking");
-  EXPECT_EQ(d->ActAgentctCom->currentText(), "RestPose");
-  EXPECT_EQ(d->Text4->text(), "25");
+  ASSERT_EQ(d->animationBox->count(), 75);
+  EXPECT_EQ(d->animationBox->itemText(0), "Blink");
+  EXPECT_EQ(d->animationBox->itemText(74), "Thinking");
+  EXPECT_EQ(d->animationBox->currentText(), "RestPose");
+  EXPECT_EQ(d->holdSecondsBox->text(), "25");
 }
 
 TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
   MacroDesigner* d = designer();
   ASSERT_NE(d, nullptr);
-  clickRow(d->List1, 0);
+  clickRow(d->programList, 0);
   // A click on the row already selected adds the step again.
-  clickRow(d->List1, 0);
-  EXPECT_EQ(d->Text3->text(), "#p1#p1");
-  d->XpBs7_Click();
-  EXPECT_EQ(d->Text3->text(), "");
-  clickRow(d->List1, 1);
-  clickRow(d->List1, 0);
-  d->XpBs1_Click();
-  d->Text5->setText("hello");
-  d->XpBs3_Click();
-  d->ActAgentctCom->setEditText("Wave");
-  d->XpBs2_Click();
-  for (auto step : {&MacroDesigner::XpBs8_Click, &MacroDesigner::XpBs11_Click, &MacroDesigner::XpBs10_Click, &MacroDesigner::XpBs12_Click})
+  clickRow(d->programList, 0);
+  EXPECT_EQ(d->scriptBox->text(), "#p1#p1");
+  d->clearScript();
+  EXPECT_EQ(d->scriptBox->text(), "");
+  clickRow(d->programList, 1);
+  clickRow(d->programList, 0);
+  d->addHoldStep();
+  d->speechBox->setText("hello");
+  d->addSpeakStep();
+  d->animationBox->setEditText("Wave");
+  d->addAnimationStep();
+  for (auto step : {&MacroDesigner::addReadStep, &MacroDesigner::addLeftClickStep, &MacroDesigner::addRightClickStep, &MacroDesigner::addDoubleClickStep})
     (d->*step)();
-  EXPECT_EQ(d->Text3->text(), "#p2#p1#h25#shello#aWave#r#<#>#^");
-  d->Text3->setText("#p1#h25#shello");
-  d->Text1->setText("Greeter");
-  d->Text2->setText("[say][hello](now)(please)");
-  d->XpBs5_Click();
+  EXPECT_EQ(d->scriptBox->text(), "#p2#p1#h25#shello#aWave#r#<#>#^");
+  d->scriptBox->setText("#p1#h25#shello");
+  d->macroNameBox->setText("Greeter");
+  d->voicePhraseBox->setText("[say][hello](now)(please)");
+  d->saveMacro();
 
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(count(Section::Macros), "1");
@@ -116,21 +116,21 @@ TEST_F(MacroWindows, TheDesignerBuildsAScriptAndSavesItInOneRecord) {
   auto* list = dynamic_cast<MacroListWindow*>(core::loadedForm("Form19"));
   ASSERT_NE(list, nullptr) << "the macro list is loaded to show the new macro";
   EXPECT_FALSE(list->isVisible());
-  EXPECT_EQ(rows(list->List1), QStringList({"Greeter"}));
+  EXPECT_EQ(rows(list->macroList), QStringList({"Greeter"}));
   EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
 
 TEST_F(MacroWindows, AStepTextHoldingTheSeparatorIsRefusedAsItIsAdded) {
   MacroDesigner* d = designer();
-  d->Text3->setText("#p1");
-  d->Text5->setText("one#p2");
-  d->XpBs3_Click();
+  d->scriptBox->setText("#p1");
+  d->speechBox->setText("one#p2");
+  d->addSpeakStep();
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_TRUE(messages().back().contains("\"#\"")) << messages().back().toStdString();
-  EXPECT_EQ(d->Text3->text(), "#p1");
-  d->ActAgentctCom->setEditText("Wave#k1");
-  d->XpBs2_Click();
-  EXPECT_EQ(d->Text3->text(), "#p1");
+  EXPECT_EQ(d->scriptBox->text(), "#p1");
+  d->animationBox->setEditText("Wave#k1");
+  d->addAnimationStep();
+  EXPECT_EQ(d->scriptBox->text(), "#p1");
 }
 
 struct Refusal {
@@ -147,10 +147,10 @@ class DesignerRefusal : public MacroWindows, public ::testing::WithParamInterfac
 TEST_P(DesignerRefusal, NothingIsWrittenAndTheDesignerKeepsItsBoxes) {
   const Refusal& c = GetParam();
   MacroDesigner* d = designer();
-  d->Text3->setText(c.script);
-  d->Text1->setText(c.macroName);
-  d->Text2->setText(c.voice);
-  d->XpBs5_Click();
+  d->scriptBox->setText(c.script);
+  d->macroNameBox->setText(c.macroName);
+  d->voicePhraseBox->setText(c.voice);
+  d->saveMacro();
   EXPECT_EQ(count(Section::Macros), "0");
   EXPECT_EQ(key("MACRONAME(1)", "Macros"), "[NOT FOUND]");
   if (!c.message.isEmpty()) {
@@ -163,9 +163,9 @@ TEST_P(DesignerRefusal, NothingIsWrittenAndTheDesignerKeepsItsBoxes) {
     EXPECT_TRUE(spoken().contains(c.said));
   }
   ASSERT_EQ(shown<MacroDesigner>("Form18"), d);
-  EXPECT_EQ(d->Text3->text(), c.script);
-  EXPECT_EQ(d->Text1->text(), c.macroName);
-  EXPECT_EQ(d->Text2->text(), c.voice);
+  EXPECT_EQ(d->scriptBox->text(), c.script);
+  EXPECT_EQ(d->macroNameBox->text(), c.macroName);
+  EXPECT_EQ(d->voicePhraseBox->text(), c.voice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MacroWindows, ASaveWithADamagedMacroCountWritesNothing) {
   setKey("Amountofentrys", "lots", "Macros");
   MacroDesigner* d = designer();
-  d->Text3->setText("#p1");
-  d->Text1->setText("M");
-  d->Text2->setText("[m]");
-  d->XpBs5_Click();
+  d->scriptBox->setText("#p1");
+  d->macroNameBox->setText("M");
+  d->voicePhraseBox->setText("[m]");
+  d->saveMacro();
   EXPECT_EQ(key("Amountofentrys", "Macros"), "lots");
   EXPECT_EQ(key("MACRONAME(1)", "Macros"), "[NOT FOUND]");
   EXPECT_TRUE(errorLog().contains("Form18.XpBs5_Click")) << errorLog().toStdString();
@@ -203,11 +203,11 @@ TEST_F(MacroWindows, TheMacroListKeepsItsCloseItemWhenTheCountIsDamaged) {
   setKey("Amountofentrys", "lots", "Macros");
   MacroListWindow* list = macroList();
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->List1->count(), 0);
+  EXPECT_EQ(list->macroList->count(), 0);
   EXPECT_TRUE(errorLog().contains("Form19.addthelistMAC")) << errorLog().toStdString();
   for (const char* item : {"DESIGN", "CONTROL", "EXIT2MAIN"})
-    EXPECT_NE(list->vbalExplorerBarCtl11->item(item), nullptr) << item;
-  list->vbalExplorerBarCtl11->clickItem("EXIT2MAIN");
+    EXPECT_NE(list->taskPane->item(item), nullptr) << item;
+  list->taskPane->clickItem("EXIT2MAIN");
   EXPECT_EQ(shown<MacroListWindow>("Form19"), nullptr);
 }
 
@@ -215,8 +215,8 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   addMacros();
   platform::IniFile(ini()).removeKey("Macros", "MACRONAME(3)");
   MacroListWindow* list = macroList();
-  ASSERT_EQ(rows(list->List1), QStringList({"A", "B", "[NOT FOUND]"}));
-  clickRow(list->List1, 1);
+  ASSERT_EQ(rows(list->macroList), QStringList({"A", "B", "[NOT FOUND]"}));
+  clickRow(list->macroList, 1);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr) << "a single click opens the macro editor";
   EXPECT_EQ(e->record(), 2);
@@ -224,7 +224,7 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   EXPECT_EQ(e->scriptCommandBox->toPlainText(), "#w1#shello");
   EXPECT_EQ(e->voiceCommandBox->text(), "[second macro]");
   // Another row while the editor is open brings it forward unchanged.
-  clickRow(list->List1, 0);
+  clickRow(list->macroList, 0);
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), e);
   EXPECT_EQ(e->record(), 2);
 
@@ -239,8 +239,8 @@ TEST_F(MacroWindows, TheListOpensTheEditorWhichChangesAMacroAndRefreshesTheList)
   EXPECT_TRUE(spoken().contains(editors::kChangesSaved));
   EXPECT_TRUE(registered("Bee"));
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
-  EXPECT_EQ(rows(list->List1), QStringList({"A", "Bee", "[NOT FOUND]"}));
-  EXPECT_EQ(list->List1->currentRow(), -1);
+  EXPECT_EQ(rows(list->macroList), QStringList({"A", "Bee", "[NOT FOUND]"}));
+  EXPECT_EQ(list->macroList->currentRow(), -1);
 }
 
 // The list takes the keyboard focus as the window opens (Qt then makes its
@@ -258,33 +258,33 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
     QCoreApplication::sendEvent(w, &in);
     QCoreApplication::processEvents();
   };
-  for (QListWidget* l : {static_cast<QListWidget*>(list->List1), static_cast<QListWidget*>(d->List1),
-                         static_cast<QListWidget*>(d->List2), static_cast<QListWidget*>(d->List3)})
+  for (QListWidget* l : {static_cast<QListWidget*>(list->macroList), static_cast<QListWidget*>(d->programList),
+                         static_cast<QListWidget*>(d->webSiteList), static_cast<QListWidget*>(d->keystrokeList)})
     focus(l);
-  EXPECT_EQ(list->List1->currentRow(), 0) << "the focus makes the first row current";
-  EXPECT_EQ(list->List1->ListIndex(), -1) << "but selects nothing";
+  EXPECT_EQ(list->macroList->currentRow(), 0) << "the focus makes the first row current";
+  EXPECT_EQ(list->macroList->ListIndex(), -1) << "but selects nothing";
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr) << "the focus opened the macro editor";
-  EXPECT_EQ(d->Text3->text(), "") << "the focus added steps";
-  list->addthelistMAC();
-  d->List2->setCurrentRow(0);
+  EXPECT_EQ(d->scriptBox->text(), "") << "the focus added steps";
+  list->fillList();
+  d->webSiteList->setCurrentRow(0);
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
-  EXPECT_EQ(d->Text3->text(), "");
+  EXPECT_EQ(d->scriptBox->text(), "");
 
   // The keyboard: Down walks to the second program, Space adds it.
-  d->List1->setCurrentRow(-1);
-  focus(d->List1);
-  QTest::keyClick(d->List1, Qt::Key_Down);
-  EXPECT_EQ(d->Text3->text(), "") << "an arrow key only moves";
-  EXPECT_EQ(d->List1->ListIndex(), 1);
-  QTest::keyClick(d->List1, Qt::Key_Space);
-  EXPECT_EQ(d->Text3->text(), "#p2");
-  QTest::keyClick(d->List1, Qt::Key_Return);
-  EXPECT_EQ(d->Text3->text(), "#p2#p2");
+  d->programList->setCurrentRow(-1);
+  focus(d->programList);
+  QTest::keyClick(d->programList, Qt::Key_Down);
+  EXPECT_EQ(d->scriptBox->text(), "") << "an arrow key only moves";
+  EXPECT_EQ(d->programList->ListIndex(), 1);
+  QTest::keyClick(d->programList, Qt::Key_Space);
+  EXPECT_EQ(d->scriptBox->text(), "#p2");
+  QTest::keyClick(d->programList, Qt::Key_Return);
+  EXPECT_EQ(d->scriptBox->text(), "#p2#p2");
   // Down to "B" in the macro list, Enter opens the editor on record 2.
-  focus(list->List1);
-  QTest::keyClick(list->List1, Qt::Key_Down);
+  focus(list->macroList);
+  QTest::keyClick(list->macroList, Qt::Key_Down);
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
-  QTest::keyClick(list->List1, Qt::Key_Enter);
+  QTest::keyClick(list->macroList, Qt::Key_Enter);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->record(), 2);
@@ -294,7 +294,7 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
 TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
   addMacros();
   MacroListWindow* list = macroList();
-  clickRow(list->List1, 0);
+  clickRow(list->macroList, 0);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
   e->pane()->clickItem("DELETEM");
@@ -302,7 +302,7 @@ TEST_F(MacroWindows, TheEditorDeletesAMacroAndTheListFollows) {
   EXPECT_EQ(record(Section::Macros, 1)[0], "B");
   EXPECT_EQ(record(Section::Macros, 2)[0], "C");
   EXPECT_EQ(key("MACRONAME(3)", "Macros"), "[NOT FOUND]");
-  EXPECT_EQ(rows(list->List1), QStringList({"B", "C"}));
+  EXPECT_EQ(rows(list->macroList), QStringList({"B", "C"}));
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
 }
 
@@ -318,18 +318,18 @@ TEST_F(MacroWindows, ADuplicateMacroIsRemovedThroughTheMacroEditor) {
   EXPECT_FALSE(core::autoDeletePending());
   auto* list = dynamic_cast<MacroListWindow*>(core::loadedForm("Form19"));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(rows(list->List1), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(rows(list->macroList), QStringList({"A", "B", "C"}));
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr);
   EXPECT_TRUE(registered("Editor"));
 }
 
 TEST_F(MacroWindows, BothMacroWindowsOpenTheQuickReference) {
   addMacros();
-  designer()->XpBs9_Click();
+  designer()->showHelp();
   EXPECT_NE(shown<QWidget>("Form21"), nullptr);
   core::loadedForm("Form21")->close();
   MacroListWindow* list = macroList();
-  clickRow(list->List1, 0);
+  clickRow(list->macroList, 0);
   auto* e = shown<editors::MacroEditor>("Form20");
   ASSERT_NE(e, nullptr);
   e->quickReferenceButton->click();
