@@ -11,7 +11,7 @@ ClickList::ClickList(const QString& name, QWidget* parent) : QListWidget(parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-int ClickList::ListIndex() const {
+int ClickList::selectedRow() const {
   const QModelIndexList selected = selectionModel()->selectedIndexes();
   return selected.isEmpty() ? -1 : selected.first().row();
 }
@@ -21,7 +21,7 @@ void ClickList::mousePressEvent(QMouseEvent* event) {
   QListWidget::mousePressEvent(event);
   if (!hit || event->button() != Qt::LeftButton || row(hit) < 0) return;
   // The press selected the row (or it was selected already): a click.
-  if (ListIndex() == row(hit)) emit Click();
+  if (selectedRow() == row(hit)) emit picked();
 }
 
 void ClickList::keyPressEvent(QKeyEvent* event) {
@@ -35,7 +35,7 @@ void ClickList::keyPressEvent(QKeyEvent* event) {
   // The row the keyboard is on becomes the selected one, then the click.
   setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
   event->accept();
-  emit Click();
+  emit picked();
 }
 
 }  // namespace automation

@@ -1,5 +1,5 @@
 #pragma once
-// A list box whose Click comes only from the user: a mouse press on a row
+// A list box whose picked() (its click) comes only from the user: a mouse press on a row
 // (also on the row already selected), or Space or Enter on the row the
 // keyboard is on. The arrow keys, Home, End and the page keys move the
 // selection without a click, so a keyboard user walks to a row and then
@@ -13,11 +13,12 @@ class ClickList : public QListWidget {
   Q_OBJECT
  public:
   explicit ClickList(const QString& name, QWidget* parent = nullptr);
-  // ListIndex: the selected row, -1 for none.
-  int ListIndex() const;
+  // The selected row, -1 for none.
+  int selectedRow() const;
 
  signals:
-  void Click();
+  // The user picked the selected row.
+  void picked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -167,10 +167,10 @@ MacroDesigner::MacroDesigner(QWidget* parent) : QWidget(parent) {
   page->addWidget(foot);
   resize(712, 532);
 
-  connect(programList, &ClickList::Click, this, &MacroDesigner::addProgramStep);
-  connect(webSiteList, &ClickList::Click, this, &MacroDesigner::addWebSiteStep);
-  connect(keystrokeList, &ClickList::Click, this, &MacroDesigner::addKeystrokeStep);
-  connect(mouseScriptList, &ClickList::Click, this, &MacroDesigner::addMouseScriptStep);
+  connect(programList, &ClickList::picked, this, &MacroDesigner::addProgramStep);
+  connect(webSiteList, &ClickList::picked, this, &MacroDesigner::addWebSiteStep);
+  connect(keystrokeList, &ClickList::picked, this, &MacroDesigner::addKeystrokeStep);
+  connect(mouseScriptList, &ClickList::picked, this, &MacroDesigner::addMouseScriptStep);
   const std::pair<controls::XpBs*, void (MacroDesigner::*)()> handlers[] = {
       {holdButton, &MacroDesigner::addHoldStep},   {actionButton, &MacroDesigner::addAnimationStep},   {speakButton, &MacroDesigner::addSpeakStep},
       {testRunButton, &MacroDesigner::testRun},   {saveButton, &MacroDesigner::saveMacro},   {cancelButton, &MacroDesigner::cancel},
@@ -225,8 +225,8 @@ void MacroDesigner::appendStep(const QString& handler, QChar op, const QString& 
 }
 
 void MacroDesigner::appendListStep(const QString& handler, QChar op, ClickList* list) {
-  if (list->ListIndex() < 0) return;
-  appendStep(handler, op, QString::number(list->ListIndex() + 1));
+  if (list->selectedRow() < 0) return;
+  appendStep(handler, op, QString::number(list->selectedRow() + 1));
 }
 
 void MacroDesigner::addProgramStep() { appendListStep(QStringLiteral("Form18.List1_Click"), u'p', programList); }

@@ -36,7 +36,7 @@ MacroListWindow::MacroListWindow(QWidget* parent) : QWidget(parent) {
   hintLabel->setBuddy(macroList);
   inner->addWidget(macroList, 1);
   resize(544, 239);
-  connect(macroList, &ClickList::Click, this, &MacroListWindow::editClickedMacro);
+  connect(macroList, &ClickList::picked, this, &MacroListWindow::editClickedMacro);
   connect(taskPane, &platform::TaskPane::itemClick, this, &MacroListWindow::taskItemClicked);
 }
 
@@ -96,7 +96,7 @@ void MacroListWindow::taskItemClicked(const QString& key) {
 
 int selectedMacroRow() {
   auto* list = core::formAs<MacroListWindow>(QStringLiteral("Form19"));
-  return list ? list->macroList->ListIndex() : -1;
+  return list ? list->macroList->selectedRow() : -1;
 }
 
 void refreshMacroList() {

@@ -262,7 +262,7 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
                          static_cast<QListWidget*>(d->webSiteList), static_cast<QListWidget*>(d->keystrokeList)})
     focus(l);
   EXPECT_EQ(list->macroList->currentRow(), 0) << "the focus makes the first row current";
-  EXPECT_EQ(list->macroList->ListIndex(), -1) << "but selects nothing";
+  EXPECT_EQ(list->macroList->selectedRow(), -1) << "but selects nothing";
   EXPECT_EQ(shown<editors::MacroEditor>("Form20"), nullptr) << "the focus opened the macro editor";
   EXPECT_EQ(d->scriptBox->text(), "") << "the focus added steps";
   list->fillList();
@@ -275,7 +275,7 @@ TEST_F(MacroWindows, ARowMadeCurrentByFocusOrLoadingIsNoClick) {
   focus(d->programList);
   QTest::keyClick(d->programList, Qt::Key_Down);
   EXPECT_EQ(d->scriptBox->text(), "") << "an arrow key only moves";
-  EXPECT_EQ(d->programList->ListIndex(), 1);
+  EXPECT_EQ(d->programList->selectedRow(), 1);
   QTest::keyClick(d->programList, Qt::Key_Space);
   EXPECT_EQ(d->scriptBox->text(), "#p2");
   QTest::keyClick(d->programList, Qt::Key_Return);
