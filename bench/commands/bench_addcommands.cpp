@@ -191,9 +191,9 @@ bool measure(int n, int runs, Result& out) {
   character::MainWindow* w = character::mainWindow();
   bool ok = w && w->AgentCharacter;
   if (ok) {
-    w->Timer1->stop();
-    w->Timer2->stop();
-    w->Timer3->stop();
+    w->mailTimer->stop();
+    w->keepAliveTimer->stop();
+    w->idleChatterTimer->stop();
     agent::CharacterPtr c = w->AgentCharacter;
     c->listen(false);
     QCoreApplication::processEvents();

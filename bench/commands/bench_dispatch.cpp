@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the main window did not load\n");
       return 1;
     }
-    w->Timer1->stop();
-    w->Timer2->stop();
-    w->Timer3->stop();
+    w->mailTimer->stop();
+    w->keepAliveTimer->stop();
+    w->idleChatterTimer->stop();
     host->runQueue();
     QCoreApplication::processEvents();
     const QString name = QStringLiteral("program %1").arg(programs);

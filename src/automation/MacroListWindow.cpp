@@ -86,7 +86,7 @@ void MacroListWindow::taskItemClicked(const QString& key) {
           core::loadForm(QStringLiteral("Form18"));
         } else if (key == u"CONTROL") {
           // Exactly as the main window's own Control Panel item.
-          if (character::MainWindow* w = character::mainWindow()) w->vbalExplorerBarCtl1_ItemClick(key);
+          if (character::MainWindow* w = character::mainWindow()) w->taskItemClicked(key);
           else character::MainWindow::openControlPanel();
         } else if (key == u"EXIT2MAIN") {
           close();

@@ -140,7 +140,7 @@ void DictationWindow::Form_Load() {
     QApplication::beep();
     QApplication::beep();
     core::appState().ContinuousListening = false;
-    if (MainWindow* w = mainWindow()) w->Timer2->stop();
+    if (MainWindow* w = mainWindow()) w->keepAliveTimer->stop();
     spchRecognizer->StartRecognition();
     TypingEnabled = true;
     agent::appendAgentLog(agent::agentLogLine(QStringLiteral("dictation"), QStringLiteral("frmMain"),

@@ -21,8 +21,8 @@ struct Before {
   bool continuousListening = false;
   bool dictationActive = false;
   bool quitting = false;
-  bool keepAlive = false;    // Timer2
-  bool idleChatter = false;  // Timer3
+  bool keepAlive = false;    // keepAliveTimer
+  bool idleChatter = false;  // idleChatterTimer
   Qt::WindowStates windowState;
 };
 
@@ -33,8 +33,8 @@ Before takeNote(const MainWindow& w) {
   b.continuousListening = s.ContinuousListening;
   b.dictationActive = s.DictationActive;
   b.quitting = s.Quitting;
-  b.keepAlive = w.Timer2 && w.Timer2->isActive();
-  b.idleChatter = w.Timer3 && w.Timer3->isActive();
+  b.keepAlive = w.keepAliveTimer && w.keepAliveTimer->isActive();
+  b.idleChatter = w.idleChatterTimer && w.idleChatterTimer->isActive();
   b.windowState = w.windowState();
   return b;
 }
@@ -47,8 +47,8 @@ void putBack(MainWindow& w, const Before& b) {
   s.DictationActive = b.dictationActive;
   if (!b.dictationActive) w.showCommandMode();
   s.ContinuousListening = b.continuousListening;
-  if (b.keepAlive && w.Timer2) w.Timer2->start();
-  if (b.idleChatter && w.Timer3) w.Timer3->start();
+  if (b.keepAlive && w.keepAliveTimer) w.keepAliveTimer->start();
+  if (b.idleChatter && w.idleChatterTimer) w.idleChatterTimer->start();
   if (w.windowState() != b.windowState) w.setWindowState(b.windowState);
   if (w.AgentCharacter) {
     // A hide the action asked for may still wait in the character's queue:

@@ -141,12 +141,12 @@ class LabelEvents : public QObject {
   void route(QObject* o, QEvent* e) {
     const QString n = o->objectName();
     if (e->type() == QEvent::MouseButtonRelease) {
-      if (n == u"Label11") w_->Label11_Click();
-      else if (n == u"Label12") w_->Label12_Click();
-      else if (n == u"Label13") w_->Label13_Click();
-      else if (n == u"Label15") w_->Label15_Click();
-      else if (n == u"Label16") w_->Label16_Click();
-      else if (n == u"Label18") w_->Label18_Click();
+      if (n == u"Label11") w_->openMicrophoneWizard();
+      else if (n == u"Label12") w_->openCommandTraining();
+      else if (n == u"Label13") w_->openDictationTraining();
+      else if (n == u"Label15") w_->minimizeWindow();
+      else if (n == u"Label16") w_->quitClicked();
+      else if (n == u"Label18") w_->hideWindow();
       return;
     }
     if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
@@ -181,54 +181,54 @@ MainWindow::MainWindow(std::shared_ptr<agent::Host> host, QWidget* parent) : QWi
   // the window (the character stays).
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  platform::onEscape(this, [this] { Label18_Click(); });
+  platform::onEscape(this, [this] { hideWindow(); });
   currentWindow() = this;
   if (!host && hostFactory()) host = hostFactory()();
   if (!host) host = std::shared_ptr<agent::Host>(agent::Host::createReal().release());
   host_ = std::move(host);
-  Agent1 = host_.get();
-  DirectSR1 = new DirectSR;
+  characterHost = host_.get();
+  directSR = new DirectSR;
   buildControls();
   connectHost();
 }
 
 MainWindow::~MainWindow() {
-  delete DirectSR1;
-  DirectSR1 = nullptr;
+  delete directSR;
+  directSR = nullptr;
 }
 
 void MainWindow::buildControls() {
   setMouseTracking(true);
   auto* events = new LabelEvents(this);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(65530);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(7000);
-  Timer3 = new QTimer(this);
-  Timer3->setObjectName(QStringLiteral("Timer3"));
-  Timer3->setInterval(60000);
-  connect(Timer1, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer1_Timer"), this, &MainWindow::Timer1_Timer));
-  connect(Timer2, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer2_Timer"), this, &MainWindow::Timer2_Timer));
-  connect(Timer3, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer3_Timer"), this, &MainWindow::Timer3_Timer));
+  mailTimer = new QTimer(this);
+  mailTimer->setObjectName(QStringLiteral("Timer1"));
+  mailTimer->setInterval(65530);
+  keepAliveTimer = new QTimer(this);
+  keepAliveTimer->setObjectName(QStringLiteral("Timer2"));
+  keepAliveTimer->setInterval(7000);
+  idleChatterTimer = new QTimer(this);
+  idleChatterTimer->setObjectName(QStringLiteral("Timer3"));
+  idleChatterTimer->setInterval(60000);
+  connect(mailTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer1_Timer"), this, &MainWindow::checkMail));
+  connect(keepAliveTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer2_Timer"), this, &MainWindow::keepListeningAlive));
+  connect(idleChatterTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer3_Timer"), this, &MainWindow::chatWhenIdle));
 
   ilsIcons = platform::ImageList::appItemIcons();
   ilsTitleIcons = platform::ImageList::appTitleIcons();
-  picRes = new QLabel(this);
-  picRes->setObjectName(QStringLiteral("picRes"));
-  picRes->setPixmap(platform::ImageList::appWatermark());
-  picRes->setVisible(false);
+  watermarkPicture = new QLabel(this);
+  watermarkPicture->setObjectName(QStringLiteral("picRes"));
+  watermarkPicture->setPixmap(platform::ImageList::appWatermark());
+  watermarkPicture->setVisible(false);
 
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  vbalExplorerBarCtl1 = new platform::TaskPane(this);
-  vbalExplorerBarCtl1->setObjectName(QStringLiteral("vbalExplorerBarCtl1"));
-  vbalExplorerBarCtl1->setFixedWidth(3735 / 15);
-  connect(vbalExplorerBarCtl1, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("Form1.vbalExplorerBarCtl1_ItemClick"), this, &MainWindow::vbalExplorerBarCtl1_ItemClick));
-  outer->addWidget(vbalExplorerBarCtl1);
+  taskPane = new platform::TaskPane(this);
+  taskPane->setObjectName(QStringLiteral("vbalExplorerBarCtl1"));
+  taskPane->setFixedWidth(3735 / 15);
+  connect(taskPane, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("Form1.vbalExplorerBarCtl1_ItemClick"), this, &MainWindow::taskItemClicked));
+  outer->addWidget(taskPane);
 
   auto* right = new QWidget(this);
   right->setMouseTracking(true);
@@ -238,10 +238,11 @@ void MainWindow::buildControls() {
 
   // The window's own caption buttons are not drawn: the window manager's
   // frame carries minimise and close, Escape hides (their handlers stay).
-  Label15 = captionButton(right, QStringLiteral("Label15"), QStringLiteral("_"), QStringLiteral("Minimize Window"));
-  Label18 = captionButton(right, QStringLiteral("Label18"), QStringLiteral("h"), QStringLiteral("Hide Window"));
-  Label16 = captionButton(right, QStringLiteral("Label16"), QStringLiteral("x"), QStringLiteral("Quit Kelmora"));
-  for (QLabel* l : {Label15, Label18, Label16}) {
+  minimizeButton =
+      captionButton(right, QStringLiteral("Label15"), QStringLiteral("_"), QStringLiteral("Minimize Window"));
+  hideButton = captionButton(right, QStringLiteral("Label18"), QStringLiteral("h"), QStringLiteral("Hide Window"));
+  quitButton = captionButton(right, QStringLiteral("Label16"), QStringLiteral("x"), QStringLiteral("Quit Kelmora"));
+  for (QLabel* l : {minimizeButton, hideButton, quitButton}) {
     l->installEventFilter(events);
     l->hide();
   }
@@ -250,16 +251,17 @@ void MainWindow::buildControls() {
   auto* status = new QGroupBox(QStringLiteral("Current Speech Engine Status"), right);
   status->setObjectName(QStringLiteral("FrameStatus"));
   auto* sg = new QGridLayout(status);
-  Image3 = statusPicture(status, QStringLiteral("Image3"), false);
-  Image4 = statusPicture(status, QStringLiteral("Image4"), true);
-  Image7 = statusPicture(status, QStringLiteral("Image7"), false);
-  Image8 = statusPicture(status, QStringLiteral("Image8"), true);
-  Image5 = statusPicture(status, QStringLiteral("Image5"), false);
-  Image6 = statusPicture(status, QStringLiteral("Image6"), true);
+  commandOffIcon = statusPicture(status, QStringLiteral("Image3"), false);
+  commandOnIcon = statusPicture(status, QStringLiteral("Image4"), true);
+  dictationOffIcon = statusPicture(status, QStringLiteral("Image7"), false);
+  dictationOnIcon = statusPicture(status, QStringLiteral("Image8"), true);
+  listeningOffIcon = statusPicture(status, QStringLiteral("Image5"), false);
+  listeningOnIcon = statusPicture(status, QStringLiteral("Image6"), true);
   const QStringList rows = {QStringLiteral("Command and Control Mode"), QStringLiteral("Text Dictation Mode"),
                             QStringLiteral("Continuous Listening Mode")};
   const std::array<std::pair<QLabel*, QLabel*>, 3> pics = {
-      std::pair{Image3, Image4}, std::pair{Image7, Image8}, std::pair{Image5, Image6}};
+      std::pair{commandOffIcon, commandOnIcon}, std::pair{dictationOffIcon, dictationOnIcon},
+      std::pair{listeningOffIcon, listeningOnIcon}};
   for (int r = 0; r < 3; ++r) {
     auto* cell = new QWidget(status);
     auto* cl = new QHBoxLayout(cell);
@@ -272,19 +274,19 @@ void MainWindow::buildControls() {
     sg->addWidget(cell, r, 0);
     sg->addWidget(new QLabel(rows[r], status), r, 1);
   }
-  Label1 = new QLabel(status);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setWordWrap(true);
-  sg->addWidget(Label1, 3, 0, 1, 2);
+  statusLine = new QLabel(status);
+  statusLine->setObjectName(QStringLiteral("Label1"));
+  statusLine->setWordWrap(true);
+  sg->addWidget(statusLine, 3, 0, 1, 2);
   col->addWidget(status);
 
   // Global speech options.
   auto* speech = new QGroupBox(QStringLiteral(" Global Speech Options "), right);
   speech->setObjectName(QStringLiteral("FrameSpeech"));
   auto* gl = new QGridLayout(speech);
-  Slider1 = speechSlider(speech, QStringLiteral("Slider1"), 1, 65535, 65535);
-  Slider2 = speechSlider(speech, QStringLiteral("Slider2"), 50, 400, 180);
-  Slider3 = speechSlider(speech, QStringLiteral("Slider3"), 50, 250, 156);
+  volumeSlider = speechSlider(speech, QStringLiteral("Slider1"), 1, 65535, 65535);
+  pitchSlider = speechSlider(speech, QStringLiteral("Slider2"), 50, 400, 180);
+  speedSlider = speechSlider(speech, QStringLiteral("Slider3"), 50, 250, 156);
   // Each box is named by its label (assistive tools, and Alt+letter).
   auto labelFor = [speech](const QString& text, QWidget* box) {
     auto* l = new QLabel(text, speech);
@@ -292,56 +294,56 @@ void MainWindow::buildControls() {
     box->setAccessibleName(controls::captionText(text));
     return l;
   };
-  gl->addWidget(labelFor(QStringLiteral("Vol&ume"), Slider1), 0, 0);
-  gl->addWidget(Slider1, 0, 1);
-  gl->addWidget(labelFor(QStringLiteral("&Pitch"), Slider2), 1, 0);
-  gl->addWidget(Slider2, 1, 1);
-  gl->addWidget(labelFor(QStringLiteral("Spee&d"), Slider3), 2, 0);
-  gl->addWidget(Slider3, 2, 1);
-  Combo1 = new QComboBox(speech);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setEditable(true);
-  Combo1->addItems({QStringLiteral("Normal"), QStringLiteral("Monotone"), QStringLiteral("Whisper")});
-  Combo1->setCurrentText(QStringLiteral("Normal"));
-  gl->addWidget(labelFor(QStringLiteral("Voice To&ne"), Combo1), 3, 0);
-  gl->addWidget(Combo1, 3, 1);
-  chameleonButton1 = button(speech, QStringLiteral("chameleonButton1"), QStringLiteral("Load Defaults"));
-  chameleonButton3 = button(speech, QStringLiteral("chameleonButton3"), QStringLiteral("Test Voice"));
+  gl->addWidget(labelFor(QStringLiteral("Vol&ume"), volumeSlider), 0, 0);
+  gl->addWidget(volumeSlider, 0, 1);
+  gl->addWidget(labelFor(QStringLiteral("&Pitch"), pitchSlider), 1, 0);
+  gl->addWidget(pitchSlider, 1, 1);
+  gl->addWidget(labelFor(QStringLiteral("Spee&d"), speedSlider), 2, 0);
+  gl->addWidget(speedSlider, 2, 1);
+  toneBox = new QComboBox(speech);
+  toneBox->setObjectName(QStringLiteral("Combo1"));
+  toneBox->setEditable(true);
+  toneBox->addItems({QStringLiteral("Normal"), QStringLiteral("Monotone"), QStringLiteral("Whisper")});
+  toneBox->setCurrentText(QStringLiteral("Normal"));
+  gl->addWidget(labelFor(QStringLiteral("Voice To&ne"), toneBox), 3, 0);
+  gl->addWidget(toneBox, 3, 1);
+  loadDefaultsButton = button(speech, QStringLiteral("chameleonButton1"), QStringLiteral("Load Defaults"));
+  testVoiceButton = button(speech, QStringLiteral("chameleonButton3"), QStringLiteral("Test Voice"));
   auto* sb = new QHBoxLayout;
-  sb->addWidget(chameleonButton1);
-  sb->addWidget(chameleonButton3);
+  sb->addWidget(loadDefaultsButton);
+  sb->addWidget(testVoiceButton);
   gl->addLayout(sb, 4, 0, 1, 2);
   col->addWidget(speech);
 
   auto* sayRow = new QHBoxLayout;
-  Text1 = new QPlainTextEdit(right);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text1->setFixedHeight(60);
-  Text1->setAccessibleName(QStringLiteral("Text to say"));
-  Text1->setTabChangesFocus(true);  // Tab moves on to "Say It"
-  chameleonButton2 = button(right, QStringLiteral("chameleonButton2"), QStringLiteral("Say It"));
-  sayRow->addWidget(Text1, 1);
-  sayRow->addWidget(chameleonButton2);
+  sayTextBox = new QPlainTextEdit(right);
+  sayTextBox->setObjectName(QStringLiteral("Text1"));
+  sayTextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  sayTextBox->setFixedHeight(60);
+  sayTextBox->setAccessibleName(QStringLiteral("Text to say"));
+  sayTextBox->setTabChangesFocus(true);  // Tab moves on to "Say It"
+  sayItButton = button(right, QStringLiteral("chameleonButton2"), QStringLiteral("Say It"));
+  sayRow->addWidget(sayTextBox, 1);
+  sayRow->addWidget(sayItButton);
   col->addLayout(sayRow);
 
-  Text3 = new QLineEdit(right);
-  Text3->setObjectName(QStringLiteral("Text3"));
-  Text3->setAccessibleName(QStringLiteral("Program location"));
-  Text3->setVisible(false);
-  Text2 = new QLineEdit(right);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->setAccessibleName(QStringLiteral("Scene"));
-  Text2->setVisible(false);
+  appLocationBox = new QLineEdit(right);
+  appLocationBox->setObjectName(QStringLiteral("Text3"));
+  appLocationBox->setAccessibleName(QStringLiteral("Program location"));
+  appLocationBox->setVisible(false);
+  sceneBox = new QLineEdit(right);
+  sceneBox->setObjectName(QStringLiteral("Text2"));
+  sceneBox->setAccessibleName(QStringLiteral("Scene"));
+  sceneBox->setVisible(false);
 
   // Speech training links.
   auto* training = new QGroupBox(QStringLiteral("Speech Training"), right);
   training->setObjectName(QStringLiteral("FrameTraining"));
   auto* tl = new QVBoxLayout(training);
-  Label11 = linkLabel(training, QStringLiteral("Label11"), QStringLiteral("Microphone Adjustment Wizard"));
-  Label12 = linkLabel(training, QStringLiteral("Label12"), QStringLiteral("Voice Command Training Wizard"));
-  Label13 = linkLabel(training, QStringLiteral("Label13"), QStringLiteral("Dictation Training Wizard"));
-  for (QLabel* l : {Label11, Label12, Label13}) {
+  microphoneWizardLink = linkLabel(training, QStringLiteral("Label11"), QStringLiteral("Microphone Adjustment Wizard"));
+  commandTrainingLink = linkLabel(training, QStringLiteral("Label12"), QStringLiteral("Voice Command Training Wizard"));
+  dictationTrainingLink = linkLabel(training, QStringLiteral("Label13"), QStringLiteral("Dictation Training Wizard"));
+  for (QLabel* l : {microphoneWizardLink, commandTrainingLink, dictationTrainingLink}) {
     l->installEventFilter(events);
     tl->addWidget(l);
   }
@@ -361,36 +363,36 @@ void MainWindow::buildControls() {
       tips);
   LabelTip->setObjectName(QStringLiteral("LabelTip"));
   LabelTip->setWordWrap(true);
-  chameleonButton4 = button(tips, QStringLiteral("chameleonButton4"), QStringLiteral("Next"));
+  nextTipButton = button(tips, QStringLiteral("chameleonButton4"), QStringLiteral("Next"));
   tg->addWidget(heading, 0, 1);
-  tg->addWidget(chameleonButton4, 1, 0, Qt::AlignTop);
+  tg->addWidget(nextTipButton, 1, 0, Qt::AlignTop);
   tg->addWidget(LabelTip, 1, 1);
   col->addWidget(tips);
   col->addStretch(1);
 
-  connect(chameleonButton1, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton1_Click"), this, &MainWindow::chameleonButton1_Click));
-  connect(chameleonButton2, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton2_Click"), this, &MainWindow::chameleonButton2_Click));
-  connect(chameleonButton3, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton3_Click"), this, &MainWindow::chameleonButton3_Click));
-  connect(chameleonButton4, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton4_Click"), this, &MainWindow::chameleonButton4_Click));
+  connect(loadDefaultsButton, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton1_Click"), this, &MainWindow::loadDefaults));
+  connect(sayItButton, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton2_Click"), this, &MainWindow::sayText));
+  connect(testVoiceButton, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton3_Click"), this, &MainWindow::testVoice));
+  connect(nextTipButton, &controls::ChameleonButton::Click, this, core::guardedSlot(QStringLiteral("Form1.chameleonButton4_Click"), this, &MainWindow::showNextTip));
 
   resize(720, 660);
 }
 
 void MainWindow::connectHost() {
-  connect(Agent1, &agent::Host::command, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Command"), this, &MainWindow::Agent1_Command));
-  connect(Agent1, &agent::Host::balloonShow, this, core::guardedSlot(QStringLiteral("Form1.Agent1_BalloonShow"), this, &MainWindow::Agent1_BalloonShow));
-  connect(Agent1, &agent::Host::balloonHide, this, core::guardedSlot(QStringLiteral("Form1.Agent1_BalloonHide"), this, &MainWindow::Agent1_BalloonHide));
-  connect(Agent1, &agent::Host::requestStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_RequestStart"), this, &MainWindow::Agent1_RequestStart));
-  connect(Agent1, &agent::Host::requestComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_RequestComplete"), this, &MainWindow::Agent1_RequestComplete));
-  connect(Agent1, &agent::Host::shown, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Show"), this, &MainWindow::Agent1_Show));
-  connect(Agent1, &agent::Host::dblClick, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DblClick"), this, &MainWindow::Agent1_DblClick));
-  connect(Agent1, &agent::Host::dragComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DragComplete"), this, &MainWindow::Agent1_DragComplete));
-  connect(Agent1, &agent::Host::listenDecided, this, core::guardedSlot(QStringLiteral("Form1.Agent1_ListenDecided"), this, &MainWindow::Agent1_ListenDecided));
-  connect(Agent1, &agent::Host::idleStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_IdleStart"), this, &MainWindow::Agent1_IdleStart));
+  connect(characterHost, &agent::Host::command, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Command"), this, &MainWindow::onCommand));
+  connect(characterHost, &agent::Host::balloonShow, this, core::guardedSlot(QStringLiteral("Form1.Agent1_BalloonShow"), this, &MainWindow::onBalloonShown));
+  connect(characterHost, &agent::Host::balloonHide, this, core::guardedSlot(QStringLiteral("Form1.Agent1_BalloonHide"), this, &MainWindow::onBalloonHidden));
+  connect(characterHost, &agent::Host::requestStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_RequestStart"), this, &MainWindow::onRequestStarted));
+  connect(characterHost, &agent::Host::requestComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_RequestComplete"), this, &MainWindow::onRequestCompleted));
+  connect(characterHost, &agent::Host::shown, this, core::guardedSlot(QStringLiteral("Form1.Agent1_Show"), this, &MainWindow::onCharacterShown));
+  connect(characterHost, &agent::Host::dblClick, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DblClick"), this, &MainWindow::onCharacterDoubleClicked));
+  connect(characterHost, &agent::Host::dragComplete, this, core::guardedSlot(QStringLiteral("Form1.Agent1_DragComplete"), this, &MainWindow::onCharacterDragged));
+  connect(characterHost, &agent::Host::listenDecided, this, core::guardedSlot(QStringLiteral("Form1.Agent1_ListenDecided"), this, &MainWindow::onListenDecided));
+  connect(characterHost, &agent::Host::idleStart, this, core::guardedSlot(QStringLiteral("Form1.Agent1_IdleStart"), this, &MainWindow::onIdleStarted));
 }
 
 void MainWindow::buildTaskPane() {
-  platform::TaskPane* p = vbalExplorerBarCtl1;
+  platform::TaskPane* p = taskPane;
   p->setRedraw(false);
   p->setItemImageList(ilsIcons);
   p->setTitleImageList(ilsTitleIcons);
@@ -410,7 +412,7 @@ void MainWindow::buildTaskPane() {
       {QStringLiteral("EXIT"), QStringLiteral("&Shutdown Kelmora"), 41, {}, false},
   };
   for (const Item& i : special) p->addItem(QStringLiteral("SPECIAL"), i);
-  p->setWatermark(QStringLiteral("SPECIAL"), picRes->pixmap());
+  p->setWatermark(QStringLiteral("SPECIAL"), watermarkPicture->pixmap());
 
   p->addBar(QStringLiteral("STASK"), QStringLiteral("Advanced Task"), QStringLiteral("Additional software options."));
   const Item advanced[] = {
@@ -442,8 +444,8 @@ void MainWindow::buildTaskPane() {
 // Speech options.
 
 QString MainWindow::speechPrefix(const QString& tone) const {
-  return agent::speechTagPrefix(QString::number(Slider1->value()), QString::number(Slider3->value()),
-                                QString::number(Slider2->value()), tone);
+  return agent::speechTagPrefix(QString::number(volumeSlider->value()), QString::number(speedSlider->value()),
+                                QString::number(pitchSlider->value()), tone);
 }
 
 namespace {
@@ -453,45 +455,45 @@ bool knownTone(const QString& tone) {
 }  // namespace
 
 void MainWindow::sayWithTone(const QString& text) {
-  const QString tone = Combo1->currentText();
+  const QString tone = toneBox->currentText();
   if (!knownTone(tone)) return;
   if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
   AgentCharacter->show();
   AgentCharacter->speak(speechPrefix(tone) + text);
 }
 
-void MainWindow::chameleonButton1_Click() {
+void MainWindow::loadDefaults() {
   core::handled(QStringLiteral("Form1.chameleonButton1_Click"), [&] {
-    Text1->setPlainText(QString());
-    Slider1->setValue(65535);
-    Slider2->setValue(180);
-    Slider3->setValue(156);
-    Combo1->setCurrentText(QStringLiteral("Normal"));
+    sayTextBox->setPlainText(QString());
+    volumeSlider->setValue(65535);
+    pitchSlider->setValue(180);
+    speedSlider->setValue(156);
+    toneBox->setCurrentText(QStringLiteral("Normal"));
   });
 }
 
-void MainWindow::chameleonButton2_Click() {
+void MainWindow::sayText() {
   core::handled(QStringLiteral("Form1.chameleonButton2_Click"), [&] {
-    if (Text1->toPlainText().isEmpty()) return;
-    sayWithTone(Text1->toPlainText());
+    if (sayTextBox->toPlainText().isEmpty()) return;
+    sayWithTone(sayTextBox->toPlainText());
   });
 }
 
-void MainWindow::chameleonButton3_Click() {
+void MainWindow::testVoice() {
   // No error tail of its own: a failure is reported, never ends the program.
   core::handled(QStringLiteral("Form1.chameleonButton3_Click"), [&] {
-    Text1->setPlainText(QStringLiteral("This is a sample voice."));
+    sayTextBox->setPlainText(QStringLiteral("This is a sample voice."));
     try {
-      sayWithTone(Text1->toPlainText());
+      sayWithTone(sayTextBox->toPlainText());
     } catch (...) {
-      Text1->setPlainText(QString());
+      sayTextBox->setPlainText(QString());
       throw;
     }
-    Text1->setPlainText(QString());
+    sayTextBox->setPlainText(QString());
   });
 }
 
-void MainWindow::chameleonButton4_Click() {
+void MainWindow::showNextTip() {
   try {
     short index = static_cast<short>(Rnd() * 9);
     LabelTip->setText(ShowRandomTip(index));
@@ -499,19 +501,19 @@ void MainWindow::chameleonButton4_Click() {
   }
 }
 
-void MainWindow::Label11_Click() {
+void MainWindow::openMicrophoneWizard() {
   core::handled(QStringLiteral("Form1.Label11_Click"), [&] {
     panel::panelForm().RunUI(QStringLiteral("MicTraining"), QStringLiteral("Microphone Wizard"));
   });
 }
 
-void MainWindow::Label12_Click() {
+void MainWindow::openCommandTraining() {
   core::handled(QStringLiteral("Form1.Label12_Click"), [&] {
-    if (StartDirectSR()) DirectSR1->tuningDialog(this, QStringLiteral("Kelmora Command Training Wizard"));
+    if (StartDirectSR()) directSR->tuningDialog(this, QStringLiteral("Kelmora Command Training Wizard"));
   });
 }
 
-void MainWindow::Label13_Click() {
+void MainWindow::openDictationTraining() {
   core::handled(QStringLiteral("Form1.Label13_Click"), [&] {
     panel::panelForm().RunUI(QStringLiteral("UserTraining"), QStringLiteral("Kelmora Dictation Wizard"));
   });
@@ -519,7 +521,7 @@ void MainWindow::Label13_Click() {
 
 void MainWindow::hoverLink(int which) {
   const std::array<std::pair<int, QLabel*>, 3> links = {
-      std::pair{11, Label11}, std::pair{12, Label12}, std::pair{13, Label13}};
+      std::pair{11, microphoneWizardLink}, std::pair{12, commandTrainingLink}, std::pair{13, dictationTrainingLink}};
   for (const auto& [n, l] : links)
     l->setStyleSheet(n == which ? QStringLiteral("color: rgb(0,0,255)") : QStringLiteral("color: rgb(0,0,0)"));
 }
@@ -529,11 +531,11 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
-void MainWindow::Label15_Click() { setWindowState(windowState() | Qt::WindowMinimized); }
+void MainWindow::minimizeWindow() { setWindowState(windowState() | Qt::WindowMinimized); }
 
-void MainWindow::Label18_Click() { hide(); }
+void MainWindow::hideWindow() { hide(); }
 
-void MainWindow::Label16_Click() {
+void MainWindow::quitClicked() {
   core::guardEvent(QStringLiteral("Form1.Label16_Click"), [&] { quitProgram(); });
 }
 
@@ -542,9 +544,9 @@ void MainWindow::saveSliders() {
   // updating goes on without the sliders' values.
   core::handled(QStringLiteral("Form1.saveSliders"), [&] {
     platform::IniFile ini(core::appState().SettingsPath);
-    ini.apply({{QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(Slider1->value())},
-               {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(Slider2->value())},
-               {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(Slider3->value())}});
+    ini.apply({{QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(volumeSlider->value())},
+               {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(pitchSlider->value())},
+               {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(speedSlider->value())}});
   });
 }
 
@@ -552,7 +554,7 @@ void MainWindow::quitProgram() {
   saveSliders();
   core::appState().Quitting = true;
   try {
-    Agent1->unload(QStringLiteral("character"));
+    characterHost->unload(QStringLiteral("character"));
   } catch (...) {
     // Already gone: nothing to unload.
   }
@@ -563,7 +565,7 @@ void MainWindow::quitProgram() {
   core::CloseAll();
 }
 
-void MainWindow::Form_Unload() {
+void MainWindow::unload() {
   // Errors are ignored. With Quitting set every window still open closes;
   // otherwise the program ends at once, and never without saying why: the
   // main window was closed by code that did not quit first.
@@ -590,10 +592,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (unloading_) return;
   unloading_ = true;
-  Timer1->stop();
-  Timer2->stop();
-  Timer3->stop();
-  Form_Unload();
+  mailTimer->stop();
+  keepAliveTimer->stop();
+  idleChatterTimer->stop();
+  unload();
 }
 
 void MainWindow::Refresh() { update(); }
@@ -623,22 +625,22 @@ void MainWindow::helpme() {
 // Status rows.
 
 void MainWindow::showCommandMode() {
-  Image3->setVisible(false);
-  Image4->setVisible(true);
-  Image7->setVisible(true);
-  Image8->setVisible(false);
+  commandOffIcon->setVisible(false);
+  commandOnIcon->setVisible(true);
+  dictationOffIcon->setVisible(true);
+  dictationOnIcon->setVisible(false);
 }
 
 void MainWindow::showDictationMode() {
-  Image4->setVisible(false);
-  Image3->setVisible(true);
-  Image7->setVisible(false);
-  Image8->setVisible(true);
+  commandOnIcon->setVisible(false);
+  commandOffIcon->setVisible(true);
+  dictationOffIcon->setVisible(false);
+  dictationOnIcon->setVisible(true);
 }
 
 void MainWindow::showContinuousListening(bool on) {
-  Image5->setVisible(!on);
-  Image6->setVisible(on);
+  listeningOffIcon->setVisible(!on);
+  listeningOnIcon->setVisible(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -655,7 +657,7 @@ void provideCharacterForms() {
   core::provideForm(QStringLiteral("Form1"), [] {
     auto* w = new MainWindow;
     QPointer<MainWindow> guard(w);
-    w->Form_Load();
+    w->load();
     return guard.data();
   });
   provideDictationForms();

@@ -1,10 +1,13 @@
 #pragma once
 // MainWindow: the main window, home of the running program. It owns the one
 // character ("character", held in AgentCharacter) on the character host
-// Agent1, the task pane, the speech options, the status icons and the mail,
-// listening keep-alive and idle-chatter timers.
+// (characterHost), the task pane, the speech options, the status icons and
+// the mail, listening keep-alive and idle-chatter timers.
 //
-// Its load (Form_Load) is the second half of start-up: settings with their
+// Members are named for what they hold; each widget keeps its object name
+// (the name language files and tests look it up by), given in quotes below.
+//
+// Its load (load()) is the second half of start-up: settings with their
 // defaults, the character and its voice, registration of every voice command
 // (AddCommands), the Control Panel step, the greeting, listening and timers.
 // A damaged settings file, a missing character or voice end in the start-up
@@ -16,7 +19,7 @@
 // Seams: setHostFactory() gives new windows a host (a FakeHost in tests);
 // services() holds what other parts plug in: the command dispatcher that
 // receives the character's Command events, the mail check run at start and
-// on Timer1, the animation lists, the tutor, reading a file aloud, the
+// by mailTimer, the animation lists, the tutor, reading a file aloud, the
 // editors' delete procedures for the duplicate repair.
 #include <QPointer>
 #include <QString>
@@ -62,13 +65,13 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   // ---- the character ----
-  // The character host (MainWindow.Agent1). Owned by the window.
-  agent::Host* Agent1 = nullptr;
+  // The character host. Owned by the window.
+  agent::Host* characterHost = nullptr;
   // The loaded character "character" (null before the load and after the
   // character is unloaded).
   agent::CharacterPtr AgentCharacter;
-  // The hidden command-recognition control (MainWindow.DirectSR1).
-  DirectSR* DirectSR1 = nullptr;
+  // The hidden command-recognition control.
+  DirectSR* directSR = nullptr;
 
   // ---- values filled by the load ----
   QString MailServer;
@@ -85,51 +88,52 @@ class MainWindow : public QWidget {
   std::shared_ptr<const commands::CommandTables> commandTables() const { return tables_; }
 
   // ---- controls ----
-  QTimer* Timer1 = nullptr;  // mail check, 65530 ms
-  QTimer* Timer2 = nullptr;  // continuous-listening keep-alive, 7000 ms design
-  QTimer* Timer3 = nullptr;  // idle chatter, 60000 ms
+  QTimer* mailTimer = nullptr;         // "Timer1": mail check, 65530 ms
+  QTimer* keepAliveTimer = nullptr;    // "Timer2": continuous-listening keep-alive, 7000 ms design
+  QTimer* idleChatterTimer = nullptr;  // "Timer3": idle chatter, 60000 ms
 
-  QSlider* Slider1 = nullptr;  // volume 1..65535
-  QSlider* Slider2 = nullptr;  // pitch 50..400
-  QSlider* Slider3 = nullptr;  // speed 50..250
-  QComboBox* Combo1 = nullptr;  // tone: Normal, Monotone, Whisper
-  QPlainTextEdit* Text1 = nullptr;  // text to say; reading aloud's buffer
-  QLineEdit* Text3 = nullptr;       // hidden: AppLocation
-  QLineEdit* Text2 = nullptr;       // hidden: the joke scene SecretScenesWindow plays (empty)
+  QSlider* volumeSlider = nullptr;       // "Slider1": volume 1..65535
+  QSlider* pitchSlider = nullptr;        // "Slider2": pitch 50..400
+  QSlider* speedSlider = nullptr;        // "Slider3": speed 50..250
+  QComboBox* toneBox = nullptr;          // "Combo1": tone: Normal, Monotone, Whisper
+  QPlainTextEdit* sayTextBox = nullptr;  // "Text1": text to say; reading aloud's buffer
+  QLineEdit* appLocationBox = nullptr;   // "Text3", hidden: AppLocation
+  QLineEdit* sceneBox = nullptr;         // "Text2", hidden: the joke scene SecretScenesWindow plays (empty)
 
-  controls::ChameleonButton* chameleonButton1 = nullptr;  // "Load Defaults"
-  controls::ChameleonButton* chameleonButton2 = nullptr;  // "Say It"
-  controls::ChameleonButton* chameleonButton3 = nullptr;  // "Test Voice"
-  controls::ChameleonButton* chameleonButton4 = nullptr;  // tip panel "Next"
+  controls::ChameleonButton* loadDefaultsButton = nullptr;  // "chameleonButton1": "Load Defaults"
+  controls::ChameleonButton* sayItButton = nullptr;         // "chameleonButton2": "Say It"
+  controls::ChameleonButton* testVoiceButton = nullptr;     // "chameleonButton3": "Test Voice"
+  controls::ChameleonButton* nextTipButton = nullptr;       // "chameleonButton4": tip panel "Next"
 
-  // Status icons: command mode off/on, continuous listening off/on,
-  // dictation off/on.
-  QLabel* Image3 = nullptr;
-  QLabel* Image4 = nullptr;
-  QLabel* Image5 = nullptr;
-  QLabel* Image6 = nullptr;
-  QLabel* Image7 = nullptr;
-  QLabel* Image8 = nullptr;
+  // Status icons: command mode off/on ("Image3", "Image4"), continuous
+  // listening off/on ("Image5", "Image6"), dictation off/on ("Image7",
+  // "Image8").
+  QLabel* commandOffIcon = nullptr;
+  QLabel* commandOnIcon = nullptr;
+  QLabel* listeningOffIcon = nullptr;
+  QLabel* listeningOnIcon = nullptr;
+  QLabel* dictationOffIcon = nullptr;
+  QLabel* dictationOnIcon = nullptr;
 
-  QLabel* Label1 = nullptr;   // the line under the status icons
-  QLabel* Label11 = nullptr;  // "Microphone Adjustment Wizard"
-  QLabel* Label12 = nullptr;  // "Voice Command Training Wizard"
-  QLabel* Label13 = nullptr;  // "Dictation Training Wizard"
-  QLabel* Label15 = nullptr;  // "_"
-  QLabel* Label16 = nullptr;  // "x"
-  QLabel* Label18 = nullptr;  // "h"
+  QLabel* statusLine = nullptr;             // "Label1": the line under the status icons
+  QLabel* microphoneWizardLink = nullptr;   // "Label11": "Microphone Adjustment Wizard"
+  QLabel* commandTrainingLink = nullptr;    // "Label12": "Voice Command Training Wizard"
+  QLabel* dictationTrainingLink = nullptr;  // "Label13": "Dictation Training Wizard"
+  QLabel* minimizeButton = nullptr;         // "Label15": "_"
+  QLabel* quitButton = nullptr;             // "Label16": "x"
+  QLabel* hideButton = nullptr;             // "Label18": "h"
   QLabel* LabelTip = nullptr;
 
-  platform::TaskPane* vbalExplorerBarCtl1 = nullptr;
+  platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl1"
   // The image lists every task pane of the program uses.
   std::shared_ptr<platform::ImageList> ilsIcons;
   std::shared_ptr<platform::ImageList> ilsTitleIcons;
-  // Hidden picture box: the watermark of the first task-pane bar.
-  QLabel* picRes = nullptr;
+  // Hidden picture box ("picRes"): the watermark of the first task-pane bar.
+  QLabel* watermarkPicture = nullptr;
 
   // ---- public procedures ----
   // The load (first start and character reload). Handles its own errors.
-  void Form_Load();
+  void load();
   // Registers every voice command with the character and rebuilds the
   // command tables. Errors go to the caller (label "Form1.AddCommands").
   void AddCommands();
@@ -168,36 +172,40 @@ class MainWindow : public QWidget {
   // updater has started.
   void checkForUpdates();
 
-  // ---- character events ----
-  void Agent1_Command(const agent::UserInput& UserInput);
-  void Agent1_BalloonShow(const QString& CharacterID);
-  void Agent1_BalloonHide(const QString& CharacterID);
-  void Agent1_RequestStart(const agent::RequestPtr& Request);
-  void Agent1_RequestComplete(const agent::RequestPtr& Request);
-  void Agent1_Show(const QString& CharacterID, agent::VisibilityCause Cause);
-  void Agent1_DblClick(const QString& CharacterID, int Button, int Shift, int x, int y);
-  void Agent1_DragComplete(const QString& CharacterID, int Button, int Shift, int x, int y);
-  void Agent1_IdleStart(const QString& CharacterID);
-  void Agent1_ListenDecided(const QString& CharacterID);
+  // ---- character events (the host's signals) ----
+  void onCommand(const agent::UserInput& UserInput);
+  void onBalloonShown(const QString& CharacterID);
+  void onBalloonHidden(const QString& CharacterID);
+  void onRequestStarted(const agent::RequestPtr& Request);
+  void onRequestCompleted(const agent::RequestPtr& Request);
+  void onCharacterShown(const QString& CharacterID, agent::VisibilityCause Cause);
+  void onCharacterDoubleClicked(const QString& CharacterID, int Button, int Shift, int x, int y);
+  void onCharacterDragged(const QString& CharacterID, int Button, int Shift, int x, int y);
+  void onIdleStarted(const QString& CharacterID);
+  void onListenDecided(const QString& CharacterID);
 
   // ---- timers ----
-  void Timer1_Timer();
-  void Timer2_Timer();
-  void Timer3_Timer();
+  // mailTimer: one mail check (services().mailCheck), not behind the lock.
+  void checkMail();
+  // keepAliveTimer: listening switched on again while continuous listening
+  // is on.
+  void keepListeningAlive();
+  // idleChatterTimer: a random action of the character while nothing is said.
+  void chatWhenIdle();
 
   // ---- controls' events ----
-  void vbalExplorerBarCtl1_ItemClick(const QString& key);
-  void chameleonButton1_Click();
-  void chameleonButton2_Click();
-  void chameleonButton3_Click();
-  void chameleonButton4_Click();
-  void Label11_Click();
-  void Label12_Click();
-  void Label13_Click();
-  void Label15_Click();
-  void Label16_Click();
-  void Label18_Click();
-  void hoverLink(int which);  // 11, 12, 13; 0 for the window itself
+  void taskItemClicked(const QString& key);
+  void loadDefaults();  // the speech options back to their defaults
+  void sayText();       // says the text box's text in the chosen tone
+  void testVoice();     // says a sample sentence
+  void showNextTip();   // another random tip
+  void openMicrophoneWizard();
+  void openCommandTraining();
+  void openDictationTraining();
+  void minimizeWindow();
+  void quitClicked();  // "x": quitProgram()
+  void hideWindow();   // "h" and Escape
+  void hoverLink(int which);  // 11, 12, 13: the links "Label11" to "Label13"; 0 for the window itself
 
   // ---- seams ----
   using HostFactory = std::function<std::shared_ptr<agent::Host>()>;
@@ -208,7 +216,7 @@ class MainWindow : public QWidget {
   struct Services {
     // The command dispatcher: receives every Command event.
     std::function<void(MainWindow&, const agent::UserInput&)> dispatch;
-    // One mail check (checkmailnow): at start when asked, and on Timer1.
+    // One mail check (checkmailnow): at start when asked, and on mailTimer.
     std::function<void(MainWindow&)> mailCheck;
     // AnimationsAndTour.redolist, AnimationsAndTour.tutorshow, readfileoutloud.
     std::function<void()> redolist;
@@ -252,7 +260,7 @@ class MainWindow : public QWidget {
   void taskListen();
   void taskCartoons();
   void sayWithTone(const QString& text);
-  void Form_Unload();
+  void unload();
 
   std::shared_ptr<agent::Host> host_;
   int speaking_ = 0;

@@ -46,17 +46,17 @@ void rearm(MainWindow& w) {
   if (s.DictationActive) return;
   if (panel::panelForm().Check15->Value() == 0) {
     s.ContinuousListening = false;
-    w.Timer2->stop();
+    w.keepAliveTimer->stop();
   } else {
     s.ContinuousListening = true;
-    w.Timer2->start();
+    w.keepAliveTimer->start();
     listenAgainNow(w);
   }
 }
 
 }  // namespace
 
-void MainWindow::Agent1_Command(const agent::UserInput& UserInput) {
+void MainWindow::onCommand(const agent::UserInput& UserInput) {
   core::handled(
       QStringLiteral("Form1.Agent1_Command(UserInput)"), [&] { return core::Args{UserInput.name}; },
       [&] {
@@ -67,7 +67,7 @@ void MainWindow::Agent1_Command(const agent::UserInput& UserInput) {
       });
 }
 
-void MainWindow::Agent1_ListenDecided(const QString& CharacterID) {
+void MainWindow::onListenDecided(const QString& CharacterID) {
   core::handled(
       QStringLiteral("Form1.Agent1_ListenDecided(CharacterID)"), [&] { return core::Args{CharacterID}; },
       [&] {
@@ -75,7 +75,7 @@ void MainWindow::Agent1_ListenDecided(const QString& CharacterID) {
       });
 }
 
-void MainWindow::Agent1_BalloonShow(const QString& CharacterID) {
+void MainWindow::onBalloonShown(const QString& CharacterID) {
   core::handled(
       QStringLiteral("Form1.Agent1_BalloonShow(CharacterID)"), [&] { return core::Args{CharacterID}; },
       [&] {
@@ -85,7 +85,7 @@ void MainWindow::Agent1_BalloonShow(const QString& CharacterID) {
       });
 }
 
-void MainWindow::Agent1_RequestStart(const agent::RequestPtr& Request) {
+void MainWindow::onRequestStarted(const agent::RequestPtr& Request) {
   core::handled(
       QStringLiteral("Form1.Agent1_RequestStart(Request)"), [&] { return core::Args{Request ? Request->id : 0}; },
       [&] {
@@ -97,7 +97,7 @@ void MainWindow::Agent1_RequestStart(const agent::RequestPtr& Request) {
       });
 }
 
-void MainWindow::Agent1_BalloonHide(const QString& CharacterID) {
+void MainWindow::onBalloonHidden(const QString& CharacterID) {
   core::handled(
       QStringLiteral("Form1.Agent1_BalloonHide(CharacterID)"), [&] { return core::Args{CharacterID}; },
       [&] {
@@ -106,7 +106,7 @@ void MainWindow::Agent1_BalloonHide(const QString& CharacterID) {
       });
 }
 
-void MainWindow::Agent1_RequestComplete(const agent::RequestPtr& Request) {
+void MainWindow::onRequestCompleted(const agent::RequestPtr& Request) {
   core::handled(
       QStringLiteral("Form1.Agent1_RequestComplete(Request)"), [&] { return core::Args{Request ? Request->id : 0}; },
       [&] {
@@ -118,7 +118,7 @@ void MainWindow::Agent1_RequestComplete(const agent::RequestPtr& Request) {
       });
 }
 
-void MainWindow::Agent1_Show(const QString& CharacterID, agent::VisibilityCause Cause) {
+void MainWindow::onCharacterShown(const QString& CharacterID, agent::VisibilityCause Cause) {
   core::handled(
       QStringLiteral("Form1.Agent1_Show(CharacterID,Cause)"),
       [&] { return core::Args{CharacterID, static_cast<int>(Cause)}; },
@@ -145,16 +145,16 @@ void MainWindow::applyContinuousListening() {
   core::AppState& s = core::appState();
   if (panel::panelForm().Check15->Value() == 0) {
     s.ContinuousListening = false;
-    Timer2->stop();
+    keepAliveTimer->stop();
   } else {
     core::Utilities::Wait(1);
     if (!self) return;
     s.ContinuousListening = true;
-    Timer2->start();
+    keepAliveTimer->start();
   }
 }
 
-void MainWindow::Agent1_DblClick(const QString& CharacterID, int Button, int Shift, int x, int y) {
+void MainWindow::onCharacterDoubleClicked(const QString& CharacterID, int Button, int Shift, int x, int y) {
   core::handled(
       QStringLiteral("Form1.Agent1_DblClick(CharacterID,Button,Shift,x,y)"),
       [&] { return core::Args{CharacterID, Button, Shift, x, y}; },
@@ -168,7 +168,7 @@ void MainWindow::Agent1_DblClick(const QString& CharacterID, int Button, int Shi
       });
 }
 
-void MainWindow::Agent1_DragComplete(const QString& CharacterID, int Button, int Shift, int x, int y) {
+void MainWindow::onCharacterDragged(const QString& CharacterID, int Button, int Shift, int x, int y) {
   core::handled(
       QStringLiteral("Form1.Agent1_DragComplete(CharacterID,Button,Shift,x,y)"),
       [&] { return core::Args{CharacterID, Button, Shift, x, y}; },
@@ -181,12 +181,12 @@ void MainWindow::Agent1_DragComplete(const QString& CharacterID, int Button, int
       });
 }
 
-void MainWindow::Agent1_IdleStart(const QString& CharacterID) {
+void MainWindow::onIdleStarted(const QString& CharacterID) {
   core::handled(QStringLiteral("Form1.Agent1_IdleStart(CharacterID)"), [&] { return core::Args{CharacterID}; },
                 [] {});
 }
 
-void MainWindow::Timer2_Timer() {
+void MainWindow::keepListeningAlive() {
   core::handled(QStringLiteral("Form1.Timer2_Timer"), [&] {
     const core::AppState& s = core::appState();
     if (s.Quitting || s.DictationActive || !s.ContinuousListening || s.VoiceLockActive) return;
@@ -198,7 +198,7 @@ void MainWindow::Timer2_Timer() {
   });
 }
 
-void MainWindow::Timer3_Timer() {
+void MainWindow::chatWhenIdle() {
   core::handled(QStringLiteral("Form1.Timer3_Timer"), [&] {
     const core::AppState& s = core::appState();
     if (s.DictationActive) return;
@@ -212,7 +212,7 @@ void MainWindow::Timer3_Timer() {
   });
 }
 
-void MainWindow::Timer1_Timer() {
+void MainWindow::checkMail() {
   core::handled(QStringLiteral("Form1.Timer1_Timer"), [&] {
     // Mail is announced once the voice security lock is off again.
     if (core::appState().VoiceLockActive) return;
@@ -222,18 +222,18 @@ void MainWindow::Timer1_Timer() {
 
 bool MainWindow::StartDirectSR() {
   try {
-    if (DirectSR1->ready() != 0) return true;
-    DirectSR1->setInitialized(0);
+    if (directSR->ready() != 0) return true;
+    directSR->setInitialized(0);
     QString speaker = core::Utilities::UserName();
     if (speaker.isEmpty()) speaker = QStringLiteral("DEFAULT");
     if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
     const QString mode = AgentCharacter->srModeId().mid(1, AgentCharacter->srModeId().size() - 2).toUpper();
-    const int count = DirectSR1->engineCount();
+    const int count = directSR->engineCount();
     int i = 1;
     for (; i <= count; ++i)
-      if (DirectSR1->engineModeId(i).toUpper() == mode) break;
-    DirectSR1->selectEngine(i);
-    DirectSR1->setSpeaker(speaker);
+      if (directSR->engineModeId(i).toUpper() == mode) break;
+    directSR->selectEngine(i);
+    directSR->setSpeaker(speaker);
     return true;
   } catch (...) {
     passOnKeepingAgentErrors(QStringLiteral("Form1.StartDirectSR"));

@@ -116,7 +116,7 @@ int MainWindow::progress() {
 // ---------------------------------------------------------------------------
 // The load.
 
-void MainWindow::Form_Load() {
+void MainWindow::load() {
   loading_ = true;
   std::exception_ptr failure;
   try {
@@ -146,12 +146,12 @@ void MainWindow::loadSteps() {
                                                    platform::Buttons::Ok, platform::Icon::Exclamation);
   });
   // 1. Start pictures of the status rows.
-  Image4->setVisible(true);
-  Image7->setVisible(true);
-  Image5->setVisible(true);
-  Image3->setVisible(false);
-  Image8->setVisible(false);
-  Image6->setVisible(false);
+  commandOnIcon->setVisible(true);
+  dictationOffIcon->setVisible(true);
+  listeningOffIcon->setVisible(true);
+  commandOffIcon->setVisible(false);
+  dictationOnIcon->setVisible(false);
+  listeningOnIcon->setVisible(false);
   state.Quitting = false;
   speaking_ = 0;  // a new character has said nothing yet
   // 2. Language block.
@@ -161,7 +161,7 @@ void MainWindow::loadSteps() {
   // 4.
   state.DictationActive = false;
   state.ContinuousListening = false;
-  Timer3->stop();
+  idleChatterTimer->stop();
   yieldOnce();
   // 5. The help page is the program folder's HTML page (helpme).
   // 6. Splash.
@@ -205,8 +205,8 @@ void MainWindow::loadSteps() {
                                           QStringLiteral("BootDir"));
   // 12. The character.
   AgentCharacter.reset();
-  Agent1->load(QStringLiteral("character"), characterPath(v.defaultAgent));
-  AgentCharacter = Agent1->character(QStringLiteral("character"));
+  characterHost->load(QStringLiteral("character"), characterPath(v.defaultAgent));
+  AgentCharacter = characterHost->character(QStringLiteral("character"));
   if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
   AgentCharacter->setLanguageId(1033);
   // 13. Voice: the row whose number text equals the stored text exactly.
@@ -276,22 +276,22 @@ void MainWindow::loadSteps() {
   {
     panel::ControlPanel& p = panel::panelForm();
     if (p.Check15->Value() == 0) {
-      Label1->setText(QStringLiteral(" Press the ") + Agent1->hotKey() +
+      statusLine->setText(QStringLiteral(" Press the ") + characterHost->hotKey() +
                       QStringLiteral(" Key to listen for your commands."));
       state.ContinuousListening = false;
-      Timer2->stop();
+      keepAliveTimer->stop();
     } else {
-      Image5->setVisible(false);
-      Image6->setVisible(true);
+      listeningOffIcon->setVisible(false);
+      listeningOnIcon->setVisible(true);
       p.Check9->setValue(0);
       p.Check9->setEnabled(false);
       state.ContinuousListening = true;
       const std::int32_t interval = core::CLng(settings().read(kSetup, QStringLiteral("listeninterval")));
       if (interval < 0 || interval > 65535) invalidProperty();
-      Timer2->setInterval(interval);
+      keepAliveTimer->setInterval(interval);
       setSlider(panel::panelForm().Slider4,
                 core::CLng(settings().read(kSetup, QStringLiteral("listeninterval"))));
-      Timer2->start();
+      keepAliveTimer->start();
     }
   }
   // 23.
@@ -325,8 +325,8 @@ void MainWindow::loadSteps() {
   // 25.
   panel::panelForm().Text20->setText(QString::number(v.checkmin));
   // 26. Mail timer.
-  if (v.checkpop == 1) Timer1->start();
-  else Timer1->stop();
+  if (v.checkpop == 1) mailTimer->start();
+  else mailTimer->stop();
 }
 
 void MainWindow::loadSettings(StartupValues& v) {
@@ -386,9 +386,9 @@ void MainWindow::loadSettings(StartupValues& v) {
   }
   // 5.
   if (read(QStringLiteral("DVOLUME")) == kNotFound) {
-    write(QStringLiteral("DVOLUME"), QString::number(Slider1->value()));
-    write(QStringLiteral("DPITCH"), QString::number(Slider2->value()));
-    write(QStringLiteral("DSPEED"), QString::number(Slider3->value()));
+    write(QStringLiteral("DVOLUME"), QString::number(volumeSlider->value()));
+    write(QStringLiteral("DPITCH"), QString::number(pitchSlider->value()));
+    write(QStringLiteral("DSPEED"), QString::number(speedSlider->value()));
   }
   // 6, 7.
   if (read(QStringLiteral("Helpprompts")) == kNotFound) write(QStringLiteral("Helpprompts"), QStringLiteral("0"));
@@ -436,22 +436,22 @@ void MainWindow::loadSettings(StartupValues& v) {
   }
   // 19.
   const QString appLocation = read(QStringLiteral("AppLocation"));
-  Text3->setText(appLocation);
+  appLocationBox->setText(appLocation);
   // 20. Sliders.
-  setSlider(Slider1, core::CLng(read(QStringLiteral("DVOLUME"))));
-  setSlider(Slider2, core::CLng(read(QStringLiteral("DPITCH"))));
-  setSlider(Slider3, core::CLng(read(QStringLiteral("DSPEED"))));
+  setSlider(volumeSlider, core::CLng(read(QStringLiteral("DVOLUME"))));
+  setSlider(pitchSlider, core::CLng(read(QStringLiteral("DPITCH"))));
+  setSlider(speedSlider, core::CLng(read(QStringLiteral("DSPEED"))));
   yieldOnce();
   // 21.
   if (skin == kNotFound) write(QStringLiteral("skin"), QStringLiteral("1"));
   // 22. Idle chatter.
-  if (panel::panelForm().Check17->Value() == 1) Timer3->start();
-  else Timer3->stop();
+  if (panel::panelForm().Check17->Value() == 1) idleChatterTimer->start();
+  else idleChatterTimer->stop();
   yieldOnce();
   // 23.
   if (appLocation == kNotFound) {
     write(QStringLiteral("AppLocation"), platform::programFolder());
-    Text3->setText(read(QStringLiteral("AppLocation")));
+    appLocationBox->setText(read(QStringLiteral("AppLocation")));
   }
   // 24. The mail password in plain form (kept in memory only).
   // The Control Panel keeps it in the desktop's Secret Service when one runs,
@@ -503,10 +503,10 @@ void MainWindow::greeting() {
     }
     if (panel::panelForm().Check15->Value() == 0) {
       state.ContinuousListening = false;
-      Timer2->stop();
+      keepAliveTimer->stop();
     } else {
       state.ContinuousListening = true;
-      Timer2->start();
+      keepAliveTimer->start();
     }
   } catch (...) {
     passOnKeepingAgentErrors(QStringLiteral("Form1.greeting"));
@@ -670,7 +670,7 @@ void MainWindow::agentselect() {
       chosen = dialogs.openFile(QStringLiteral("Open"), dialogFolder, QStringLiteral("ACS Files (*.acs)"));
       if (chosen.isEmpty()) return;  // cancelled: nothing changes
       try {
-        Agent1->checkCharacterFile(chosen);
+        characterHost->checkCharacterFile(chosen);
         break;
       } catch (const agent::AgentError& e) {
         if (e.number() != agent::err::FileNotFound && e.number() != agent::err::InvalidCharacterFile) throw;
@@ -681,9 +681,9 @@ void MainWindow::agentselect() {
     }
     settings().write(kSetup, QStringLiteral("DefaultAgent"), chosen);
     if (core::appState().CharacterReload) {
-      Agent1->unload(QStringLiteral("character"));
+      characterHost->unload(QStringLiteral("character"));
       AgentCharacter.reset();
-      Form_Load();
+      load();
     } else {
       platform::service<platform::Dialogs>().message(
           QStringLiteral("Default Character Selection Completed, However you must restart Kelmora to complete setup "
@@ -701,7 +701,7 @@ void MainWindow::agentselect() {
 
 void MainWindow::reloadkl() {
   try {
-    Form_Load();
+    load();
   } catch (...) {
     passOnKeepingAgentErrors(QStringLiteral("Form1.reloadkl"));
   }

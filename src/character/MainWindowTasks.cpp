@@ -17,7 +17,7 @@
 
 namespace character {
 
-void MainWindow::vbalExplorerBarCtl1_ItemClick(const QString& key) {
+void MainWindow::taskItemClicked(const QString& key) {
   core::handled(
       QStringLiteral("Form1.vbalExplorerBarCtl1_ItemClick(itm)"), [&] { return core::Args{key}; },
       [&] {
@@ -100,7 +100,7 @@ void MainWindow::voiceSecurity() {
 void MainWindow::dictate() {
   runHidingAction(*this, QStringLiteral("Form1.dictate"), QStringLiteral("The dictation window"), [&] {
     showDictationMode();
-    Timer2->stop();
+    keepAliveTimer->stop();
     if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
     AgentCharacter->listen(false);
     core::appState().DictationActive = true;
@@ -130,13 +130,13 @@ void MainWindow::taskCartoons() {
     AgentCharacter->speak(
         QStringLiteral("While you are making a cartoon script, I will be unable to process any voice commands, when "
                        "you are done making your cartoon simply close the zantora window then press the ") +
-        Agent1->hotKey() + QStringLiteral(" key say ") + AgentCharacter->name() +
+        characterHost->hotKey() + QStringLiteral(" key say ") + AgentCharacter->name() +
         QStringLiteral(" and I will return to do your bidding."));
     AgentCharacter->hide();
     setWindowState(windowState() | Qt::WindowMinimized);
     core::appState().ContinuousListening = false;
-    Timer3->stop();
-    Timer2->stop();
+    idleChatterTimer->stop();
+    keepAliveTimer->stop();
     const QString editor = platform::siblingProgram(QStringLiteral("Zantor.exe"));
     const platform::LaunchResult r = platform::service<platform::Launcher>().startProgram(editor, {});
     if (!r) core::raise(53, QStringLiteral("File not found: %1").arg(r.error));

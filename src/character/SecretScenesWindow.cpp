@@ -226,7 +226,7 @@ void SecretScenesWindow::playScene(int scene) {
 
 void SecretScenesWindow::playNamedScene() {
   const MainWindow* w = mainWindow();
-  playScene(sceneOf(w && w->Text2 ? w->Text2->text() : QString()));
+  playScene(sceneOf(w && w->sceneBox ? w->sceneBox->text() : QString()));
 }
 
 void SecretScenesWindow::Command1_Click() {

@@ -2,7 +2,7 @@
 // SecretScenesWindow, "You Found a Secret!!!!": six short comic scenes acted by two
 // characters of the window's own, Peedy and Merlin, independent of the main
 // character. The scene is named by the main window's hidden text box
-// MainWindow.Text2 ("secret1" ... "secret6"); any other text plays nothing.
+// MainWindow::sceneBox ("secret1" ... "secret6"); any other text plays nothing.
 // Stop cancels the scene's speech and animations, Replay plays it again,
 // Close unloads the two characters and the window.
 //

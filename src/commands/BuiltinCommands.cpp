@@ -110,8 +110,8 @@ void explorer() {
 
 void voiceTraining(MainWindow& w) {
   QPointer<MainWindow> self(&w);
-  if (w.StartDirectSR()) w.DirectSR1->tuningDialog(&w, QStringLiteral("Command Voice Training"));
-  if (self) self->Timer2->stop();
+  if (w.StartDirectSR()) w.directSR->tuningDialog(&w, QStringLiteral("Command Voice Training"));
+  if (self) self->keepAliveTimer->stop();
 }
 
 void startListen(MainWindow& w) {

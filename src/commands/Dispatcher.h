@@ -1,6 +1,6 @@
 #pragma once
 // The command dispatcher: carries out the command the character's Command
-// event names. The main window's handler MainWindow::Agent1_Command calls
+// event names. The main window's handler MainWindow::onCommand calls
 // dispatch() through MainWindow::services().dispatch (installDispatcher() puts it
 // there) and owns the error tail: an error in any action ends the command and
 // is recorded and reported under "Form1.Agent1_Command(UserInput)".
@@ -35,7 +35,7 @@ class MainWindow;
 namespace commands {
 
 // Carries out the command named by input.name on the main window. Errors go
-// to the caller (MainWindow::Agent1_Command records and reports them); errors of
+// to the caller (MainWindow::onCommand records and reports them); errors of
 // the character layer keep their numbers.
 void dispatch(character::MainWindow& w, const agent::UserInput& input);
 

@@ -112,11 +112,11 @@ bool knownTone(const QString& tone) { return tone == u"Normal" || tone == u"Mono
 // The "r" step: the selection read aloud with the main window's tone.
 void readSelection(MainWindow& w) {
   QPointer<MainWindow> self(&w);
-  w.Text1->setPlainText(QString());
+  w.sayTextBox->setPlainText(QString());
   mainCharacter(w).play(QStringLiteral("Read"));
   const QString copied = copySelection();
   if (!self) return;
-  self->Text1->setPlainText(copied);
+  self->sayTextBox->setPlainText(copied);
   MainWindow& win = *self;
   agent::Character& c = mainCharacter(win);
   if (copied.isEmpty()) {
@@ -130,15 +130,15 @@ void readSelection(MainWindow& w) {
     // The pass count is a 16-bit number.
     if (text.size() > 32767) core::raise(6, QStringLiteral("Overflow"));
     for (QChar mark : {QChar(u'>'), QChar(u'*'), QChar(u'_')}) text.replace(mark, u' ');
-    win.Text1->setPlainText(text);
+    win.sayTextBox->setPlainText(text);
   }
-  const QString tone = win.Combo1->currentText();
+  const QString tone = win.toneBox->currentText();
   if (knownTone(tone)) {
     if (ignoreMarks && tone == u"Normal") showWhenHidden(c);
     // The copied text is spoken literally: no part of it is read as a tag.
     c.speak(win.speechPrefix(tone) + agent::escapeSpeechText(text));
   }
-  win.Text1->setPlainText(QString());
+  win.sayTextBox->setPlainText(QString());
   c.play(QStringLiteral("ReadReturn"));
 }
 

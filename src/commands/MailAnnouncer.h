@@ -28,7 +28,7 @@ void checkmailnow(character::MainWindow& w);
 // True while a check of the main window runs (tests).
 bool mailCheckRunning(character::MainWindow& w);
 
-// Makes checkmailnow the main window's mail check (start-up and Timer1).
+// Makes checkmailnow the main window's mail check (start-up and mailTimer).
 void installMailAnnouncer();
 
 // Tests: forget the failure last recorded.

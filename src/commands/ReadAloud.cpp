@@ -81,7 +81,7 @@ QString blankSpecialCharacters(QString text) {
 void speakReadText(MainWindow& w, const QString& copied, bool fromFile) {
   QPointer<MainWindow> self(&w);
   agent::Character& c = mainCharacter(w);
-  w.Text1->setPlainText(copied);
+  w.sayTextBox->setPlainText(copied);
   if (copied.isEmpty()) {
     core::appState().HoldAlert = false;
     showWhenHidden(c);
@@ -95,17 +95,17 @@ void speakReadText(MainWindow& w, const QString& copied, bool fromFile) {
     // The pass count is a 16-bit number.
     if (text.size() > 32767) core::raise(6, QStringLiteral("Overflow"));
     text = blankSpecialCharacters(text);
-    w.Text1->setPlainText(text);
+    w.sayTextBox->setPlainText(text);
   }
   core::appState().HoldAlert = false;
   yieldOnce();
   if (!self) return;
   showWhenHidden(c);
-  QString tone = w.Combo1->currentText();
+  QString tone = w.toneBox->currentText();
   if (fromFile && !knownTone(tone)) tone = QStringLiteral("Normal");
   // The text is spoken literally: no part of it is read as a speech tag.
   if (knownTone(tone)) c.speak(w.speechPrefix(tone) + agent::escapeSpeechText(text));
-  w.Text1->setPlainText(QString());
+  w.sayTextBox->setPlainText(QString());
   c.play(QStringLiteral("ReadReturn"));
 }
 
@@ -119,7 +119,7 @@ void readSelectionAloud(MainWindow& w, bool fromPreviousWindow) {
   } restoreAtEnd{kept};
   if (fromPreviousWindow) core::PushKeys(QStringLiteral("%{TAB}"));
   core::appState().HoldAlert = true;
-  w.Text1->setPlainText(QString());
+  w.sayTextBox->setPlainText(QString());
   core::PushKeys(QStringLiteral("^c"));
   core::PushKeys(QStringLiteral("^c"));
   core::Toast alert;
@@ -131,7 +131,7 @@ void readSelectionAloud(MainWindow& w, bool fromPreviousWindow) {
   const QString copied = awaitCopy();
   if (!self) return;
   speakReadText(*self, copied);
-  if (self) self->Text1->setPlainText(QString());
+  if (self) self->sayTextBox->setPlainText(QString());
 }
 
 void readfileoutloud(MainWindow& w) {
@@ -149,7 +149,7 @@ void readfileoutloud(MainWindow& w) {
   alert.message = QStringLiteral("Please wait while system is processing read voice command...");
   alert.show();
   endListening(mainCharacter(w));
-  w.Text1->setPlainText(QString());
+  w.sayTextBox->setPlainText(QString());
   mainCharacter(w).play(QStringLiteral("Read"));
   speakReadText(w, *doc.text, true);
 }

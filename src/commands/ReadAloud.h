@@ -16,7 +16,7 @@ namespace commands {
 // > < * _ | • /  (the text keeps its length).
 QString blankSpecialCharacters(QString text);
 
-// Steps shared with reading a file: the text in MainWindow.Text1 cleaned (when
+// Steps shared with reading a file: the text in MainWindow::sayTextBox cleaned (when
 // the option is ticked), spoken with the tone, "ReadReturn" played, the box
 // emptied. An empty text speaks the nothing-found sentence instead.
 // From a file (fromFile): the text is spoken whole, marks and all, and a

@@ -7,9 +7,9 @@
 // the message box for application messages. Nothing a handler throws ends
 // kelmori.
 //
-//   connect(Timer2, &QTimer::timeout, this, core::guardedSlot(u"Form1.Timer2_Timer"_s, [this] { Timer2_Timer(); }));
+//   connect(keepAliveTimer, &QTimer::timeout, this, core::guardedSlot(u"Form1.Timer2_Timer"_s, [this] { keepListeningAlive(); }));
 //
-//   void MainWindow::Label16_Click() {
+//   void MainWindow::quitClicked() {
 //     core::guardEvent(QStringLiteral("Form1.Label16_Click"), [&] { quitProgram(); });
 //   }
 //

@@ -278,7 +278,7 @@ void runTour() {
     if (!w.AgentCharacter->visible()) w.AgentCharacter->show();
     say(speech(1, {}));
     yieldOnce();
-    hotKey = mainOrEnd().Agent1->hotKey();
+    hotKey = mainOrEnd().characterHost->hotKey();
     sayRange(2, 10, hotKey);
   }
   // Step 2: the Control Panel, behind its password where one is set.

@@ -212,8 +212,8 @@ void LockWindow::LoadAgent() {
   QCoreApplication::processEvents();
   if (!self) return;
   character::MainWindow* main = character::mainWindow();
-  if (!main || !main->Agent1) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
-  characterHost = main->Agent1;
+  if (!main || !main->characterHost) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
+  characterHost = main->characterHost;
   try {
     // A lock character left behind by an earlier lock goes first.
     if (characterHost->character(kLockId)) characterHost->unload(kLockId);

@@ -20,12 +20,12 @@ class MainLink {
 
   // The character "character" of the main window's host; null when none.
   virtual agent::CharacterPtr character() = 0;
-  // MainWindow.Timer2: the continuous-listening keep-alive.
+  // MainWindow::keepAliveTimer: the continuous-listening keep-alive.
   virtual void setListenTimer(bool on) = 0;
   virtual void setListenInterval(int milliseconds) = 0;
-  // MainWindow.Timer3: idle chatter.
+  // MainWindow::idleChatterTimer: idle chatter.
   virtual void setChatterTimer(bool on) = 0;
-  // MainWindow.Image5 (off) / Image6 (on).
+  // MainWindow::listeningOffIcon / listeningOnIcon.
   virtual void showListeningIcons(bool on) = 0;
   // MainWindow.AddCommands: every voice command registered again from the store.
   virtual void AddCommands() = 0;
@@ -35,7 +35,7 @@ class MainLink {
   // MainWindow.StartDirectSR.
   virtual bool StartDirectSR() = 0;
   // The name of the key held down to make the character listen
-  // (MainWindow.Agent1.SpeechInput.HotKey); empty without a main window.
+  // (MainWindow::characterHost's hot key); empty without a main window.
   virtual QString hotKey() { return {}; }
 
   static std::shared_ptr<MainLink> createReal();

@@ -19,25 +19,25 @@ class MainWindowLink final : public MainLink {
   }
   void setListenTimer(bool on) override {
     auto* f = character::mainWindow();
-    if (!f || !f->Timer2) return;
-    if (on) f->Timer2->start();
-    else f->Timer2->stop();
+    if (!f || !f->keepAliveTimer) return;
+    if (on) f->keepAliveTimer->start();
+    else f->keepAliveTimer->stop();
   }
   void setListenInterval(int ms) override {
     auto* f = character::mainWindow();
-    if (f && f->Timer2) f->Timer2->setInterval(ms);
+    if (f && f->keepAliveTimer) f->keepAliveTimer->setInterval(ms);
   }
   void setChatterTimer(bool on) override {
     auto* f = character::mainWindow();
-    if (!f || !f->Timer3) return;
-    if (on) f->Timer3->start();
-    else f->Timer3->stop();
+    if (!f || !f->idleChatterTimer) return;
+    if (on) f->idleChatterTimer->start();
+    else f->idleChatterTimer->stop();
   }
   void showListeningIcons(bool on) override {
     auto* f = character::mainWindow();
     if (!f) return;
-    if (f->Image5) f->Image5->setVisible(!on);
-    if (f->Image6) f->Image6->setVisible(on);
+    if (f->listeningOffIcon) f->listeningOffIcon->setVisible(!on);
+    if (f->listeningOnIcon) f->listeningOnIcon->setVisible(on);
   }
   void AddCommands() override {
     if (auto* f = character::mainWindow()) f->AddCommands();
@@ -57,7 +57,7 @@ class MainWindowLink final : public MainLink {
   }
   QString hotKey() override {
     auto* f = character::mainWindow();
-    return f && f->Agent1 ? f->Agent1->hotKey() : QString();
+    return f && f->characterHost ? f->characterHost->hotKey() : QString();
   }
 };
 

@@ -9,7 +9,7 @@
 // the error framework (Errors.txt). Until core installs its reporter, a
 // failure is written to the program's standard error.
 //
-//   connect(timer, &QTimer::timeout, this, platform::guardedSlot("Form1.Timer2_Timer", [this] { Timer2_Timer(); }));
+//   connect(timer, &QTimer::timeout, this, platform::guardedSlot("Form1.Timer2_Timer", [this] { keepListeningAlive(); }));
 //
 //   bool eventFilter(QObject* o, QEvent* e) override {
 //     bool eaten = false;

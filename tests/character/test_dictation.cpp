@@ -68,16 +68,16 @@ class DictationTest : public MainWindowFixture {
     host->runQueue();
     EXPECT_TRUE(testing_support::pumpUntil([&] { return dictation() == nullptr; }, 5000)) << when;
     EXPECT_FALSE(core::appState().DictationActive) << when;
-    EXPECT_TRUE(w->Image4->isVisibleTo(w)) << when;
-    EXPECT_TRUE(w->Image7->isVisibleTo(w)) << when;
-    EXPECT_FALSE(w->Image3->isVisibleTo(w)) << when;
-    EXPECT_FALSE(w->Image8->isVisibleTo(w)) << when;
+    EXPECT_TRUE(w->commandOnIcon->isVisibleTo(w)) << when;
+    EXPECT_TRUE(w->dictationOffIcon->isVisibleTo(w)) << when;
+    EXPECT_FALSE(w->commandOffIcon->isVisibleTo(w)) << when;
+    EXPECT_FALSE(w->dictationOnIcon->isVisibleTo(w)) << when;
     EXPECT_TRUE(character()->visible()) << when;
     EXPECT_EQ(core::appState().ContinuousListening, continuous) << when;
-    EXPECT_EQ(w->Timer2->isActive(), continuous) << when;
+    EXPECT_EQ(w->keepAliveTimer->isActive(), continuous) << when;
     if (continuous) {
       host->clearLog();
-      w->Timer2_Timer();
+      w->keepListeningAlive();
       EXPECT_EQ(host->log().filter(QStringLiteral("\tListen\ton\ttrue")).size(), 1)
           << when << "\n" << host->log().join(u'\n').toStdString();
     }
@@ -90,7 +90,7 @@ class DictationTest : public MainWindowFixture {
 TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   FakeDictationGuard recogniser;
   character::MainWindow* w = run(true, /*prompts=*/true);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  w->taskItemClicked(QStringLiteral("DICTATE"));
   host->runQueue();
 
   character::DictationWindow* d = dictation();
@@ -103,9 +103,9 @@ TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   EXPECT_TRUE(recogniser.current()->running());
   EXPECT_TRUE(core::appState().DictationActive);
   EXPECT_FALSE(core::appState().ContinuousListening);
-  EXPECT_FALSE(w->Timer2->isActive());
-  EXPECT_TRUE(w->Image3->isVisibleTo(w));
-  EXPECT_TRUE(w->Image8->isVisibleTo(w));
+  EXPECT_FALSE(w->keepAliveTimer->isActive());
+  EXPECT_TRUE(w->commandOffIcon->isVisibleTo(w));
+  EXPECT_TRUE(w->dictationOnIcon->isVisibleTo(w));
   EXPECT_FALSE(character()->visible());
   const QString log = host->log().join(u'\n');
   EXPECT_THAT(log.toStdString(),
@@ -117,7 +117,7 @@ TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   EXPECT_TRUE(d->Text1->text().endsWith(QStringLiteral("dictation.dat")));
   // The idle chatter stays quiet while dictating.
   host->clearLog();
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   EXPECT_EQ(host->log().filter(QStringLiteral("\tSpeak")).size(), 0);
   EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
 }
@@ -151,7 +151,7 @@ const PhraseCase kPhrases[] = {
 TEST_F(DictationTest, EachPhraseTypesSendsKeysOrSearches) {
   FakeDictationGuard recogniser;
   character::MainWindow* w = run(false);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  w->taskItemClicked(QStringLiteral("DICTATE"));
   character::DictationWindow* d = dictation();
   ASSERT_NE(d, nullptr) << messages().join(u'|').toStdString();
   for (const PhraseCase& c : kPhrases) {
@@ -176,7 +176,7 @@ TEST_F(DictationTest, EachPhraseTypesSendsKeysOrSearches) {
 TEST_F(DictationTest, DictationPhraseSpeaksItsNoticeAndTypingGoesOn) {
   FakeDictationGuard recogniser;
   character::MainWindow* w = run(false);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  w->taskItemClicked(QStringLiteral("DICTATE"));
   character::DictationWindow* d = dictation();
   ASSERT_NE(d, nullptr);
   // Typing off: only key commands and mode phrases count.
@@ -210,15 +210,15 @@ TEST_P(DictationExit, CommandModeComesBackWhole) {
   const ExitCase& c = GetParam();
   FakeDictationGuard recogniser;
   character::MainWindow* w = run(c.continuous);
-  w->Timer3->start();
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  w->idleChatterTimer->start();
+  w->taskItemClicked(QStringLiteral("DICTATE"));
   ASSERT_NE(dictation(), nullptr) << messages().join(u'|').toStdString();
   QPointer<FakeDictation> r = recogniser.current();
   ASSERT_TRUE(r);
   c.leave(*this, *w, *r);
   expectCommandMode(w, c.continuous, c.name);
   EXPECT_TRUE(!r || !r->running()) << c.name << ": recognition stopped";
-  EXPECT_TRUE(w->Timer3->isActive()) << c.name << ": the idle chatter";
+  EXPECT_TRUE(w->idleChatterTimer->isActive()) << c.name << ": the idle chatter";
   // A later phrase changes nothing.
   keys->events.clear();
   if (r) r->hear(QStringLiteral("late words"));
@@ -229,7 +229,7 @@ const ExitCase kExits[] = {
     {"control_continuous", true, [](DictationTest&, character::MainWindow&, FakeDictation& r) { r.hear(QStringLiteral("Stop Dictation")); }},
     {"stop_dictation", false, [](DictationTest&, character::MainWindow&, FakeDictation& r) { r.hear(QStringLiteral("stop dictation")); }},
     {"character_shown", true,
-     [](DictationTest&, character::MainWindow& w, FakeDictation&) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("LISTEN")); }},
+     [](DictationTest&, character::MainWindow& w, FakeDictation&) { w.taskItemClicked(QStringLiteral("LISTEN")); }},
     {"sound_input_lost", true,
      [](DictationTest& t, character::MainWindow&, FakeDictation& r) {
        r.loseInput(QStringLiteral("the sound input failed"));
@@ -256,7 +256,7 @@ TEST_P(DictationLoadFails, BackToCommandModeWithAMessage) {
   if (c.keyFile) testing_support::writeAll(folder.file(QStringLiteral("dictation.dat")), c.keyFile);
   FakeDictationGuard recogniser(c.recogniserStarts);
   character::MainWindow* w = run(true);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  w->taskItemClicked(QStringLiteral("DICTATE"));
   expectCommandMode(w, true, c.name);
   ASSERT_EQ(messages().size(), 1) << c.name << ": " << messages().join(u'|').toStdString();
   EXPECT_THAT(messages()[0].toStdString(), HasSubstr("dictation window could not be opened")) << c.name;
@@ -278,7 +278,7 @@ TEST_F(DictationTest, WithoutAKeyFileModePhrasesAndTextStillWork) {
   QFile::remove(folder.file(QStringLiteral("dictation.dat")));
   FakeDictationGuard recogniser;
   character::MainWindow* w = run(false);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE"));
+  w->taskItemClicked(QStringLiteral("DICTATE"));
   ASSERT_NE(dictation(), nullptr) << messages().join(u'|').toStdString();
   recogniser.current()->hear(QStringLiteral("new line"));
   EXPECT_EQ(typed().toStdString(), "new line ");

@@ -95,9 +95,9 @@ TEST_F(FailuresTest, AHandlerWithArgumentsGetsThemFromItsSignal) {
 TEST_F(FailuresTest, QuitByTheCloseLabelWithAnUnwritableSettingsFileStillQuits) {
   character::MainWindow* w = run(false);
   w->show();
-  w->Slider2->setValue(77);
+  w->pitchSlider->setValue(77);
   makeSettingsUnwritable();
-  QTest::mouseClick(w->Label16, Qt::LeftButton);
+  QTest::mouseClick(w->quitButton, Qt::LeftButton);
   EXPECT_TRUE(core::appState().Quitting);
   const QString log = errorLog();
   EXPECT_THAT(log.toStdString(), HasSubstr("Form1.saveSliders"));
@@ -132,8 +132,8 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   launcher->succeed = false;
   character::MainWindow* w = run(true);
   core::appState().ContinuousListening = true;
-  w->Timer2->start();
-  w->Timer3->start();
+  w->keepAliveTimer->start();
+  w->idleChatterTimer->start();
   panel().Check10->setValue(1);
   host->runQueue();
   host->clearLog();
@@ -147,16 +147,16 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   EXPECT_FALSE(core::appState().DictationActive) << c.name;
   EXPECT_FALSE(core::appState().Quitting) << c.name;
   EXPECT_TRUE(core::appState().ContinuousListening) << c.name;
-  EXPECT_TRUE(w->Timer2->isActive()) << c.name << ": the listening keep-alive";
-  EXPECT_TRUE(w->Timer3->isActive()) << c.name << ": the idle chatter";
+  EXPECT_TRUE(w->keepAliveTimer->isActive()) << c.name << ": the listening keep-alive";
+  EXPECT_TRUE(w->idleChatterTimer->isActive()) << c.name << ": the idle chatter";
   EXPECT_FALSE(w->windowState() & Qt::WindowMinimized) << c.name;
-  EXPECT_TRUE(w->Image4->isVisibleTo(w)) << c.name << ": command mode is shown";
+  EXPECT_TRUE(w->commandOnIcon->isVisibleTo(w)) << c.name << ": command mode is shown";
   // Listening comes back hearing the sound since the last decision, as it
   // would have without the action.
   EXPECT_FALSE(host->log().join(u'\n').contains(QStringLiteral("\tForgetHeard"))) << c.name;
   // The keep-alive's next tick switches listening on again.
   host->clearLog();
-  w->Timer2_Timer();
+  w->keepListeningAlive();
   EXPECT_EQ(count(host->log(), QStringLiteral("\tListen\ton\ttrue")), 1)
       << c.name << "\n" << host->log().join(u'\n').toStdString();
   // The user is told, once.
@@ -168,22 +168,22 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   // Nothing was left hidden: the idle chatter runs again (it is off while
   // dictating or hidden behind the lock window).
   host->clearLog();
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   EXPECT_GE(count(host->log(), QStringLiteral("\tSpeak")), 1) << c.name;
 }
 
 const HidingCase kHidingCases[] = {
-    {"VOICESEC", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC")); },
+    {"VOICESEC", [](FailuresTest&, character::MainWindow& w) { w.taskItemClicked(QStringLiteral("VOICESEC")); },
      "voice security window"},
     {"secure computer", [](FailuresTest&, character::MainWindow& w) { command(w, "lock"); },
      "voice security window"},
-    {"DICTATE", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("DICTATE")); },
+    {"DICTATE", [](FailuresTest&, character::MainWindow& w) { w.taskItemClicked(QStringLiteral("DICTATE")); },
      "dictation window"},
     {"dictate", [](FailuresTest&, character::MainWindow& w) { command(w, "dictate"); },
      "dictation window"},
-    {"CARTOONS", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS")); },
+    {"CARTOONS", [](FailuresTest&, character::MainWindow& w) { w.taskItemClicked(QStringLiteral("CARTOONS")); },
      "cartoon editor"},
-    {"UPDATE", [](FailuresTest&, character::MainWindow& w) { w.vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE")); },
+    {"UPDATE", [](FailuresTest&, character::MainWindow& w) { w.taskItemClicked(QStringLiteral("UPDATE")); },
      "updater"},
     {"check for update", [](FailuresTest&, character::MainWindow& w) { command(w, "upd"); },
      "updater"},
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HidingActionFails, ::testing::ValuesIn(kHidingCa
 // The updater that does start: kelmori quits, and only then.
 TEST_F(FailuresTest, UpdateQuitsOnlyOnceTheUpdaterStarted) {
   character::MainWindow* w = run(false);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE"));
+  w->taskItemClicked(QStringLiteral("UPDATE"));
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_TRUE(core::appState().Quitting);
   EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();

@@ -48,7 +48,7 @@ class RunningTest : public MainWindowFixture {
   // window (its own tests are in test_dictation.cpp).
   void enterDictationMode(character::MainWindow* w) {
     w->showDictationMode();
-    w->Timer2->stop();
+    w->keepAliveTimer->stop();
     character()->listen(false);
     core::appState().DictationActive = true;
   }
@@ -71,7 +71,7 @@ TEST_F(RunningTest, SpeechSwitchesListeningOffAndTheEndArmsItAgain) {
   QObject::connect(host.get(), &agent::Host::balloonShow, [&] {
     // A keep-alive tick while the character speaks does nothing.
     const int before = count(host->log(), "\tListen\t");
-    w->Timer2_Timer();
+    w->keepListeningAlive();
     EXPECT_EQ(count(host->log(), "\tListen\t"), before);
   });
   character()->speak(QStringLiteral("A reply."));
@@ -81,7 +81,7 @@ TEST_F(RunningTest, SpeechSwitchesListeningOffAndTheEndArmsItAgain) {
   EXPECT_EQ(seen.back(), std::make_pair(std::string("requestComplete"), true));
   for (const auto& s : seen)
     if (s.first == "balloonShow") EXPECT_FALSE(s.second);
-  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_TRUE(w->keepAliveTimer->isActive());
   EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tListen\toff"));
 }
 
@@ -97,7 +97,7 @@ TEST_F(RunningTest, ADecisionOrTheEndOfAReplyOpensTheNextSessionAtOnce) {
   host->runQueue();
   ASSERT_FALSE(host->log().filter(QStringLiteral("\tListen\t")).isEmpty());
   EXPECT_THAT(host->log().filter(QStringLiteral("\tListen\t")).last().toStdString(), HasSubstr("\tListen\ton\ttrue"));
-  EXPECT_TRUE(w->Timer2->isActive()) << "the keep-alive stays as the safety net";
+  EXPECT_TRUE(w->keepAliveTimer->isActive()) << "the keep-alive stays as the safety net";
   // Another character's decision, listening switched off, dictating,
   // quitting, the lock or the character still speaking: nothing.
   struct Case {
@@ -117,36 +117,36 @@ TEST_F(RunningTest, ADecisionOrTheEndOfAReplyOpensTheNextSessionAtOnce) {
     auto request = std::make_shared<agent::Request>();
     request->characterId = QStringLiteral("character");
     request->kind = agent::RequestKind::Speak;
-    for (int i = 0; i < c.speaking; ++i) w->Agent1_RequestStart(request);
+    for (int i = 0; i < c.speaking; ++i) w->onRequestStarted(request);
     host->clearLog();
     host->raiseListenDecided(QString::fromLatin1(c.id));
     EXPECT_TRUE(host->log().filter(QStringLiteral("\tListen\ton")).isEmpty()) << &c - cases;
     for (int i = 0; i < c.speaking; ++i) {
       core::appState().DictationActive = true;  // ends the count without re-arming
-      w->Agent1_RequestComplete(request);
+      w->onRequestCompleted(request);
     }
   }
 }
 
 TEST_F(RunningTest, WithTheBoxUntickedARequestEndDisablesTheTimer) {
   character::MainWindow* w = run(false);
-  w->Timer2->start();
+  w->keepAliveTimer->start();
   core::appState().ContinuousListening = true;
   character()->play(QStringLiteral("Wave"));
   host->runQueue();
-  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->keepAliveTimer->isActive());
   EXPECT_FALSE(core::appState().ContinuousListening);
 }
 
 TEST_F(RunningTest, KeepAliveTick) {
   character::MainWindow* w = run(true);
   // Off then on again.
-  w->Timer2_Timer();
+  w->keepListeningAlive();
   EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\toff\ttrue"), HasSubstr("\tListen\ton\ttrue")));
   // When switching off fails, listening is not switched on.
   host->clearLog();
   host->pushListenResults({false});
-  w->Timer2_Timer();
+  w->keepListeningAlive();
   EXPECT_THAT(lines(host->log()), ElementsAre(HasSubstr("\tListen\toff\tfalse")));
   // Quitting, dictating or not armed: nothing.
   for (int i = 0; i < 3; ++i) {
@@ -154,7 +154,7 @@ TEST_F(RunningTest, KeepAliveTick) {
     core::appState().Quitting = i == 0;
     core::appState().DictationActive = i == 1;
     core::appState().ContinuousListening = i != 2;
-    w->Timer2_Timer();
+    w->keepListeningAlive();
     EXPECT_TRUE(host->log().isEmpty()) << i;
   }
 }
@@ -163,24 +163,24 @@ TEST_F(RunningTest, WhileDictatingRequestEndsChangeNothing) {
   character::MainWindow* w = run(true);
   enterDictationMode(w);
   // Dictation: one picture in each row.
-  EXPECT_TRUE(w->Image3->isVisibleTo(w));
-  EXPECT_FALSE(w->Image4->isVisibleTo(w));
-  EXPECT_FALSE(w->Image7->isVisibleTo(w));
-  EXPECT_TRUE(w->Image8->isVisibleTo(w));
+  EXPECT_TRUE(w->commandOffIcon->isVisibleTo(w));
+  EXPECT_FALSE(w->commandOnIcon->isVisibleTo(w));
+  EXPECT_FALSE(w->dictationOffIcon->isVisibleTo(w));
+  EXPECT_TRUE(w->dictationOnIcon->isVisibleTo(w));
   character()->speak(QStringLiteral("Dictated."));
   character()->hide();  // as the dictation window leaves it
   host->runQueue();
-  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->keepAliveTimer->isActive());
   EXPECT_TRUE(core::appState().DictationActive);
   // LISTEN shows the character: its Show event ends dictation mode.
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("LISTEN"));
+  w->taskItemClicked(QStringLiteral("LISTEN"));
   host->runQueue();
   EXPECT_FALSE(core::appState().DictationActive);
-  EXPECT_TRUE(w->Image4->isVisibleTo(w));
-  EXPECT_TRUE(w->Image7->isVisibleTo(w));
-  EXPECT_FALSE(w->Image3->isVisibleTo(w));
-  EXPECT_FALSE(w->Image8->isVisibleTo(w));
-  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_TRUE(w->commandOnIcon->isVisibleTo(w));
+  EXPECT_TRUE(w->dictationOffIcon->isVisibleTo(w));
+  EXPECT_FALSE(w->commandOffIcon->isVisibleTo(w));
+  EXPECT_FALSE(w->dictationOnIcon->isVisibleTo(w));
+  EXPECT_TRUE(w->keepAliveTimer->isActive());
   EXPECT_TRUE(core::appState().ContinuousListening);
 }
 
@@ -213,13 +213,13 @@ TEST_F(RunningTest, StartDirectSRChoosesTheCharactersEngine) {
   character::MainWindow* w = run(false);
   character()->setSrModeId(QStringLiteral("{8f4b3a2c-6d1e-4c7b-9e5a-2b7c1d0e3f41}"));
   ASSERT_TRUE(w->StartDirectSR());
-  EXPECT_EQ(w->DirectSR1->selectedEngine(), 1) << "compared without braces and case";
-  EXPECT_EQ(w->DirectSR1->initialized(), 0);
-  EXPECT_FALSE(w->DirectSR1->speaker().isEmpty());
+  EXPECT_EQ(w->directSR->selectedEngine(), 1) << "compared without braces and case";
+  EXPECT_EQ(w->directSR->initialized(), 0);
+  EXPECT_FALSE(w->directSR->speaker().isEmpty());
   // Ready: returns at once without touching the engine.
-  w->DirectSR1->setInitialized(7);
+  w->directSR->setInitialized(7);
   EXPECT_TRUE(w->StartDirectSR());
-  EXPECT_EQ(w->DirectSR1->initialized(), 7);
+  EXPECT_EQ(w->directSR->initialized(), 7);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,58 +227,58 @@ TEST_F(RunningTest, StartDirectSRChoosesTheCharactersEngine) {
 
 TEST_F(RunningTest, SayItSpeaksTheTextWithTheSlidersAndTone) {
   character::MainWindow* w = run(false);
-  w->Slider1->setValue(30000);
-  w->Slider2->setValue(200);
-  w->Slider3->setValue(120);
-  w->Combo1->setCurrentText(QStringLiteral("Whisper"));
-  w->Text1->setPlainText(QStringLiteral("Good morning"));
-  w->chameleonButton2_Click();
+  w->volumeSlider->setValue(30000);
+  w->pitchSlider->setValue(200);
+  w->speedSlider->setValue(120);
+  w->toneBox->setCurrentText(QStringLiteral("Whisper"));
+  w->sayTextBox->setPlainText(QStringLiteral("Good morning"));
+  w->sayText();
   EXPECT_THAT(said(),
               ElementsAre("\\vol=30000\\\\spd=120\\\\pit=200\\\\chr=\"Whisper\"\\Good morning"));
-  EXPECT_EQ(w->Text1->toPlainText(), "Good morning");
+  EXPECT_EQ(w->sayTextBox->toPlainText(), "Good morning");
   EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tShow"));
 }
 
 TEST_F(RunningTest, SayItSaysNothingForAnEmptyTextOrAnUnknownTone) {
   character::MainWindow* w = run(false);
-  w->chameleonButton2_Click();
-  w->Text1->setPlainText(QStringLiteral("Hi"));
-  w->Combo1->setCurrentText(QStringLiteral("normal"));
-  w->chameleonButton2_Click();
+  w->sayText();
+  w->sayTextBox->setPlainText(QStringLiteral("Hi"));
+  w->toneBox->setCurrentText(QStringLiteral("normal"));
+  w->sayText();
   EXPECT_TRUE(host->log().isEmpty());
 }
 
 TEST_F(RunningTest, TestVoiceSpeaksTheSampleAndEmptiesTheBox) {
   character::MainWindow* w = run(false);
-  w->Text1->setPlainText(QStringLiteral("typed"));
-  w->chameleonButton3_Click();
+  w->sayTextBox->setPlainText(QStringLiteral("typed"));
+  w->testVoice();
   EXPECT_THAT(lines(said()), ElementsAre(HasSubstr("\\chr=\"Normal\"\\This is a sample voice.")));
-  EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
-  w->Combo1->setCurrentText(QStringLiteral("Loud"));
-  w->chameleonButton3_Click();
+  EXPECT_TRUE(w->sayTextBox->toPlainText().isEmpty());
+  w->toneBox->setCurrentText(QStringLiteral("Loud"));
+  w->testVoice();
   EXPECT_EQ(said().size(), 1);
-  EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+  EXPECT_TRUE(w->sayTextBox->toPlainText().isEmpty());
 }
 
 TEST_F(RunningTest, LoadDefaultsAndQuitStoresTheSliders) {
   character::MainWindow* w = run(false);
-  w->Slider1->setValue(100);
-  w->Slider2->setValue(60);
-  w->Slider3->setValue(60);
-  w->Combo1->setCurrentText(QStringLiteral("Monotone"));
-  w->Text1->setPlainText(QStringLiteral("x"));
-  w->chameleonButton1_Click();
-  EXPECT_EQ(w->Slider1->value(), 65535);
-  EXPECT_EQ(w->Slider2->value(), 180);
-  EXPECT_EQ(w->Slider3->value(), 156);
-  EXPECT_EQ(w->Combo1->currentText(), "Normal");
-  EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+  w->volumeSlider->setValue(100);
+  w->pitchSlider->setValue(60);
+  w->speedSlider->setValue(60);
+  w->toneBox->setCurrentText(QStringLiteral("Monotone"));
+  w->sayTextBox->setPlainText(QStringLiteral("x"));
+  w->loadDefaults();
+  EXPECT_EQ(w->volumeSlider->value(), 65535);
+  EXPECT_EQ(w->pitchSlider->value(), 180);
+  EXPECT_EQ(w->speedSlider->value(), 156);
+  EXPECT_EQ(w->toneBox->currentText(), "Normal");
+  EXPECT_TRUE(w->sayTextBox->toPlainText().isEmpty());
   EXPECT_EQ(key("DVOLUME"), "65535") << "nothing stored by Load Defaults";
 
-  w->Slider1->setValue(40000);
-  w->Slider2->setValue(222);
-  w->Slider3->setValue(99);
-  w->Label16_Click();
+  w->volumeSlider->setValue(40000);
+  w->pitchSlider->setValue(222);
+  w->speedSlider->setValue(99);
+  w->quitClicked();
   EXPECT_EQ(key("DVOLUME"), "40000");
   EXPECT_EQ(key("DPITCH"), "222");
   EXPECT_EQ(key("DSPEED"), "99");
@@ -292,8 +292,8 @@ TEST_F(RunningTest, ExitWhileDictatingShowsTheCharacterThenQuits) {
   character()->hide();
   host->runQueue();
   host->clearLog();
-  w->Slider3->setValue(101);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("EXIT"));
+  w->speedSlider->setValue(101);
+  w->taskItemClicked(QStringLiteral("EXIT"));
   EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tShow"));
   EXPECT_EQ(key("DSPEED"), "101");
   EXPECT_TRUE(core::appState().Quitting);
@@ -301,7 +301,7 @@ TEST_F(RunningTest, ExitWhileDictatingShowsTheCharacterThenQuits) {
 
 TEST_F(RunningTest, AnyOtherUnloadEndsAtOnceWithoutStoring) {
   character::MainWindow* w = run(false);
-  w->Slider1->setValue(12345);
+  w->volumeSlider->setValue(12345);
   w->close();
   EXPECT_TRUE(ended);
   EXPECT_EQ(key("DVOLUME"), "65535");
@@ -312,7 +312,7 @@ TEST_F(RunningTest, AnyOtherUnloadEndsAtOnceWithoutStoring) {
 
 TEST_F(RunningTest, TaskPaneLayout) {
   character::MainWindow* w = run(false);
-  platform::TaskPane* p = w->vbalExplorerBarCtl1;
+  platform::TaskPane* p = w->taskPane;
   EXPECT_EQ(p->barKeys(), QStringList({"SPECIAL", "STASK", "WEB"}));
   EXPECT_EQ(p->itemCount(), 18);
   EXPECT_TRUE(p->bars()[0].special);
@@ -325,11 +325,11 @@ TEST_F(RunningTest, TaskPaneLayout) {
 
 TEST_F(RunningTest, TaskItemsOpenPagesAndPrograms) {
   character::MainWindow* w = run(false);
-  qobject_cast<QToolButton*>(w->vbalExplorerBarCtl1->itemWidget("HOMEPAGE"))->click();
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CHAR"));
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("SENDTO"));
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("HELP"));
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("help"));  // lower case: nothing
+  qobject_cast<QToolButton*>(w->taskPane->itemWidget("HOMEPAGE"))->click();
+  w->taskItemClicked(QStringLiteral("CHAR"));
+  w->taskItemClicked(QStringLiteral("SENDTO"));
+  w->taskItemClicked(QStringLiteral("HELP"));
+  w->taskItemClicked(QStringLiteral("help"));  // lower case: nothing
   ASSERT_EQ(launcher->calls.size(), 4u);
   EXPECT_EQ(launcher->calls[0].program, character::MainWindow::webSite() + "/");
   EXPECT_EQ(launcher->calls[1].program, character::MainWindow::webSite() + "/modules.php?name=Downloads&cid=2");
@@ -341,21 +341,21 @@ TEST_F(RunningTest, StopActionsDropsQueuedSpeechAndAnimations) {
   character::MainWindow* w = run(false);
   character()->speak(QStringLiteral("one"));
   character()->play(QStringLiteral("Wave"));
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("STOPACT"));
+  w->taskItemClicked(QStringLiteral("STOPACT"));
   EXPECT_EQ(host->pendingRequests(), 0);
   EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tStopAll\tSpeak"));
 }
 
 TEST_F(RunningTest, ControlItemAsksForThePasswordOnlyWhenProtected) {
   character::MainWindow* w = run(false);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
+  w->taskItemClicked(QStringLiteral("CONTROL"));
   EXPECT_TRUE(panel().isVisible());
   EXPECT_TRUE(dialogs->asked.empty());
   panel().hide();
   setKey("sysklpassenabled", "1");
   setKey("sysklpass", platform::hashPassword("pw"));
   dialogs->type(QStringLiteral(""));
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
+  w->taskItemClicked(QStringLiteral("CONTROL"));
   EXPECT_FALSE(panel().isVisible());
   EXPECT_EQ(panel().Check19->Value(), 1);
   ASSERT_EQ(dialogs->asked.size(), 1u);
@@ -363,24 +363,24 @@ TEST_F(RunningTest, ControlItemAsksForThePasswordOnlyWhenProtected) {
   // Minimised: only restored, no question.
   panel().show();
   panel().setWindowState(Qt::WindowMinimized);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CONTROL"));
+  w->taskItemClicked(QStringLiteral("CONTROL"));
   EXPECT_EQ(dialogs->asked.size(), 1u);
   EXPECT_FALSE(panel().windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(RunningTest, VoiceSecurityNeedsItsOption) {
   character::MainWindow* w = run(false);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("VOICESEC"));
+  w->taskItemClicked(QStringLiteral("VOICESEC"));
   EXPECT_TRUE(character()->visible());
   EXPECT_TRUE(host->log().isEmpty());
 }
 
 TEST_F(RunningTest, CartoonsStopsListeningAndChatterAndStartsTheEditor) {
   character::MainWindow* w = run(true);
-  w->Timer3->start();
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("CARTOONS"));
-  EXPECT_FALSE(w->Timer2->isActive());
-  EXPECT_FALSE(w->Timer3->isActive());
+  w->idleChatterTimer->start();
+  w->taskItemClicked(QStringLiteral("CARTOONS"));
+  EXPECT_FALSE(w->keepAliveTimer->isActive());
+  EXPECT_FALSE(w->idleChatterTimer->isActive());
   EXPECT_FALSE(core::appState().ContinuousListening);
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_TRUE(launcher->calls[0].program.endsWith("Zantor"));
@@ -392,8 +392,8 @@ TEST_F(RunningTest, CartoonsStopsListeningAndChatterAndStartsTheEditor) {
 
 TEST_F(RunningTest, UpdateStoresTheSlidersAndStartsTheUpdater) {
   character::MainWindow* w = run(false);
-  w->Slider2->setValue(77);
-  w->vbalExplorerBarCtl1_ItemClick(QStringLiteral("UPDATE"));
+  w->pitchSlider->setValue(77);
+  w->taskItemClicked(QStringLiteral("UPDATE"));
   EXPECT_EQ(key("DPITCH"), "77");
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_TRUE(launcher->calls[0].program.endsWith("update"));
@@ -405,7 +405,7 @@ TEST_F(RunningTest, UpdateStoresTheSlidersAndStartsTheUpdater) {
 
 TEST_F(RunningTest, ChatterPlaysAScene) {
   character::MainWindow* w = run(false);
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   const QStringList log = host->log();
   ASSERT_FALSE(log.isEmpty());
   EXPECT_THAT(log.front().toStdString(), HasSubstr("\tStopAll"));
@@ -423,25 +423,25 @@ TEST_F(RunningTest, ChatterNeverCutsIntoRunningSpeech) {
   emit host->requestStart(reading);
   ASSERT_TRUE(w->characterSpeaking());
   host->clearLog();
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   EXPECT_TRUE(host->log().isEmpty()) << host->log().join(u'\n').toStdString();
   reading->status = agent::RequestStatus::Complete;
   emit host->requestComplete(reading);
   EXPECT_FALSE(w->characterSpeaking());
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   EXPECT_FALSE(host->log().isEmpty());
 }
 
 TEST_F(RunningTest, ChatterIsOffWhileTheLockWindowIsUpOrWhileDictating) {
   character::MainWindow* w = run(false);
   core::appState().DictationActive = true;
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   EXPECT_TRUE(host->log().isEmpty());
   core::appState().DictationActive = false;
   // The lock window's place in the registry, held by a plain window here.
   core::provideForm(QStringLiteral("Form6"), [] { return new QWidget; });
   core::loadForm(QStringLiteral("Form6"));
-  w->Timer3_Timer();
+  w->chatWhenIdle();
   EXPECT_TRUE(host->log().isEmpty());
 }
 
@@ -477,7 +477,7 @@ TEST_F(RunningTest, RandomActionShowsAHiddenCharacterAndPlaysTheScene) {
 TEST_F(RunningTest, NextTipShowsATip) {
   character::MainWindow* w = run(false);
   for (int i = 0; i < 20; ++i) {
-    w->chameleonButton4_Click();
+    w->showNextTip();
     EXPECT_NE(w->LabelTip->text(), character::tipText(9));
   }
 }
@@ -524,7 +524,7 @@ TEST_F(RunningTest, OneSetOfCaptionButtonsAndEscapeHides) {
   EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
-  for (QLabel* own : {w->Label15, w->Label16, w->Label18}) EXPECT_FALSE(own->isVisibleTo(w)) << own->text().toStdString();
+  for (QLabel* own : {w->minimizeButton, w->quitButton, w->hideButton}) EXPECT_FALSE(own->isVisibleTo(w)) << own->text().toStdString();
   QApplication::setActiveWindow(w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   QTest::keyClick(w, Qt::Key_Escape);
@@ -536,17 +536,17 @@ TEST_F(RunningTest, OneSetOfCaptionButtonsAndEscapeHides) {
 TEST_F(RunningTest, CaptionButtonsAndLinkHover) {
   character::MainWindow* w = run(false);
   w->show();
-  w->Label18_Click();
+  w->hideWindow();
   EXPECT_FALSE(w->isVisible()) << "h hides the window";
   EXPECT_TRUE(character()->visible()) << "the character stays";
   w->show();
-  w->Label15_Click();
+  w->minimizeWindow();
   EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
   w->hoverLink(12);
-  EXPECT_THAT(w->Label12->styleSheet().toStdString(), HasSubstr("rgb(0,0,255)"));
-  EXPECT_THAT(w->Label11->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
+  EXPECT_THAT(w->commandTrainingLink->styleSheet().toStdString(), HasSubstr("rgb(0,0,255)"));
+  EXPECT_THAT(w->microphoneWizardLink->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
   w->hoverLink(11);
-  EXPECT_THAT(w->Label12->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
+  EXPECT_THAT(w->commandTrainingLink->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
   w->hoverLink(0);
-  EXPECT_THAT(w->Label11->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
+  EXPECT_THAT(w->microphoneWizardLink->styleSheet().toStdString(), HasSubstr("rgb(0,0,0)"));
 }

@@ -80,16 +80,16 @@ TEST_F(StartupTest, SequenceOfARegularStart) {
   EXPECT_EQ(w->SetupName, " friend");
 
   // Timers and flags.
-  EXPECT_TRUE(w->Timer3->isActive()) << "personality is on in the shipped settings";
-  EXPECT_FALSE(w->Timer2->isActive());
-  EXPECT_FALSE(w->Timer1->isActive());
+  EXPECT_TRUE(w->idleChatterTimer->isActive()) << "personality is on in the shipped settings";
+  EXPECT_FALSE(w->keepAliveTimer->isActive());
+  EXPECT_FALSE(w->mailTimer->isActive());
   EXPECT_TRUE(core::appState().MainWindowLoaded);
   EXPECT_FALSE(core::appState().ContinuousListening);
-  EXPECT_EQ(w->Label1->text(), " Press the Scroll Lock Key to listen for your commands.");
-  EXPECT_TRUE(w->Image4->isVisibleTo(w) && w->Image7->isVisibleTo(w) && w->Image5->isVisibleTo(w));
-  EXPECT_FALSE(w->Image3->isVisibleTo(w) || w->Image8->isVisibleTo(w) || w->Image6->isVisibleTo(w));
+  EXPECT_EQ(w->statusLine->text(), " Press the Scroll Lock Key to listen for your commands.");
+  EXPECT_TRUE(w->commandOnIcon->isVisibleTo(w) && w->dictationOffIcon->isVisibleTo(w) && w->listeningOffIcon->isVisibleTo(w));
+  EXPECT_FALSE(w->commandOffIcon->isVisibleTo(w) || w->dictationOnIcon->isVisibleTo(w) || w->listeningOnIcon->isVisibleTo(w));
   EXPECT_EQ(panel().Text20->text(), "5");
-  EXPECT_EQ(w->Text3->text(), key("AppLocation"));
+  EXPECT_EQ(w->appLocationBox->text(), key("AppLocation"));
   EXPECT_EQ(key("AppLocation"), folder.path()) << "AppLocation is written when missing";
 }
 
@@ -99,11 +99,11 @@ TEST_F(StartupTest, ContinuousListeningArmsTheKeepAlive) {
   character::MainWindow* w = start();
   ASSERT_FALSE(ended);
   EXPECT_TRUE(core::appState().ContinuousListening);
-  EXPECT_TRUE(w->Timer2->isActive());
-  EXPECT_EQ(w->Timer2->interval(), 5000);
+  EXPECT_TRUE(w->keepAliveTimer->isActive());
+  EXPECT_EQ(w->keepAliveTimer->interval(), 5000);
   EXPECT_EQ(panel().Slider4->value(), 5000);
-  EXPECT_TRUE(w->Image6->isVisibleTo(w));
-  EXPECT_FALSE(w->Image5->isVisibleTo(w));
+  EXPECT_TRUE(w->listeningOnIcon->isVisibleTo(w));
+  EXPECT_FALSE(w->listeningOffIcon->isVisibleTo(w));
   EXPECT_EQ(panel().Check9->Value(), 0);
   EXPECT_FALSE(panel().Check9->isEnabled());
   EXPECT_TRUE(core::appState().MainWindowLoaded) << "registration clears it; the end of the load sets it again";
@@ -349,7 +349,7 @@ TEST_F(StartupTest, MissingRestPoseLeavesTheLoadRunning) {
   EXPECT_EQ(messages().back(), " This character does not have the animation");
   EXPECT_EQ(dialogs->asked.back().title, "Animation Not Supported");
   EXPECT_FALSE(core::appState().MainWindowLoaded);
-  EXPECT_FALSE(w->Timer1->isActive());
+  EXPECT_FALSE(w->mailTimer->isActive());
   flushDeletes();
   EXPECT_EQ(core::loadedForm(QStringLiteral("Form2")), nullptr) << "the splash had closed before the animation";
 }
@@ -377,7 +377,7 @@ TEST_F(StartupTest, AFailingMailCheckIsLoggedAndStartUpGoesOn) {
   EXPECT_EQ(checks, 1);
   EXPECT_THAT(errorLog().toStdString(), HasSubstr("Form1.checkmailnow"));
   EXPECT_TRUE(core::appState().MainWindowLoaded);
-  EXPECT_TRUE(w->Timer1->isActive());
+  EXPECT_TRUE(w->mailTimer->isActive());
 }
 
 TEST_F(StartupTest, StoredMailPasswordIsPlainInMemoryAndNeverLogged) {
@@ -480,8 +480,8 @@ TEST_F(StartupTest, ChangingTheCharacterReloadsWithoutASecondTaskPane) {
   EXPECT_EQ(key("DefaultAgent"), folder.file("Chars/Merlin.acs"));
   ASSERT_TRUE(character());
   EXPECT_EQ(character()->name(), "Merlin");
-  EXPECT_EQ(w->vbalExplorerBarCtl1->barKeys(), QStringList({"SPECIAL", "STASK", "WEB"}));
-  EXPECT_EQ(w->vbalExplorerBarCtl1->itemCount(), 18);
+  EXPECT_EQ(w->taskPane->barKeys(), QStringList({"SPECIAL", "STASK", "WEB"}));
+  EXPECT_EQ(w->taskPane->itemCount(), 18);
   EXPECT_THAT(host->spoken().join(u'|').toStdString(), HasSubstr("My name is Merlin."));
   EXPECT_EQ(progress.back(), 100);
 }
@@ -534,15 +534,15 @@ TEST_F(StartupTest, PlacedButtonsHaveTheWindowsLookAndTakeTheLanguageFile) {
   core::Language::LOAD_LANGUAGE_FILE();
   ASSERT_FALSE(ended);
   const std::pair<controls::ChameleonButton*, const char*> buttons[] = {
-      {w->chameleonButton1, "Load Defaults"}, {w->chameleonButton2, "Sprich"},
-      {w->chameleonButton3, "Test Voice"}, {w->chameleonButton4, "Weiter"}};
+      {w->loadDefaultsButton, "Load Defaults"}, {w->sayItButton, "Sprich"},
+      {w->testVoiceButton, "Test Voice"}, {w->nextTipButton, "Weiter"}};
   for (const auto& [b, caption] : buttons) {
     SCOPED_TRACE(b->objectName().toStdString());
     EXPECT_EQ(b->ButtonType(), int(controls::ChameleonButton::GlossPanel));
     EXPECT_EQ(b->ColorScheme(), int(controls::ChameleonButton::SystemColors));
     EXPECT_EQ(b->Caption(), QString::fromUtf8(caption));
   }
-  EXPECT_EQ(w->chameleonButton2->toolTip(), QStringLiteral("Liest den Text vor"));
+  EXPECT_EQ(w->sayItButton->toolTip(), QStringLiteral("Liest den Text vor"));
 }
 
 TEST_F(StartupTest, ChangingToACharacterThatDoesNotLoadKeepsTheCharacter) {

@@ -1,5 +1,5 @@
 // The joke scenes (SecretScenesWindow): the two characters of the window's own, the
-// scene named by MainWindow.Text2 acted in order with one character waiting for
+// scene named by MainWindow::sceneBox acted in order with one character waiting for
 // the other, Stop, Replay, Close, and characters that do not load.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ class JokeScenesTest : public MainWindowFixture {
     character::MainWindow* w = start();
     host->runQueue();
     host->clearLog();
-    w->Text2->setText(scene);
+    w->sceneBox->setText(scene);
     core::loadForm(QStringLiteral("Form5"));
     return dynamic_cast<character::SecretScenesWindow*>(core::loadedForm(QStringLiteral("Form5")));
   }
@@ -108,7 +108,7 @@ TEST_F(JokeScenesTest, ACharacterThatDoesNotLoadHaltsTheScene) {
   character::MainWindow* w = start();
   w->CommonInitDir = QStringLiteral("/nowhere");
   scenes->failLoadOf(QStringLiteral("/nowhere/Merlin.acs"), static_cast<int32_t>(0x80042411));
-  w->Text2->setText(QStringLiteral("secret3"));
+  w->sceneBox->setText(QStringLiteral("secret3"));
   core::loadForm(QStringLiteral("Form5"));
   EXPECT_EQ(core::loadedForm(QStringLiteral("Form5")), nullptr);
   EXPECT_EQ(messages(), QStringList{QStringLiteral("Error loading one or more characters. Script halted.")});

@@ -64,8 +64,8 @@ class TrainingWizardTest : public MainWindowFixture {
   QWidget* openCommandWizard() {
     character::MainWindow* w = start();
     const QString mode = character()->srModeId();
-    w->DirectSR1->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
-    w->Label12_Click();
+    w->directSR->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
+    w->openCommandTraining();
     return wizardTitled(QStringLiteral("Kelmora Command Training Wizard"));
   }
 
@@ -183,7 +183,7 @@ TEST_F(TrainingWizardTest, ATrainingThatFailsSaysWhyAndKeepsTheModel) {
 
 TEST_F(TrainingWizardTest, TheDictationLinkOpensTheDictationWizard) {
   character::MainWindow* w = start();
-  w->Label13_Click();
+  w->openDictationTraining();
   QWidget* wizard = wizardTitled(QStringLiteral("Kelmora Dictation Wizard"));
   ASSERT_TRUE(wizard);
   EXPECT_TRUE(messages().isEmpty());

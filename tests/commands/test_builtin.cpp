@@ -149,9 +149,9 @@ TEST_F(BuiltIns, TimeIsSpokenWithThePrefix) {
 }
 
 TEST_F(BuiltIns, SpeechFollowsTheSliders) {
-  window()->Slider1->setValue(1000);
-  window()->Slider2->setValue(75);
-  window()->Slider3->setValue(200);
+  window()->volumeSlider->setValue(1000);
+  window()->pitchSlider->setValue(75);
+  window()->speedSlider->setValue(200);
   command(QStringLiteral("hello"));
   ASSERT_EQ(spoken().size(), 1) << log().join(u'\n').toStdString();
   EXPECT_TRUE(spoken()[0].startsWith(QStringLiteral("\\vol=1000\\\\spd=200\\\\pit=75\\\\chr=\"Normal\"\\ Hello ")));
@@ -176,14 +176,14 @@ TEST(DateSentence, TwoDigitDayAndFullYear) {
 TEST_F(BuiltIns, ContinuousListeningFlagAndIconsOnly) {
   command(QStringLiteral("startlisten"));
   EXPECT_TRUE(core::appState().ContinuousListening);
-  EXPECT_TRUE(window()->Image5->isHidden());
-  EXPECT_FALSE(window()->Image6->isHidden());
-  EXPECT_FALSE(window()->Timer2->isActive());
+  EXPECT_TRUE(window()->listeningOffIcon->isHidden());
+  EXPECT_FALSE(window()->listeningOnIcon->isHidden());
+  EXPECT_FALSE(window()->keepAliveTimer->isActive());
   EXPECT_EQ(log().size(), 1);  // nothing asked of the character
   command(QStringLiteral("stoplisten"));
   EXPECT_FALSE(core::appState().ContinuousListening);
-  EXPECT_FALSE(window()->Image5->isHidden());
-  EXPECT_TRUE(window()->Image6->isHidden());
+  EXPECT_FALSE(window()->listeningOffIcon->isHidden());
+  EXPECT_TRUE(window()->listeningOnIcon->isHidden());
 }
 
 // A dictation window that cannot start: "dictate" leaves the program in
@@ -192,14 +192,14 @@ TEST_F(BuiltIns, DictateThatCannotStartStaysInCommandMode) {
   core::provideForm(QStringLiteral("frmMain"), []() -> QWidget* {
     core::raise(429, QStringLiteral("ActiveX component can't create object"));
   });
-  window()->Timer2->start();
+  window()->keepAliveTimer->start();
   command(QStringLiteral("dictate"));
   EXPECT_FALSE(core::appState().DictationActive);
-  EXPECT_TRUE(window()->Timer2->isActive());
-  EXPECT_FALSE(window()->Image4->isHidden());
-  EXPECT_TRUE(window()->Image3->isHidden());
-  EXPECT_FALSE(window()->Image7->isHidden());
-  EXPECT_TRUE(window()->Image8->isHidden());
+  EXPECT_TRUE(window()->keepAliveTimer->isActive());
+  EXPECT_FALSE(window()->commandOnIcon->isHidden());
+  EXPECT_TRUE(window()->commandOffIcon->isHidden());
+  EXPECT_FALSE(window()->dictationOffIcon->isHidden());
+  EXPECT_TRUE(window()->dictationOnIcon->isHidden());
   ASSERT_EQ(dialogs->messages().size(), 1u);
   EXPECT_THAT(dialogs->messages()[0].toStdString(), ::testing::HasSubstr("The dictation window could not be opened"));
 }
@@ -207,8 +207,8 @@ TEST_F(BuiltIns, DictateThatCannotStartStaysInCommandMode) {
 TEST_F(BuiltIns, VoiceTrainingOpensTheDialogAndStopsTheKeepAlive) {
   // The recognition control lists the character's recogniser.
   const QString mode = character()->srModeId();
-  window()->DirectSR1->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
-  window()->Timer2->start();
+  window()->directSR->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
+  window()->keepAliveTimer->start();
   command(QStringLiteral("vtrain"));
   // The Voice Command Training Wizard, not a message box.
   EXPECT_TRUE(dialogs->asked.empty());
@@ -217,7 +217,7 @@ TEST_F(BuiltIns, VoiceTrainingOpensTheDialogAndStopsTheKeepAlive) {
     if (w->isVisible() && w->windowTitle() == u"Command Voice Training") wizard = w;
   ASSERT_TRUE(wizard);
   EXPECT_EQ(wizard->objectName(), QStringLiteral("CommandTraining"));
-  EXPECT_FALSE(window()->Timer2->isActive());
+  EXPECT_FALSE(window()->keepAliveTimer->isActive());
   wizard->close();
 }
 
@@ -384,7 +384,7 @@ TEST_F(BuiltIns, EmptyRecycleBinEmptiesTheTrash) {
 }
 
 TEST_F(BuiltIns, UpdateStartsTheUpdaterAndEndsWithoutUnloadingTheCharacter) {
-  window()->Slider1->setValue(1234);
+  window()->volumeSlider->setValue(1234);
   command(QStringLiteral("upd"));
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("program"));
@@ -403,7 +403,7 @@ TEST_F(BuiltIns, UpdaterThatCannotStartKeepsTheProgramRunning) {
 }
 
 TEST_F(BuiltIns, ExitStoresTheSlidersAndUnloadsTheCharacter) {
-  window()->Slider2->setValue(321);
+  window()->pitchSlider->setValue(321);
   command(QStringLiteral("exit"));
   EXPECT_TRUE(core::appState().Quitting);
   EXPECT_EQ(platform::IniFile(ini()).read(QStringLiteral("Setup"), QStringLiteral("DPITCH")), QStringLiteral("321"));

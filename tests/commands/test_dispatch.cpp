@@ -126,7 +126,7 @@ TEST_F(Dispatch, CartoonTurnsContinuousListeningOffButLeavesItsIcon) {
   window()->showContinuousListening(true);
   command(QStringLiteral("Cartoon"));
   EXPECT_FALSE(core::appState().ContinuousListening);
-  EXPECT_FALSE(window()->Image6->isHidden());
+  EXPECT_FALSE(window()->listeningOnIcon->isHidden());
 }
 
 TEST_F(Dispatch, RecordChangedBehindRegistrationKeepsItsOldValues) {

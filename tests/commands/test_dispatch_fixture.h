@@ -68,9 +68,9 @@ class DispatchFixture : public testing_support::MainWindowFixtureBase {
     character::MainWindow* w = character::mainWindow();
     EXPECT_NE(w, nullptr);
     if (!w) return nullptr;
-    w->Timer1->stop();
-    w->Timer2->stop();
-    w->Timer3->stop();
+    w->mailTimer->stop();
+    w->keepAliveTimer->stop();
+    w->idleChatterTimer->stop();
     w->AddCommands();
     host->runQueue();
     settle();

@@ -187,7 +187,7 @@ TEST_F(Macro, ReadingWithNothingSelectedSaysSo) {
   EXPECT_EQ(spoken(), QStringList{window()->speechPrefix() + commands::nothingToReadText()});
   EXPECT_EQ(characterRequests().first(), QStringLiteral("Play\tRead"));
   EXPECT_FALSE(characterRequests().contains(QStringLiteral("Play\tReadReturn")));
-  EXPECT_TRUE(window()->Text1->toPlainText().isEmpty());
+  EXPECT_TRUE(window()->sayTextBox->toPlainText().isEmpty());
   // Ctrl+C went to the active window.
   EXPECT_EQ(keys->events.front(), QStringLiteral("down Ctrl"));
 }
@@ -209,7 +209,7 @@ class MacroReading : public Macro, public ::testing::WithParamInterface<ReadCase
 TEST_P(MacroReading, SpeaksTheCopiedTextLiterally) {
   const ReadCase& c = GetParam();
   panel().Check11->setValue(c.ignoreMarks ? 1 : 0);
-  window()->Combo1->setCurrentText(QString::fromUtf8(c.tone));
+  window()->toneBox->setCurrentText(QString::fromUtf8(c.tone));
   if (c.hidden) character()->hide();
   host->runQueue();
   settle();
@@ -232,7 +232,7 @@ TEST_P(MacroReading, SpeaksTheCopiedTextLiterally) {
   got.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("Speak")); });
   want << QStringLiteral("Play\tReadReturn");
   EXPECT_EQ(got, want);
-  EXPECT_TRUE(window()->Text1->toPlainText().isEmpty());
+  EXPECT_TRUE(window()->sayTextBox->toPlainText().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,7 +257,7 @@ TEST_F(Macro, ReadingTooLongATextToCountStopsWithTheTextKept) {
   EXPECT_EQ(run(QStringLiteral("#r#p1")), 6);
   EXPECT_TRUE(spoken().isEmpty());
   EXPECT_TRUE(launched().isEmpty());
-  EXPECT_EQ(window()->Text1->toPlainText(), big);
+  EXPECT_EQ(window()->sayTextBox->toPlainText(), big);
 }
 
 TEST(MacroSteps, ParserCutsAtEveryHash) {

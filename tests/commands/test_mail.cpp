@@ -49,7 +49,7 @@ class Mail : public DispatchFixture {
   }
   // One tick of the mail timer; waits until its check has ended.
   void checkNow() {
-    window()->Timer1_Timer();
+    window()->checkMail();
     ASSERT_TRUE(testing_support::pumpUntil([&] { return !commands::mailCheckRunning(*window()); }, 90000));
   }
   std::unique_ptr<EnvGuard> ca;
@@ -146,11 +146,11 @@ TEST_F(Mail, AServerThatNeverAnswersHoldsNothingUpAndEndsWithinTheCap) {
   ticker.start();
   QElapsedTimer took;
   took.start();
-  window()->Timer1_Timer();
+  window()->checkMail();
   EXPECT_LT(took.elapsed(), 1000) << "the tick waited for the server";
   EXPECT_TRUE(commands::mailCheckRunning(*window()));
   // Another tick meanwhile starts no second check; a voice command is carried out.
-  window()->Timer1_Timer();
+  window()->checkMail();
   command(QStringLiteral("hang"));
   EXPECT_FALSE(keys->events.empty());
   ASSERT_TRUE(testing_support::pumpUntil([&] { return !commands::mailCheckRunning(*window()); }, 60000));

@@ -32,7 +32,7 @@ TEST_F(ReadSelectionX, Child) {
   commands::installReadAloud();
   platform::ScopedService<platform::KeyInjector> realKeys(platform::KeyInjector::createReal());
   panel().Check11->setValue(1);
-  window()->Combo1->setCurrentText(QStringLiteral("Whisper"));
+  window()->toneBox->setCurrentText(QStringLiteral("Whisper"));
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText(QStringLiteral("kept before"));
 
@@ -50,7 +50,7 @@ TEST_F(ReadSelectionX, Child) {
   EXPECT_EQ(spoken()[0], window()->speechPrefix(QStringLiteral("Whisper")) +
                              QStringLiteral("a   b c \\\\Chr=\"Whisper\"\\\\ d"));
   EXPECT_TRUE(pumpUntil([&] { return clipboard->text() == u"kept before"; }, 10000)) << clipboard->text().toStdString();
-  EXPECT_TRUE(window()->Text1->toPlainText().isEmpty());
+  EXPECT_TRUE(window()->sayTextBox->toPlainText().isEmpty());
   EXPECT_EQ(errorLog(), QString());
 
   // Nothing selected: the nothing-found sentence in the normal tone; the

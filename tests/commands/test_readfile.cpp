@@ -44,13 +44,13 @@ class ReadFileTones : public ReadFile, public ::testing::WithParamInterface<Tone
 
 TEST_P(ReadFileTones, TextIsSpokenWholeWithTheTone) {
   panel().Check11->setValue(1);  // has no effect on files
-  window()->Combo1->setCurrentText(QString::fromLatin1(GetParam().tone));
+  window()->toneBox->setCurrentText(QString::fromLatin1(GetParam().tone));
   readOut(file(QStringLiteral("notes.txt"), "a > b \\Pau=1000\\ caf\xc3\xa9\n"));
   ASSERT_EQ(spoken().size(), 1);
   EXPECT_EQ(spoken()[0], window()->speechPrefix(QString::fromLatin1(GetParam().spokenTone)) +
                              QStringLiteral("a > b \\\\Pau=1000\\\\ caf\u00e9\n"));
   EXPECT_TRUE(keys->events.empty());
-  EXPECT_TRUE(window()->Text1->toPlainText().isEmpty());
+  EXPECT_TRUE(window()->sayTextBox->toPlainText().isEmpty());
   EXPECT_TRUE(log().filter(QStringLiteral("ReadReturn")).size() >= 1) << log().join(u'\n').toStdString();
   EXPECT_EQ(errorLog(), QString());
 }

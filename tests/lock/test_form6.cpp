@@ -138,7 +138,7 @@ TEST_F(LockTest, TheSpokenPasswordUnlocksAndNothingElseRunsMeanwhile) {
   // The main character's commands and keep-alive are held.
   core::appState().ContinuousListening = true;
   host->raiseCommand("character", "exit", {}, 100, true);
-  w->Timer2_Timer();
+  w->keepListeningAlive();
   QCoreApplication::processEvents();
   EXPECT_TRUE(dispatched.isEmpty());
   EXPECT_FALSE(host->listening("character"));
