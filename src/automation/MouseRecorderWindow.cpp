@@ -293,10 +293,10 @@ bool MouseRecorderWindow::stopAndSave() {
     warn(QString::fromUtf8(e.what()));
     return false;
   }
-  recfile = file;
+  lastSavedRecording = file;
   replayButton->setEnabled(true);
   setFrameEnabled(true);
-  fileNameBox->setText(recfile);
+  fileNameBox->setText(lastSavedRecording);
   stopButton->setEnabled(false);
   return true;
 }
@@ -344,7 +344,7 @@ void MouseRecorderWindow::playClicked() {
 }
 
 void MouseRecorderWindow::replayClicked() {
-  core::handled(QStringLiteral("Form15.Command3_Click"), [&] { startReplay(recfile); });
+  core::handled(QStringLiteral("Form15.Command3_Click"), [&] { startReplay(lastSavedRecording); });
 }
 
 void MouseRecorderWindow::playmouse(const QString& themfile) {

@@ -55,7 +55,7 @@ class MouseRecorderWindow : public QWidget {
   QTimer* playerTimer = nullptr;        // "Timer2": the player, 10 ms
 
   // The file last saved by Stop Rec or stoprec; Replay plays it.
-  QString recfile;
+  QString lastSavedRecording;
 
   void load();
 

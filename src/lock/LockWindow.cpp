@@ -164,9 +164,9 @@ void LockWindow::load() {
   core::Utilities::MakeTransparent(this, 230);
   // Only a lock that can be opened again is closed: both passwords stored.
   if (const QString why = lockUnusableReason(); !why.isEmpty()) core::raise(5, why);
-  LoadAgent();
-  VoicePassword = core::PasswordScrambler::EnigmaDecrypt(readSetup(QStringLiteral("sysvoicepass"))).trimmed();
-  LockCharacter->commands().add(QStringLiteral("password"), QStringLiteral("password"), VoicePassword, true, false);
+  loadLockCharacter();
+  voicePassword = core::PasswordScrambler::EnigmaDecrypt(readSetup(QStringLiteral("sysvoicepass"))).trimmed();
+  lockCharacter->commands().add(QStringLiteral("password"), QStringLiteral("password"), voicePassword, true, false);
   connect(characterHost, &agent::Host::command, this,
           core::guardedSlot(QStringLiteral("Form6.Agent1_Command(UserInput)"), this, &LockWindow::onCommand));
   // From here on the main character is held.
@@ -174,7 +174,7 @@ void LockWindow::load() {
   core::appState().VoiceLockActive = true;
   countdownTimer->stop();
   passwordBox->clear();
-  Unlocked = false;
+  unlocked = false;
   // Every screen.
   QRect all;
   for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
@@ -197,16 +197,16 @@ void LockWindow::load() {
     QCoreApplication::processEvents();
     QThread::msleep(50);
   }
-  LockCharacter->show();
+  lockCharacter->show();
   idleTimer->start();
   guard_->start();
   keepHeld();
-  if (Unlocked) return;
-  if (!PinCursor()) return;
+  if (unlocked) return;
+  if (!pinCursor()) return;
   setFocus();
 }
 
-void LockWindow::LoadAgent() {
+void LockWindow::loadLockCharacter() {
   const QString file = readSetup(QStringLiteral("DefaultAgent"));
   QPointer<LockWindow> self(this);
   QCoreApplication::processEvents();
@@ -217,7 +217,7 @@ void LockWindow::LoadAgent() {
   try {
     // A lock character left behind by an earlier lock goes first.
     if (characterHost->character(kLockId)) characterHost->unload(kLockId);
-    LockCharacter = characterHost->load(kLockId, file);
+    lockCharacter = characterHost->load(kLockId, file);
     characterLoaded_ = true;
   } catch (...) {
     core::raise(53, QStringLiteral("Cannot load character") + QStringLiteral("Please visit ") +
@@ -228,10 +228,10 @@ void LockWindow::LoadAgent() {
 bool LockWindow::pump() {
   QPointer<LockWindow> self(this);
   QCoreApplication::processEvents();
-  return self && !self->Unlocked;
+  return self && !self->unlocked;
 }
 
-bool LockWindow::PinCursor() {
+bool LockWindow::pinCursor() {
   QPointer<LockWindow> self(this);
   QCursor::setPos(centre());
   for (int i = 0; i < 5; ++i) {
@@ -243,7 +243,7 @@ bool LockWindow::PinCursor() {
 }
 
 void LockWindow::keepHeld() {
-  if (Unlocked || !holding_) return;
+  if (unlocked || !holding_) return;
   platform::InputGrab& grab = platform::service<platform::InputGrab>();
   if (!isVisible()) {
     show();
@@ -265,7 +265,7 @@ void LockWindow::keepHeld() {
 
 void LockWindow::pinPointer() {
   if (!pump()) return;
-  if (!PinCursor()) return;
+  if (!pinCursor()) return;
   countdownLabel->setText(QStringLiteral("10"));
 }
 
@@ -274,7 +274,7 @@ void LockWindow::startCountdown(bool listen) {
   countdownTimer->start();
   passwordBox->setEnabled(true);
   passwordBox->setFocus();
-  if (listen && LockCharacter) LockCharacter->listen(true);
+  if (listen && lockCharacter) lockCharacter->listen(true);
 }
 
 void LockWindow::keyTyped(int keyAscii) {
@@ -298,12 +298,12 @@ void LockWindow::countDown() {
   countdownLabel->setText(QString::number(value) + QStringLiteral("  Seconds to write or say a password."));
   passwordBox->setFocus();
   if (typedPasswordGiven()) {
-    Unlocked = true;
+    unlocked = true;
     unlock();
     return;
   }
   if (!pump()) return;
-  if (!PinCursor()) return;
+  if (!pinCursor()) return;
   activateWindow();
   if (countdownLabel->text().section(u' ', 0, 0).toInt() == 0) {
     countdownTimer->stop();
@@ -317,13 +317,13 @@ void LockWindow::countDown() {
 void LockWindow::onCommand(const agent::UserInput& UserInput) {
   if (UserInput.characterId != kLockId) return;
   if (UserInput.name == u"password") {
-    if (Unlocked) return;
-    Unlocked = true;
+    if (unlocked) return;
+    unlocked = true;
     unlock();
     return;
   }
   if (!pump()) return;
-  if (!PinCursor()) return;
+  if (!pinCursor()) return;
   activateWindow();
 }
 
@@ -365,12 +365,12 @@ void LockWindow::unlock() {
   // What the unlock needs after its event passes, whatever becomes of the
   // window meanwhile.
   agent::Host* host = characterHost;
-  agent::CharacterPtr lockCharacter = LockCharacter;
+  agent::CharacterPtr retiring = lockCharacter;
   const bool loaded = characterLoaded_;
   core::Utilities::showmouse();
   mouseHidden_ = false;
   agent::RequestPtr said;
-  if (lockCharacter) said = lockCharacter->speak(QStringLiteral(" Correct Password!"));
+  if (retiring) said = retiring->speak(QStringLiteral(" Correct Password!"));
   countdownTimer->stop();
   idleTimer->stop();
   guard_->stop();
@@ -378,12 +378,12 @@ void LockWindow::unlock() {
   passwordBox->setEnabled(false);
   platform::service<platform::InputGrab>().release();
   QCoreApplication::processEvents();
-  if (lockCharacter) lockCharacter->listen(false);
+  if (retiring) retiring->listen(false);
   if (self) {
     self->characterLoaded_ = false;
-    self->LockCharacter.reset();
+    self->lockCharacter.reset();
   }
-  if (loaded) retireLockCharacter(host, lockCharacter, said);
+  if (loaded) retireLockCharacter(host, retiring, said);
   QCoreApplication::processEvents();
   core::appState().VoiceLockActive = false;
   if (self) self->holding_ = false;
@@ -403,10 +403,10 @@ void LockWindow::undo() {
   guard_->stop();
   if (characterLoaded_) {
     characterLoaded_ = false;
-    if (LockCharacter) LockCharacter->listen(false);
+    if (lockCharacter) lockCharacter->listen(false);
     if (characterHost && characterHost->character(kLockId)) characterHost->unload(kLockId);
   }
-  LockCharacter.reset();
+  lockCharacter.reset();
   if (holding_) {
     holding_ = false;
     core::appState().VoiceLockActive = false;
@@ -416,7 +416,7 @@ void LockWindow::undo() {
 
 void LockWindow::closeEvent(QCloseEvent* event) {
   core::guardEvent(QStringLiteral("Form6.Form_Unload(Cancel)"), [&] {
-    if (!Unlocked) event->ignore();
+    if (!unlocked) event->ignore();
     else event->accept();
   });
 }
@@ -427,8 +427,8 @@ void LockWindow::keyPressEvent(QKeyEvent* key) {
   core::guardEvent(QStringLiteral("Form6.Form_KeyPress(KeyAscii)"), [&] {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) keyTyped(13);
     // The listening key reaches the lock while it holds the keyboard.
-    else if (key->key() == Qt::Key_ScrollLock && !key->isAutoRepeat() && LockCharacter)
-      LockCharacter->listen(true);
+    else if (key->key() == Qt::Key_ScrollLock && !key->isAutoRepeat() && lockCharacter)
+      lockCharacter->listen(true);
   });
 }
 

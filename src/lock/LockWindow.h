@@ -54,13 +54,13 @@ class LockWindow : public QWidget {
 
   // The main window's character host, and the lock's own character on it.
   agent::Host* characterHost = nullptr;
-  agent::CharacterPtr LockCharacter;
-  bool Unlocked = false;
+  agent::CharacterPtr lockCharacter;
+  bool unlocked = false;
   // The voice password: the lock character's only command.
-  QString VoicePassword;
+  QString voicePassword;
 
   void load();
-  void LoadAgent();
+  void loadLockCharacter();
   // A key typed to the window (13: Enter starts the countdown, listening).
   void keyTyped(int keyAscii);
   // A click on the notice line starts the countdown.
@@ -84,8 +84,8 @@ class LockWindow : public QWidget {
   // The eleven moves of the pointer to the middle, with five event passes
   // between them. False when the lock ended (or the window went) meanwhile:
   // the caller then stops at once.
-  bool PinCursor();
-  // One pass over pending events; false as PinCursor.
+  bool pinCursor();
+  // One pass over pending events; false as pinCursor.
   bool pump();
   void startCountdown(bool listen);
   void unlock();

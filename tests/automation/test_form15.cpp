@@ -65,7 +65,7 @@ TEST_F(Recorder, RecordsSamplesWithTheirButtonsAndSavesThemWhole) {
   EXPECT_EQ(automation::readMouseRecording(file),
             (MouseSamples{step(10, 20), step(11, 21, kButtonLeft), step(12, 22, kButtonLeft),
                           step(13, 23, kButtonRight), step(-4, 0)}));
-  EXPECT_EQ(w->recfile, file);
+  EXPECT_EQ(w->lastSavedRecording, file);
   EXPECT_EQ(w->fileNameBox->text(), file);
   EXPECT_TRUE(w->playButton->isEnabled());
   EXPECT_EQ(enabled(w), (Enabled{false, true, true}));
@@ -119,7 +119,7 @@ TEST_F(Recorder, ANameWithoutExtensionGetsMrfAndAnExistingFileIsAskedAbout) {
   dialogs->answer(platform::AnswerYes);
   w->stopClicked();
   EXPECT_EQ(QFileInfo(existing).size(), 52);
-  EXPECT_EQ(w->recfile, existing);
+  EXPECT_EQ(w->lastSavedRecording, existing);
   // A new name is not asked about.
   const size_t asked = dialogs->messages().size();
   w->recordClicked();
