@@ -19,9 +19,9 @@ void DictationListener::setFactory(Factory f) { factory() = std::move(f); }
 
 DictationListener::DictationListener(QObject* parent) : QObject(parent) {}
 
-DictationListener::~DictationListener() { StopRecognition(); }
+DictationListener::~DictationListener() { stopRecognition(); }
 
-void DictationListener::StartRecognition() {
+void DictationListener::startRecognition() {
   if (!recognizer_) {
     if (factory()) {
       recognizer_ = factory()();
@@ -31,15 +31,15 @@ void DictationListener::StartRecognition() {
       recognizer_ = agent::DictationRecognizer::createReal(o);
     }
     if (!recognizer_) core::raise(429, QStringLiteral("ActiveX component can't create object: no dictation recogniser"));
-    connect(recognizer_.get(), &agent::DictationRecognizer::recognized, this, &DictationListener::SpeakRecognized);
-    connect(recognizer_.get(), &agent::DictationRecognizer::failed, this, &DictationListener::RecognitionFailed);
+    connect(recognizer_.get(), &agent::DictationRecognizer::recognized, this, &DictationListener::phraseRecognized);
+    connect(recognizer_.get(), &agent::DictationRecognizer::failed, this, &DictationListener::recognitionFailed);
   }
   if (!recognizer_->start())
     core::raise(429, QStringLiteral("ActiveX component can't create object: the dictation recogniser cannot start: %1")
                          .arg(recognizer_->errorText()));
 }
 
-void DictationListener::StopRecognition() {
+void DictationListener::stopRecognition() {
   try {
     if (recognizer_) recognizer_->stop();
   } catch (...) {

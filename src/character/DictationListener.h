@@ -1,7 +1,7 @@
 #pragma once
 // DictationListener: the dictation window's recogniser. It turns everything the
 // user says into text (agent::DictationRecognizer) and hands each phrase to
-// the window as one SpeakRecognized event, on the user-interface thread.
+// the window as one phraseRecognized signal, on the user-interface thread.
 //
 // Seam: setFactory() gives new objects another recogniser (tests inject the
 // recognised text through a double).
@@ -22,9 +22,9 @@ class DictationListener : public QObject {
 
   // Starts (or goes on with) dictation recognition. A recogniser that cannot
   // start (no model, no sound input) raises an error for the caller.
-  void StartRecognition();
+  void startRecognition();
   // Stops recognition; never fails, and does nothing when stopped.
-  void StopRecognition();
+  void stopRecognition();
   bool recognising() const;
 
   // Words imported into the user dictionary reach a running recogniser.
@@ -36,9 +36,9 @@ class DictationListener : public QObject {
   static void setFactory(Factory factory);
 
  signals:
-  void SpeakRecognized(const QString& strRecognizedText);
+  void phraseRecognized(const QString& strRecognizedText);
   // The sound input failed while recognising.
-  void RecognitionFailed(const QString& reason);
+  void recognitionFailed(const QString& reason);
 
  private:
   std::unique_ptr<agent::DictationRecognizer> recognizer_;

@@ -62,61 +62,61 @@ DictationWindow::DictationWindow() {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Dictation Control Window"));
   auto* layout = new QVBoxLayout(this);
-  chameleonButton1 = new controls::ChameleonButton(this, QStringLiteral("chameleonButton1"));
-  chameleonButton1->setCaption(QStringLiteral("Start Dictation"));
-  chameleonButton2 = new controls::ChameleonButton(this, QStringLiteral("chameleonButton2"));
-  chameleonButton2->setCaption(QStringLiteral("Stop Dictation"));
+  startButton = new controls::ChameleonButton(this, QStringLiteral("chameleonButton1"));
+  startButton->setCaption(QStringLiteral("Start Dictation"));
+  stopButton = new controls::ChameleonButton(this, QStringLiteral("chameleonButton2"));
+  stopButton->setCaption(QStringLiteral("Stop Dictation"));
   fraSpacing = new QGroupBox(QStringLiteral("Spacing"), this);
   fraSpacing->setObjectName(QStringLiteral("fraSpacing"));
   auto* frame = new QVBoxLayout(fraSpacing);
   chkEnableSpacing = new QCheckBox(QStringLiteral("&Enable"), fraSpacing);
   chkEnableSpacing->setObjectName(QStringLiteral("chkEnableSpacing"));
   chkEnableSpacing->setChecked(true);
-  Label1 = new QLabel(
+  spacingExplanation = new QLabel(
       QStringLiteral("If you want, the application can automatically add a space after each phrase. This eliminates "
                      "having two or more phrases clumped together. Usually you will want this on but there are "
                      "occasions when you won't."),
       fraSpacing);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setWordWrap(true);
+  spacingExplanation->setObjectName(QStringLiteral("Label1"));
+  spacingExplanation->setWordWrap(true);
   frame->addWidget(chkEnableSpacing);
-  frame->addWidget(Label1);
+  frame->addWidget(spacingExplanation);
   optManual = new QRadioButton(QStringLiteral("Manual"), this);
   optManual->setObjectName(QStringLiteral("optManual"));
   optManual->setVisible(false);
   lblAbout = new QLabel(this);
   lblAbout->setObjectName(QStringLiteral("lblAbout"));
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setAccessibleName(QStringLiteral("Dictation key file"));
-  Text1->setVisible(false);
-  List2 = new QListWidget(this);
-  List2->setObjectName(QStringLiteral("List2"));
-  List2->setAccessibleName(QStringLiteral("Dictation phrases"));
-  List2->setVisible(false);
-  List3 = new QListWidget(this);
-  List3->setObjectName(QStringLiteral("List3"));
-  List3->setAccessibleName(QStringLiteral("Dictation key strings"));
-  List3->setVisible(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{chameleonButton1, chameleonButton2, fraSpacing, lblAbout})
+  keyFileBox = new QLineEdit(this);
+  keyFileBox->setObjectName(QStringLiteral("Text1"));
+  keyFileBox->setAccessibleName(QStringLiteral("Dictation key file"));
+  keyFileBox->setVisible(false);
+  phraseList = new QListWidget(this);
+  phraseList->setObjectName(QStringLiteral("List2"));
+  phraseList->setAccessibleName(QStringLiteral("Dictation phrases"));
+  phraseList->setVisible(false);
+  keyStringList = new QListWidget(this);
+  keyStringList->setObjectName(QStringLiteral("List3"));
+  keyStringList->setAccessibleName(QStringLiteral("Dictation key strings"));
+  keyStringList->setVisible(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{startButton, stopButton, fraSpacing, lblAbout})
     layout->addWidget(w);
 
-  spchRecognizer = new DictationListener(this);
-  connect(spchRecognizer, &DictationListener::SpeakRecognized, this,
-          [this](const QString& text) { spchRecognizer_SpeakRecognized(text); });
-  connect(spchRecognizer, &DictationListener::RecognitionFailed, this,
+  recognizer = new DictationListener(this);
+  connect(recognizer, &DictationListener::phraseRecognized, this,
+          [this](const QString& text) { phraseHeard(text); });
+  connect(recognizer, &DictationListener::recognitionFailed, this,
           [this](const QString& reason) { recognitionFailed(reason); });
-  connect(chameleonButton1, &controls::ChameleonButton::Click, this, [this] { chameleonButton1_Click(); });
-  connect(chameleonButton2, &controls::ChameleonButton::Click, this, [this] { chameleonButton2_Click(); });
+  connect(startButton, &controls::ChameleonButton::Click, this, [this] { startDictation(); });
+  connect(stopButton, &controls::ChameleonButton::Click, this, [this] { stopDictation(); });
   // Selecting a phrase from code raises the click too.
-  connect(List2, &QListWidget::currentRowChanged, this, [this](int) { List2_Click(); });
+  connect(phraseList, &QListWidget::currentRowChanged, this, [this](int) { phraseSelected(); });
 
-  Form_Load();
+  load();
 }
 
 DictationWindow::~DictationWindow() = default;
 
-void DictationWindow::Form_Load() {
+void DictationWindow::load() {
   ++loadingWindows;
   try {
     core::Language::Load_from_Lang_File(this);
@@ -129,19 +129,19 @@ void DictationWindow::Form_Load() {
         c->listen(false);
         c->hide();
       }
-      EventPause().pPause(8, 0);
+      EventPause().pause(8, 0);
     } else {
       if (agent::CharacterPtr c = mainCharacter()) {
         c->listen(false);
         c->hide();
       }
-      EventPause().pPause(5, 0);
+      EventPause().pause(5, 0);
     }
     QApplication::beep();
     QApplication::beep();
     core::appState().ContinuousListening = false;
     if (MainWindow* w = mainWindow()) w->keepAliveTimer->stop();
-    spchRecognizer->StartRecognition();
+    recognizer->startRecognition();
     TypingEnabled = true;
     agent::appendAgentLog(agent::agentLogLine(QStringLiteral("dictation"), QStringLiteral("frmMain"),
                                               QStringLiteral("Listen"), {QStringLiteral("on")}));
@@ -151,16 +151,16 @@ void DictationWindow::Form_Load() {
     // Nothing stays half-started: recognition off, and the action that
     // opened the window puts command mode back and tells the user.
     unloaded_ = true;
-    spchRecognizer->StopRecognition();
+    recognizer->stopRecognition();
     core::passOn(QStringLiteral("frmMain.Form_Load"));
   }
 }
 
-// The user's dictation key commands into List2 and List3, row for row.
+// The user's dictation key commands into phraseList and keyStringList, row for row.
 void DictationWindow::readKeyFile() {
   const bool multiUser = panel::panelForm().Check16->Value() != 0;
   const QString login = core::Utilities::UserName();
-  Text1->setText(commands::userDictationFileName(login));
+  keyFileBox->setText(commands::userDictationFileName(login));
   std::vector<commands::DictationKey> keys;
   try {
     keys = commands::readDictationKeys(commands::dictationKeyPath(multiUser, login));
@@ -170,35 +170,35 @@ void DictationWindow::readKeyFile() {
       core::raise(62, QStringLiteral("Input past end of file: %1").arg(e.message()));
     core::raise(75, QStringLiteral("Path/File access error: %1").arg(e.message()));
   }
-  const QSignalBlocker quiet(List2);
-  List2->clear();
-  List3->clear();
+  const QSignalBlocker quiet(phraseList);
+  phraseList->clear();
+  keyStringList->clear();
   for (const commands::DictationKey& k : keys) {
-    List2->addItem(k.phrase);
-    List3->addItem(k.keys);
+    phraseList->addItem(k.phrase);
+    keyStringList->addItem(k.keys);
   }
 }
 
-void DictationWindow::List2_Click() {
+void DictationWindow::phraseSelected() {
   core::handled(QStringLiteral("frmMain.List2_Click"), [this] {
-    const int row = List2->currentRow();
-    if (List2->count() == 0 || row < 0 || List2->item(row)->text().isEmpty()) return;
-    if (row < List3->count()) List3->setCurrentRow(row);
+    const int row = phraseList->currentRow();
+    if (phraseList->count() == 0 || row < 0 || phraseList->item(row)->text().isEmpty()) return;
+    if (row < keyStringList->count()) keyStringList->setCurrentRow(row);
   });
 }
 
-void DictationWindow::chameleonButton1_Click() {
+void DictationWindow::startDictation() {
   core::handled(QStringLiteral("frmMain.chameleonButton1_Click"), [this] {
-    spchRecognizer->StartRecognition();
+    recognizer->startRecognition();
     setFocus();
   });
 }
 
-void DictationWindow::chameleonButton2_Click() {
-  core::handled(QStringLiteral("frmMain.chameleonButton2_Click"), [this] { spchRecognizer->StopRecognition(); });
+void DictationWindow::stopDictation() {
+  core::handled(QStringLiteral("frmMain.chameleonButton2_Click"), [this] { recognizer->stopRecognition(); });
 }
 
-void DictationWindow::spchRecognizer_SpeakRecognized(const QString& strRecognizedText) {
+void DictationWindow::phraseHeard(const QString& strRecognizedText) {
   QPointer<DictationWindow> self(this);
   core::handled(
       QStringLiteral("frmMain.spchRecognizer_SpeakRecognized(strRecognizedText)"),
@@ -208,11 +208,11 @@ void DictationWindow::spchRecognizer_SpeakRecognized(const QString& strRecognize
                                                   QStringLiteral("Heard"), {strRecognizedText}));
         const QString lower = strRecognizedText.toLower();
         // 1. The user's key commands come first, even over the mode phrases.
-        for (int i = 0; i < List2->count(); ++i) {
-          List2->setCurrentRow(i);
+        for (int i = 0; i < phraseList->count(); ++i) {
+          phraseList->setCurrentRow(i);
           if (!self) return;
-          if (List2->item(i)->text().toLower() == lower) {
-            const QListWidgetItem* keys = List3->item(i);
+          if (phraseList->item(i)->text().toLower() == lower) {
+            const QListWidgetItem* keys = keyStringList->item(i);
             core::PushKeys(keys ? keys->text() : QString());
             return;
           }
@@ -261,7 +261,7 @@ void DictationWindow::recognitionFailed(const QString& reason) {
 }
 
 void DictationWindow::closeEvent(QCloseEvent* event) {
-  Form_Unload();
+  unload();
   event->accept();
 }
 
@@ -269,11 +269,11 @@ void DictationWindow::closeEvent(QCloseEvent* event) {
 // status icons, the character shown and listening, continuous listening and
 // its keep-alive as the Control Panel says. Each step runs even when one
 // before it failed.
-void DictationWindow::Form_Unload() {
+void DictationWindow::unload() {
   if (unloaded_) return;
   unloaded_ = true;
   TypingEnabled = false;
-  spchRecognizer->StopRecognition();
+  recognizer->stopRecognition();
   agent::appendAgentLog(agent::agentLogLine(QStringLiteral("dictation"), QStringLiteral("frmMain"),
                                             QStringLiteral("Listen"), {QStringLiteral("off")}));
   core::AppState& s = core::appState();

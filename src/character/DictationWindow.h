@@ -37,25 +37,29 @@ class DictationWindow : public QWidget {
   DictationWindow();
   ~DictationWindow() override;
 
-  controls::ChameleonButton* chameleonButton1 = nullptr;  // "Start Dictation"
-  controls::ChameleonButton* chameleonButton2 = nullptr;  // "Stop Dictation"
-  QGroupBox* fraSpacing = nullptr;                        // "Spacing"
-  QCheckBox* chkEnableSpacing = nullptr;                  // "Enable", ticked
-  QLabel* Label1 = nullptr;                               // the spacing explanation
-  QRadioButton* optManual = nullptr;                      // invisible, unused
-  QLabel* lblAbout = nullptr;                             // empty, unused
-  QLineEdit* Text1 = nullptr;                             // login name + "dictation.dat"
-  QListWidget* List2 = nullptr;                           // phrases
-  QListWidget* List3 = nullptr;                           // key strings, row for row
+  // Each widget keeps its object name (language files, tests), in quotes.
+  controls::ChameleonButton* startButton = nullptr;  // "chameleonButton1": "Start Dictation"
+  controls::ChameleonButton* stopButton = nullptr;   // "chameleonButton2": "Stop Dictation"
+  QGroupBox* fraSpacing = nullptr;                   // "Spacing"
+  QCheckBox* chkEnableSpacing = nullptr;             // "Enable", ticked
+  QLabel* spacingExplanation = nullptr;              // "Label1": the spacing explanation
+  QRadioButton* optManual = nullptr;                 // invisible, unused
+  QLabel* lblAbout = nullptr;                        // empty, unused
+  QLineEdit* keyFileBox = nullptr;                   // "Text1": login name + "dictation.dat"
+  QListWidget* phraseList = nullptr;                 // "List2": phrases
+  QListWidget* keyStringList = nullptr;              // "List3": key strings, row for row
 
   // True while typing is on (after the load and after "dictation").
   bool TypingEnabled = false;
-  DictationListener* spchRecognizer = nullptr;
+  DictationListener* recognizer = nullptr;
 
-  void spchRecognizer_SpeakRecognized(const QString& strRecognizedText);
-  void chameleonButton1_Click();
-  void chameleonButton2_Click();
-  void List2_Click();
+  // The recogniser heard a phrase: a key command, a mode phrase, a web
+  // search or text to type.
+  void phraseHeard(const QString& strRecognizedText);
+  void startDictation();
+  void stopDictation();
+  // A row of phraseList chosen: the same row of keyStringList follows.
+  void phraseSelected();
 
   // True while a dictation window runs its load: the character's Show
   // event that the load itself causes does not end dictation mode.
@@ -69,9 +73,9 @@ class DictationWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Form_Load();
+  void load();
   void readKeyFile();
-  void Form_Unload();
+  void unload();
   void endByPhrase();
   void recognitionFailed(const QString& reason);
 

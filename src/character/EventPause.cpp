@@ -20,6 +20,6 @@ long long EventPause::milliseconds(float Number, int Unit) {
   return std::llround(std::min(seconds, 1e9) * 1000);
 }
 
-void EventPause::pPause(float Number, int Unit) { core::Utilities::WaitMilliseconds(milliseconds(Number, Unit)); }
+void EventPause::pause(float Number, int Unit) { core::Utilities::WaitMilliseconds(milliseconds(Number, Unit)); }
 
 }  // namespace character

@@ -9,7 +9,7 @@ class EventPause {
  public:
   // Unit: 0 seconds, 1 minutes, 2 hours, 3 milliseconds; any other value
   // counts as seconds.
-  void pPause(float Number, int Unit);
+  void pause(float Number, int Unit);
   // The length of such a pause in milliseconds (0 for a negative one).
   static long long milliseconds(float Number, int Unit);
 };

@@ -59,48 +59,49 @@ LexiconImportWizard::LexiconImportWizard() {
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::black);
   setPalette(p);
-  Label2 = label(this, "Label2", QStringLiteral("Welcome To The Dictionary Import Wizard"),
+  heading = label(this, "Label2", QStringLiteral("Welcome To The Dictionary Import Wizard"),
                  QStringLiteral("color: #c0c0c0; font-family: Tahoma; font-size: 11.25pt; font-weight: bold;"));
-  Label2->setAlignment(Qt::AlignCenter);
-  Label1 = label(this, "Label1",
+  heading->setAlignment(Qt::AlignCenter);
+  explanation = label(this, "Label1",
                  QStringLiteral("Kelmora allows you to import pre-defined dictation dictionaries into the speech "
                                 "engine. You can visit our web page to download more dictionaries."),
                  QStringLiteral("color: white;"));
-  Label3 = label(this, "Label3",
+  chosenNotice = label(this, "Label3",
                  QStringLiteral("A Dictionary has been selected! Click green button to begin processing."),
                  QStringLiteral("color: yellow;"));
-  Label3->setVisible(false);
-  XpBs1 = button(this, "XpBs1", QStringLiteral("Locate dictionary on hard drive"), controls::rgb(0, 0, 255));
-  XpBs4 = button(this, "XpBs4", QStringLiteral("Download additional dictionarys"), controls::rgb(0, 0, 128));
-  XpBs2 = button(this, "XpBs2", QStringLiteral("Begin importing selected dictionary"), controls::rgb(0, 128, 0));
-  XpBs2->setVisible(false);
-  XpBs3 = button(this, "XpBs3", QStringLiteral("Cancel"), controls::rgb(128, 0, 0));
-  Text2 = new QLineEdit(this);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->setAccessibleName(QStringLiteral("Selected dictionary"));
-  Text2->setVisible(false);
+  chosenNotice->setVisible(false);
+  locateButton = button(this, "XpBs1", QStringLiteral("Locate dictionary on hard drive"), controls::rgb(0, 0, 255));
+  downloadButton = button(this, "XpBs4", QStringLiteral("Download additional dictionarys"), controls::rgb(0, 0, 128));
+  importButton = button(this, "XpBs2", QStringLiteral("Begin importing selected dictionary"), controls::rgb(0, 128, 0));
+  importButton->setVisible(false);
+  cancelButton = button(this, "XpBs3", QStringLiteral("Cancel"), controls::rgb(128, 0, 0));
+  chosenFileBox = new QLineEdit(this);
+  chosenFileBox->setObjectName(QStringLiteral("Text2"));
+  chosenFileBox->setAccessibleName(QStringLiteral("Selected dictionary"));
+  chosenFileBox->setVisible(false);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Label2);
-  layout->addWidget(Label1);
-  layout->addWidget(Label3);
-  for (QWidget* w : std::initializer_list<QWidget*>{XpBs1, XpBs2, XpBs4, XpBs3}) layout->addWidget(w);
-  setTabOrder(XpBs1, XpBs2);
-  setTabOrder(XpBs2, XpBs4);
-  setTabOrder(XpBs4, XpBs3);
+  layout->addWidget(heading);
+  layout->addWidget(explanation);
+  layout->addWidget(chosenNotice);
+  for (QWidget* w : std::initializer_list<QWidget*>{locateButton, importButton, downloadButton, cancelButton})
+    layout->addWidget(w);
+  setTabOrder(locateButton, importButton);
+  setTabOrder(importButton, downloadButton);
+  setTabOrder(downloadButton, cancelButton);
 
-  connect(XpBs1, &controls::XpBs::Click, this, [this] { XpBs1_Click(); });
-  connect(XpBs2, &controls::XpBs::Click, this, [this] { XpBs2_Click(); });
-  connect(XpBs3, &controls::XpBs::Click, this, [this] { XpBs3_Click(); });
-  connect(XpBs4, &controls::XpBs::Click, this, [this] { XpBs4_Click(); });
-  Form_Load();
+  connect(locateButton, &controls::XpBs::Click, this, [this] { locateDictionary(); });
+  connect(importButton, &controls::XpBs::Click, this, [this] { importDictionary(); });
+  connect(cancelButton, &controls::XpBs::Click, this, [this] { cancelClicked(); });
+  connect(downloadButton, &controls::XpBs::Click, this, [this] { openDownloadPage(); });
+  load();
 }
 
-void LexiconImportWizard::Form_Load() {
+void LexiconImportWizard::load() {
   core::handled(QStringLiteral("Form17.Form_Load"), [this] { core::Language::Load_from_Lang_File(this); });
 }
 
-void LexiconImportWizard::XpBs1_Click() {
+void LexiconImportWizard::locateDictionary() {
   core::handled(QStringLiteral("Form17.XpBs1_Click"), [this] {
     QPointer<LexiconImportWizard> self(this);
     const QString chosen = platform::service<platform::Dialogs>().openFile(
@@ -108,22 +109,22 @@ void LexiconImportWizard::XpBs1_Click() {
     if (!self) return;
     // Cancelled, or a file whose name is the filter itself.
     if (chosen.isEmpty() || QFileInfo(chosen).fileName() == u"*.lex") return;
-    Text2->setText(chosen);
-    XpBs2->setVisible(true);
-    XpBs1->setVisible(false);
-    Label3->setVisible(true);
+    chosenFileBox->setText(chosen);
+    importButton->setVisible(true);
+    locateButton->setVisible(false);
+    chosenNotice->setVisible(true);
     repaint();
   });
 }
 
-void LexiconImportWizard::XpBs2_Click() {
+void LexiconImportWizard::importDictionary() {
   core::handled(QStringLiteral("Form17.XpBs2_Click"), [this] {
     QPointer<LexiconImportWizard> self(this);
     agent::LexiconWords added;
     agent::LexiconImport counts;
     try {
-      counts = agent::Lexicon::importFile(Text2->text(), agent::Lexicon::userDictionaryPath(platform::programFolder()),
-                                          &added);
+      counts = agent::Lexicon::importFile(chosenFileBox->text(),
+                                          agent::Lexicon::userDictionaryPath(platform::programFolder()), &added);
     } catch (const std::exception& e) {
       // Refused: the user is told, the window stays as it is.
       const QString why = QString::fromStdString(e.what());
@@ -134,7 +135,7 @@ void LexiconImportWizard::XpBs2_Click() {
     }
     // A running dictation recogniser knows the words at once.
     if (auto* dictation = dynamic_cast<DictationWindow*>(core::loadedForm(QStringLiteral("frmMain"))))
-      dictation->spchRecognizer->addWords(added);
+      dictation->recognizer->addWords(added);
     platform::service<platform::Dialogs>().message(countsText(counts.loaded, counts.skipped, counts.errors),
                                                    platform::kAppTitle, platform::Buttons::Ok,
                                                    platform::Icon::None);
@@ -142,11 +143,11 @@ void LexiconImportWizard::XpBs2_Click() {
   });
 }
 
-void LexiconImportWizard::XpBs3_Click() {
+void LexiconImportWizard::cancelClicked() {
   core::handled(QStringLiteral("Form17.XpBs3_Click"), [this] { close(); });
 }
 
-void LexiconImportWizard::XpBs4_Click() {
+void LexiconImportWizard::openDownloadPage() {
   core::handled(QStringLiteral("Form17.XpBs4_Click"), [] {
     platform::service<platform::Launcher>().openDocument(MainWindow::webSite() +
                                                          QStringLiteral("/modules.php?name=Downloads"));

@@ -20,25 +20,29 @@ class LexiconImportWizard : public QWidget {
  public:
   LexiconImportWizard();
 
-  QLabel* Label2 = nullptr;  // heading
-  QLabel* Label1 = nullptr;  // explanation
-  QLabel* Label3 = nullptr;  // shown once a file is chosen
-  controls::XpBs* XpBs1 = nullptr;  // "Locate dictionary on hard drive"
-  controls::XpBs* XpBs4 = nullptr;  // "Download additional dictionarys"
-  controls::XpBs* XpBs2 = nullptr;  // "Begin importing selected dictionary"
-  controls::XpBs* XpBs3 = nullptr;  // "Cancel"
-  QLineEdit* Text2 = nullptr;       // the chosen file's path (hidden)
+  // Each widget keeps its object name (language files, tests), in quotes.
+  QLabel* heading = nullptr;                 // "Label2"
+  QLabel* explanation = nullptr;             // "Label1"
+  QLabel* chosenNotice = nullptr;            // "Label3": shown once a file is chosen
+  controls::XpBs* locateButton = nullptr;    // "XpBs1": "Locate dictionary on hard drive"
+  controls::XpBs* downloadButton = nullptr;  // "XpBs4": "Download additional dictionarys"
+  controls::XpBs* importButton = nullptr;    // "XpBs2": "Begin importing selected dictionary"
+  controls::XpBs* cancelButton = nullptr;    // "XpBs3": "Cancel"
+  QLineEdit* chosenFileBox = nullptr;        // "Text2": the chosen file's path (hidden)
 
-  void XpBs1_Click();
-  void XpBs2_Click();
-  void XpBs3_Click();
-  void XpBs4_Click();
+  // The file dialog for a ".lex" file; a chosen file shows the import button.
+  void locateDictionary();
+  // Imports the chosen file into the user dictionary and shows the counts.
+  void importDictionary();
+  void cancelClicked();
+  // The web page with more dictionaries.
+  void openDownloadPage();
 
   // "Loaded Words 120; Skipped Words 3; Errors  0".
   static QString countsText(int loaded, int skipped, int errors);
 
  private:
-  void Form_Load();
+  void load();
 };
 
 void provideLexiconForm();

@@ -124,36 +124,36 @@ SecretScenesWindow::SecretScenesWindow() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   move(px(5715), px(5040));
   auto* row = new QHBoxLayout(this);
-  Command1 = new QPushButton(QStringLiteral("&Stop"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command2 = new QPushButton(QStringLiteral("&Replay"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command3 = new QPushButton(QStringLiteral("&Close"), this);
-  Command3->setObjectName(QStringLiteral("Command3"));
-  for (QPushButton* b : {Command1, Command2, Command3}) row->addWidget(b);
+  stopButton = new QPushButton(QStringLiteral("&Stop"), this);
+  stopButton->setObjectName(QStringLiteral("Command1"));
+  replayButton = new QPushButton(QStringLiteral("&Replay"), this);
+  replayButton->setObjectName(QStringLiteral("Command2"));
+  closeButton = new QPushButton(QStringLiteral("&Close"), this);
+  closeButton->setObjectName(QStringLiteral("Command3"));
+  for (QPushButton* b : {stopButton, replayButton, closeButton}) row->addWidget(b);
   setMinimumWidth(px(3750));
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  Agent12 = hostFactory() ? hostFactory()() : nullptr;
-  if (!Agent12) {
+  connect(stopButton, &QPushButton::clicked, this, [this] { stopScene(); });
+  connect(replayButton, &QPushButton::clicked, this, [this] { replayScene(); });
+  connect(closeButton, &QPushButton::clicked, this, [this] { closeScenes(); });
+  characterHost = hostFactory() ? hostFactory()() : nullptr;
+  if (!characterHost) {
     agent::RealHost::Options o;  // no speech input: these characters only act
-    Agent12 = std::make_shared<agent::RealHost>(o);
+    characterHost = std::make_shared<agent::RealHost>(o);
   }
-  Form_Load();
+  load();
 }
 
 SecretScenesWindow::~SecretScenesWindow() {
   // The window's own characters end with it.
   for (const QString& id : ids_) {
     try {
-      if (Agent12 && Agent12->character(id)) Agent12->unload(id);
+      if (characterHost && characterHost->character(id)) characterHost->unload(id);
     } catch (...) {
     }
   }
 }
 
-void SecretScenesWindow::Form_Load() {
+void SecretScenesWindow::load() {
   core::handled(QStringLiteral("Form5.Form_Load"), [this] {
     core::Language::Load_from_Lang_File(this);
     AgentInit();
@@ -178,7 +178,7 @@ void SecretScenesWindow::LoadSceneCharacters() {
   if (QDir::isRelativePath(folder)) folder = platform::programFolder() + u'/' + folder;
   for (const QString& id : ids_) {
     try {
-      agent::CharacterPtr c = Agent12->load(id, folder + u'/' + id + QStringLiteral(".acs"));
+      agent::CharacterPtr c = characterHost->load(id, folder + u'/' + id + QStringLiteral(".acs"));
       (id == u"Peedy" ? Peedy : Merlin) = c;
     } catch (...) {
       loadFailed_ = true;
@@ -190,7 +190,7 @@ void SecretScenesWindow::OthersWaitFor(const agent::RequestPtr& request, const Q
   for (const QString& other : ids_) {
     if (other == id) continue;
     try {
-      if (agent::CharacterPtr c = Agent12->character(other)) c->wait(request);
+      if (agent::CharacterPtr c = characterHost->character(other)) c->wait(request);
     } catch (...) {
     }
   }
@@ -229,7 +229,7 @@ void SecretScenesWindow::playNamedScene() {
   playScene(sceneOf(w && w->sceneBox ? w->sceneBox->text() : QString()));
 }
 
-void SecretScenesWindow::Command1_Click() {
+void SecretScenesWindow::stopScene() {
   core::handled(QStringLiteral("Form5.Command1_Click"), [this] {
     for (const agent::CharacterPtr& c : {Merlin, Peedy}) {
       if (!c) continue;
@@ -239,14 +239,14 @@ void SecretScenesWindow::Command1_Click() {
   });
 }
 
-void SecretScenesWindow::Command2_Click() {
+void SecretScenesWindow::replayScene() {
   core::handled(QStringLiteral("Form5.Command2_Click"), [this] { playNamedScene(); });
 }
 
-void SecretScenesWindow::Command3_Click() {
+void SecretScenesWindow::closeScenes() {
   core::handled(QStringLiteral("Form5.Command3_Click"), [this] {
     for (const QString& id : {QStringLiteral("Merlin"), QStringLiteral("Peedy")})
-      if (Agent12->character(id)) Agent12->unload(id);
+      if (characterHost->character(id)) characterHost->unload(id);
     Peedy.reset();
     Merlin.reset();
     close();

@@ -25,16 +25,20 @@ class SecretScenesWindow : public QWidget {
   SecretScenesWindow();
   ~SecretScenesWindow() override;
 
-  QPushButton* Command1 = nullptr;  // "Stop"
-  QPushButton* Command2 = nullptr;  // "Replay"
-  QPushButton* Command3 = nullptr;  // "Close"
-  std::shared_ptr<agent::Host> Agent12;
+  QPushButton* stopButton = nullptr;    // "Command1": "Stop"
+  QPushButton* replayButton = nullptr;  // "Command2": "Replay"
+  QPushButton* closeButton = nullptr;   // "Command3": "Close"
+  // The window's own character host (Peedy and Merlin).
+  std::shared_ptr<agent::Host> characterHost;
   agent::CharacterPtr Peedy;
   agent::CharacterPtr Merlin;
 
-  void Command1_Click();
-  void Command2_Click();
-  void Command3_Click();
+  // Stop: the scene's speech and animations cancelled.
+  void stopScene();
+  // Replay: the named scene played again.
+  void replayScene();
+  // Close: both characters unloaded, the window closed.
+  void closeScenes();
 
   // The scene the text names ("secret1" ... "secret6", exactly), or -1.
   static int sceneOf(const QString& text);
@@ -48,7 +52,7 @@ class SecretScenesWindow : public QWidget {
   static void setHostFactory(HostFactory factory);
 
  private:
-  void Form_Load();
+  void load();
   void AgentInit();
   void LoadSceneCharacters();
   void OthersWaitFor(const agent::RequestPtr& request, const QString& id);

@@ -111,10 +111,10 @@ TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   EXPECT_THAT(log.toStdString(),
               HasSubstr("Dictation mode is going active. Say (stop dictation) or (control) to return to command mode."));
   // The key list, row for row, and the per-user file name.
-  ASSERT_EQ(d->List2->count(), 3);
-  EXPECT_EQ(d->List2->item(1)->text(), "control");
-  EXPECT_EQ(d->List3->item(1)->text(), "^c");
-  EXPECT_TRUE(d->Text1->text().endsWith(QStringLiteral("dictation.dat")));
+  ASSERT_EQ(d->phraseList->count(), 3);
+  EXPECT_EQ(d->phraseList->item(1)->text(), "control");
+  EXPECT_EQ(d->keyStringList->item(1)->text(), "^c");
+  EXPECT_TRUE(d->keyFileBox->text().endsWith(QStringLiteral("dictation.dat")));
   // The idle chatter stays quiet while dictating.
   host->clearLog();
   w->chatWhenIdle();
@@ -301,7 +301,7 @@ TEST(EventPauseTest, UnitsAndAnIdleWait) {
   getrusage(RUSAGE_SELF, &before);
   QElapsedTimer t;
   t.start();
-  character::EventPause().pPause(700, 3);
+  character::EventPause().pause(700, 3);
   const qint64 wall = t.elapsed();
   getrusage(RUSAGE_SELF, &after);
   const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +

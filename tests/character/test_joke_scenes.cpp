@@ -67,7 +67,7 @@ TEST_F(JokeScenesTest, EachSceneHasItsActorsAndEndsWithTheMainCharacter) {
     EXPECT_THAT(host->log().join(u'\n').toStdString(), HasSubstr("\tShow")) << c.scene;
     scenes->runQueue();
     EXPECT_EQ(scenes->pendingRequests(), 0) << c.scene << ": a wait that never ends";
-    f->Command3_Click();
+    f->closeScenes();
     EXPECT_TRUE(scenes->characterIds().isEmpty()) << c.scene;
     scenes->clearLog();
     restart();
@@ -79,10 +79,10 @@ TEST_F(JokeScenesTest, NoSceneNameLoadsBothAndPlaysNothing) {
     character::SecretScenesWindow* f = open(QString::fromLatin1(text));
     ASSERT_NE(f, nullptr) << text;
     EXPECT_EQ(scenes->characterIds().size(), 2) << text;
-    f->Command2_Click();
+    f->replayScene();
     EXPECT_TRUE(scenes->spoken().isEmpty()) << text;
     EXPECT_TRUE(scenes->played().isEmpty()) << text;
-    f->Command3_Click();
+    f->closeScenes();
     scenes->clearLog();
     restart();
   }
@@ -94,7 +94,7 @@ TEST_F(JokeScenesTest, StopCancelsSpeechAndAnimationsButTheHidesStillRun) {
   scenes->runNext();
   scenes->runNext();
   scenes->clearLog();
-  f->Command1_Click();
+  f->stopScene();
   const QString log = scenes->log().join(u'\n');
   EXPECT_THAT(log.toStdString(), HasSubstr("Merlin\tMerlin\tStopAll\tSpeak"));
   EXPECT_THAT(log.toStdString(), HasSubstr("Peedy\tPeedy\tStopAll\tPlay"));

@@ -22,7 +22,7 @@ class LexiconWizardTest : public MainWindowFixture {
     return dynamic_cast<character::LexiconImportWizard*>(core::loadedForm(QStringLiteral("Form17")));
   }
   static bool chosenState(const character::LexiconImportWizard& f) {
-    return !f.XpBs1->isVisibleTo(&f) && f.XpBs2->isVisibleTo(&f) && f.Label3->isVisibleTo(&f);
+    return !f.locateButton->isVisibleTo(&f) && f.importButton->isVisibleTo(&f) && f.chosenNotice->isVisibleTo(&f);
   }
   QString lex(const QByteArray& text) {
     const QString path = folder.file(QStringLiteral("mine.lex"));
@@ -44,12 +44,12 @@ TEST_F(LexiconWizardTest, CancellingOrTheFilterItselfLeavesTheFirstState) {
   EXPECT_EQ(f->windowTitle(), "Kelmora - Lexicon Add-On");
   EXPECT_FALSE(chosenState(*f));
   dialogs->cancel();
-  f->XpBs1_Click();
+  f->locateDictionary();
   dialogs->type(folder.file(QStringLiteral("*.lex")));
-  f->XpBs1_Click();
+  f->locateDictionary();
   EXPECT_FALSE(chosenState(*f));
-  EXPECT_TRUE(f->XpBs1->isVisibleTo(f));
-  EXPECT_TRUE(f->Text2->text().isEmpty());
+  EXPECT_TRUE(f->locateButton->isVisibleTo(f));
+  EXPECT_TRUE(f->chosenFileBox->text().isEmpty());
 }
 
 TEST_F(LexiconWizardTest, ImportShowsTheCountsKeepsTheWordsAndCloses) {
@@ -58,10 +58,10 @@ TEST_F(LexiconWizardTest, ImportShowsTheCountsKeepsTheWordsAndCloses) {
   character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   dialogs->type(path);
-  f->XpBs1_Click();
+  f->locateDictionary();
   ASSERT_TRUE(chosenState(*f));
-  EXPECT_EQ(f->Text2->text(), path);
-  f->XpBs2_Click();
+  EXPECT_EQ(f->chosenFileBox->text(), path);
+  f->importDictionary();
   ASSERT_EQ(messages().size(), 1);
   EXPECT_EQ(messages()[0], "Loaded Words 2; Skipped Words 1; Errors  1");
   EXPECT_TRUE(testing_support::pumpUntil([] { return !core::loadedForm(QStringLiteral("Form17")); }, 5000));
@@ -76,9 +76,9 @@ TEST_F(LexiconWizardTest, ARefusedFileIsToldAndTheWizardStays) {
   character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   dialogs->type(folder.file(QStringLiteral("gone.lex")));
-  f->XpBs1_Click();
+  f->locateDictionary();
   ASSERT_TRUE(chosenState(*f));
-  f->XpBs2_Click();
+  f->importDictionary();
   ASSERT_EQ(core::loadedForm(QStringLiteral("Form17")), f);
   EXPECT_TRUE(chosenState(*f));
   ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
@@ -91,11 +91,11 @@ TEST_F(LexiconWizardTest, DownloadPageAndCancel) {
   start();
   character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
-  f->XpBs4_Click();
+  f->openDownloadPage();
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_TRUE(launcher->calls[0].program.endsWith(QStringLiteral("/modules.php?name=Downloads")))
       << launcher->calls[0].program.toStdString();
-  f->XpBs3_Click();
+  f->cancelClicked();
   EXPECT_TRUE(testing_support::pumpUntil([] { return !core::loadedForm(QStringLiteral("Form17")); }, 5000));
 }
 
@@ -110,8 +110,8 @@ TEST_F(LexiconWizardTest, ARunningDictationLearnsTheWordsAtOnce) {
   character::LexiconImportWizard* f = open();
   ASSERT_NE(f, nullptr);
   dialogs->type(lex("zorblat Z AO R B L AE T\n"));
-  f->XpBs1_Click();
-  f->XpBs2_Click();
+  f->locateDictionary();
+  f->importDictionary();
   ASSERT_EQ(recogniser.current()->taught.size(), 1u);
   EXPECT_EQ(recogniser.current()->taught[0].first, "zorblat");
 }
