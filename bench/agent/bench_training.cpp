@@ -1,0 +1,688 @@
+// Voice training as a user meets it: each voice reads the 40 sentences of
+// the Voice Command Training Wizard (its own training text, never a
+// command), the speech model is adapted to that voice, and the same 60
+// commands of a 1,000-command grammar are heard before and after, in three
+// rooms: reverberant, white noise 30 dB under the speech and pink noise
+// 20 dB under it, with 0.5-1.5 s of the same noise before each command.
+// Every cell is heard by kelmori's recogniser and, on the same files, the
+// same grammar and the same (shipped, then adapted) model, by
+// pocketsphinx_continuous. Also: sentences outside the grammar rejected
+// before and after, how long the training of 40 sentences takes (also
+// on two cores, under `taskset -c 0,1`), resident memory with the shipped
+// and the adapted model.
+//
+//   bench_training [--voices LIST] [--per-cell N] [--jobs N] [--no-ps] [--verbose]
+//
+// Voices: espeak-ng voice names ("en-gb+f4/p90": with pitch 90), or
+// "festival:NAME" for Festival's voice NAME. Each voice runs in a process
+// of its own (--jobs at once). Training, tuning and measuring material stay
+// apart: the training sentences are the wizard's fixed ones, the commands
+// measured are corpus commands, and nothing here is tuned.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <map>
+#include <random>
+
+#include "../../tests/agent/support/speech_corpus.h"
+#include "agent/AudioWav.h"
+#include "agent/JsgfGrammar.h"
+#include "agent/Pronunciation.h"
+#include "agent/Recognizer.h"
+#include "agent/SpeakerAdaptation.h"
+#include "agent/SpeakerModel.h"
+#include "agent/SphinxEngine.h"
+#include "agent/SphinxGrammar.h"
+#include "agent/TrainingText.h"
+#include "agent/VoicePhrase.h"
+
+#include <sphinxbase/fsg_model.h>
+
+using namespace agent;
+
+namespace {
+
+constexpr int kRate = 16000;
+constexpr double kPace = 4.0;  // the feed plays the files this much faster than real time
+
+const char* const kDefaultVoices =
+    "en-gb-scotland+m2,en-029+f2,en-gb-x-rp+m3,en-gb+f4/p90,en-us-nyc+m4,en-gb-x-gbclan+f1,"
+    "festival:kal_diphone,festival:cmu_us_slt_arctic_hts";
+
+long residentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return -1;
+}
+
+// ---- Sound ----
+
+bool run(const QString& program, const QStringList& args) { return QProcess::execute(program, args) == 0; }
+
+// 16 kHz mono 16-bit of any WAV file sox reads, with sox effects after.
+std::vector<int16_t> convert(const QString& in, const QString& out, const QStringList& effects = {}) {
+  if (!run(QStringLiteral("sox"), QStringList{QStringLiteral("-V1"), in, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                                              QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), out} +
+                                      effects))
+    return {};
+  return AudioWav::read(out).samples;
+}
+
+// `voice` says `text`: see the head comment for the voice names.
+std::vector<int16_t> speak(const QString& text, const QString& voice, int speed, const QString& dir) {
+  const QString raw = dir + QStringLiteral("/raw.wav"), out = dir + QStringLiteral("/said.wav");
+  if (voice.startsWith(QStringLiteral("festival:"))) {
+    const QString in = dir + QStringLiteral("/say.txt");
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(text.toUtf8());
+    f.close();
+    if (!run(QStringLiteral("text2wave"),
+             {QStringLiteral("-eval"), QStringLiteral("(voice_%1)").arg(voice.mid(9)), in, QStringLiteral("-o"), raw}))
+      return {};
+  } else {
+    QStringList args{QStringLiteral("-v"), voice.section(u'/', 0, 0), QStringLiteral("-s"), QString::number(speed)};
+    if (voice.contains(QStringLiteral("/p"))) args << QStringLiteral("-p") << voice.section(QStringLiteral("/p"), 1);
+    if (!run(QStringLiteral("espeak-ng"), args << QStringLiteral("-w") << raw << text)) return {};
+  }
+  return convert(raw, out);
+}
+
+// A room with hard walls: sox's reverb on the speech (its tail kept).
+std::vector<int16_t> reverberate(const std::vector<int16_t>& s, const QString& dir) {
+  const QString in = dir + QStringLiteral("/dry.wav");
+  QFile f(in);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(AudioWav::pcm(s, kRate, 1, 16));
+  f.close();
+  return convert(in, dir + QStringLiteral("/wet.wav"),
+                 {QStringLiteral("gain"), QStringLiteral("-4"), QStringLiteral("pad"), QStringLiteral("0"),
+                  QStringLiteral("0.6"), QStringLiteral("reverb"), QStringLiteral("60"), QStringLiteral("50"),
+                  QStringLiteral("80")});
+}
+
+bool writeWav(const QString& path, const std::vector<int16_t>& s) {
+  const QString part = path + QStringLiteral(".part");
+  QFile f(part);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(AudioWav::pcm(s, kRate, 1, 16));
+  f.close();
+  QFile::remove(path);
+  return QFile::rename(part, path);
+}
+
+// The speech's level: RMS of the 10 ms frames within 40 dB of the loudest.
+double speechRms(const std::vector<int16_t>& s) {
+  std::vector<double> frames;
+  for (size_t at = 0; at + 160 <= s.size(); at += 160) {
+    double e = 0;
+    for (size_t i = at; i < at + 160; ++i) e += double(s[i]) * s[i];
+    frames.push_back(e / 160);
+  }
+  if (frames.empty()) return 1;
+  const double top = *std::max_element(frames.begin(), frames.end());
+  double sum = 0;
+  int n = 0;
+  for (double e : frames)
+    if (e > top * 1e-4) sum += e, ++n;
+  return std::sqrt(sum / std::max(1, n));
+}
+
+// A room the commands are said in.
+struct Room {
+  const char* label;
+  const char* noise;  // "reverb" (no noise but ±1-bit dither), "white", "pink"
+  int snr;            // dB of noise under the speech
+};
+const Room kRooms[] = {{"reverb", "reverb", 0}, {"white30", "white", 30}, {"pink20", "pink", 20}};
+
+// Noise (white or pink, or dither) from `lead` samples before the speech
+// to 0.8 s after it.
+std::vector<int16_t> inNoise(const std::vector<int16_t>& speech, const QString& noise, int snr, size_t lead,
+                             uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  std::uniform_int_distribution<int> dither(-1, 1);
+  const bool quiet = noise != u"white" && noise != u"pink";
+  const double level = quiet ? 0 : speechRms(speech) / std::pow(10.0, snr / 20.0);
+  std::vector<int16_t> out(lead + speech.size() + kRate * 8 / 10);
+  double b[7] = {0, 0, 0, 0, 0, 0, 0};
+  for (size_t i = 0; i < out.size(); ++i) {
+    double n;
+    if (quiet) {
+      n = dither(rng);
+    } else {
+      const double w = gauss(rng);
+      n = w;
+      if (noise == u"pink") {  // Paul Kellet's filter, about unit RMS after scaling
+        b[0] = 0.99886 * b[0] + w * 0.0555179;
+        b[1] = 0.99332 * b[1] + w * 0.0750759;
+        b[2] = 0.96900 * b[2] + w * 0.1538520;
+        b[3] = 0.86650 * b[3] + w * 0.3104856;
+        b[4] = 0.55000 * b[4] + w * 0.5329522;
+        b[5] = -0.7616 * b[5] - w * 0.0168980;
+        n = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362) * 0.33;
+        b[6] = w * 0.115926;
+      }
+      n *= level;
+    }
+    const double s = i >= lead && i < lead + speech.size() ? speech[i - lead] : 0.0;
+    out[i] = int16_t(std::clamp(std::lround(s + n), -32768L, 32767L));
+  }
+  return out;
+}
+
+// What a command sounds like in a room, with 0.5-1.5 s of the room before.
+std::vector<int16_t> inRoom(const std::vector<int16_t>& speech, const Room& room, uint32_t seed, const QString& dir) {
+  const size_t lead = size_t(500 + int(seed * 2654435761u % 1001u)) * kRate / 1000;
+  if (QLatin1String(room.noise) == u"reverb") return inNoise(reverberate(speech, dir), QString(), 0, lead, seed);
+  return inNoise(speech, QLatin1String(room.noise), room.snr, lead, seed);
+}
+
+// ---- The grammar: 1,000 commands ----
+
+struct Item {
+  QString name, phrase, spoken;
+};
+
+std::vector<Item> grammarItems() {
+  std::vector<Item> items;
+  for (const auto& c : speech_support::commandCorpus(1000)) items.push_back({c.name, c.phrase, c.spoken});
+  return items;
+}
+
+std::vector<GrammarCommand> grammarCommands(const std::vector<Item>& items) {
+  std::vector<GrammarCommand> out;
+  for (const Item& i : items) out.push_back({i.name, i.phrase});
+  return out;
+}
+
+// Sentences outside the grammar; none of them is training material.
+QStringList notInGrammar() {
+  QStringList out;
+  const QStringList training = TrainingText::commandTrainingList({}, 40);
+  for (const QString& s : speech_support::outOfGrammar()) {
+    bool read = false;
+    for (const QString& t : training) read = read || t.toLower().contains(s.toLower());
+    if (!read) out << s;
+  }
+  return out;
+}
+
+// ---- kelmori's recogniser ----
+
+struct Heard {
+  bool done = false;
+  QString name;  // "" when not recognised
+  QString text;
+};
+
+Heard waitDecision(Recognizer& r, int timeoutMs) {
+  Heard h;
+  QEventLoop loop;
+  QObject ctx;
+  QObject::connect(&r, &Recognizer::recognized, &ctx, [&](const QString& n, const QString& t, int) {
+    h = {true, n, t};
+    loop.quit();
+  });
+  QObject::connect(&r, &Recognizer::notRecognized, &ctx, [&](const QString& t) {
+    h = {true, QString(), t};
+    loop.quit();
+  });
+  QObject::connect(&r, &Recognizer::listeningEnded, &ctx, [&] {
+    if (!h.done) r.startListening();  // nobody spoke for too long: listen on
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return h;
+}
+
+bool waitGrammar(Recognizer& r) {
+  bool ok = !r.grammarPending();
+  if (ok) return true;
+  QEventLoop loop;
+  QObject ctx;
+  QObject::connect(&r, &Recognizer::grammarReady, &ctx, [&](bool good) {
+    ok = good;
+    loop.quit();
+  });
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return ok;
+}
+
+// A recogniser on a feed folder of its own, with the room's noise between
+// the utterances, the 1,000 commands compiled.
+std::unique_ptr<Recognizer> listener(const QString& feed, double noiseDb, const std::vector<GrammarCommand>& commands) {
+  QDir().mkpath(feed);
+  qputenv("KELMORI_AUDIO_IN", feed.toLocal8Bit());
+  qputenv("KELMORI_AUDIO_NOISE_DB", QByteArray::number(noiseDb));
+  RecognizerOptions o;
+  o.audioPace = kPace;
+  o.sessionTimeoutMs = 60000;
+  auto r = Recognizer::createReal(o);
+  if (!r->hasAudioInput() || !r->setCommands(commands) || !waitGrammar(*r)) return nullptr;
+  return r;
+}
+
+// Plays `sound` into the feed and waits for the decision.
+Heard hear(Recognizer& r, const QString& feed, const QString& staged) {
+  const int waitMs = int(double(AudioWav::read(staged).samples.size()) * 1000.0 / kRate / kPace) + 20000;
+  if (r.state() != ListenState::Listening) r.startListening();
+  const QString name = QFileInfo(staged).fileName();
+  QFile::copy(staged, feed + QStringLiteral("/x.tmp"));
+  QFile::rename(feed + QStringLiteral("/x.tmp"), feed + u'/' + name);
+  return waitDecision(r, waitMs);
+}
+
+// ---- pocketsphinx_continuous with the same grammar and model ----
+
+struct PsGrammar {
+  QString fsg, dict;
+  std::vector<VoicePhrase> phrases;
+  QStringList names;
+  QSet<QString> fillers;
+  bool isFiller(const QString& w) const { return JsgfGrammar::isGarbageWord(w) || fillers.contains(w); }
+};
+
+// The grammar kelmori builds (commands, rejection loop, filler words) as an
+// FSG file, with a dictionary of the same pronunciations.
+PsGrammar writePsGrammar(const std::vector<Item>& items, const QString& dir) {
+  PsGrammar g;
+  QSet<QString> used;
+  for (const Item& i : items) {
+    g.phrases.push_back(VoicePhrase::parse(i.phrase));
+    g.names << i.name;
+    for (const QString& w : g.phrases.back().words()) used.insert(w);
+  }
+  QString error;
+  auto engine = SphinxEngine::create(SphinxSettings{}, &error);
+  if (!engine) return g;
+  for (const auto& [w, phones] : engine->lookupDictionary(JsgfGrammar::fillerWords()))
+    if (!used.contains(w) && !w.contains(u'(')) g.fillers.insert(w);
+  QByteArray text;
+  for (const QString& w : JsgfGrammar::garbageWords()) text += (w + u' ' + JsgfGrammar::garbagePhones(w) + u'\n').toUtf8();
+  QSet<QString> missing = used;
+  QHash<QString, QStringList> alternates;
+  for (const auto& [w, phones] : engine->lookupDictionary(QStringList(used.begin(), used.end()) +
+                                                          QStringList(g.fillers.begin(), g.fillers.end()))) {
+    text += (w + u' ' + phones + u'\n').toUtf8();
+    missing.remove(w);
+    if (w.contains(u'(')) alternates[w.section(u'(', 0, 0)] << w;
+  }
+  const QStringList lacking(missing.begin(), missing.end());
+  const QStringList phones = Pronunciation::phonesFor(lacking);
+  for (qsizetype i = 0; i < lacking.size() && i < phones.size(); ++i)
+    if (!phones[i].isEmpty()) text += (lacking[i] + u' ' + phones[i] + u'\n').toUtf8();
+  FsgTuning t;
+  t.languageWeight = engine->languageWeight();
+  const QStringList fillers(g.fillers.begin(), g.fillers.end());
+  fsg_model_t* fsg = SphinxGrammar::build(g.phrases, engine->logmath(), t, fillers,
+                                          [&](const QString& w) { return alternates.value(w); });
+  g.fsg = dir + QStringLiteral("/commands.fsg");
+  g.dict = dir + QStringLiteral("/commands.dict");
+  if (fsg) {
+    fsg_model_writefile(fsg, QFile::encodeName(g.fsg).constData());
+    fsg_model_free(fsg);
+  }
+  QFile df(g.dict);
+  if (df.open(QIODevice::WriteOnly)) df.write(text);
+  return g;
+}
+
+QProcess* startPs(const PsGrammar& g, const QString& model, const QString& wav) {
+  auto* p = new QProcess;
+  p->start(QStringLiteral("pocketsphinx_continuous"),
+           {QStringLiteral("-hmm"), model, QStringLiteral("-dict"), g.dict, QStringLiteral("-fsg"), g.fsg,
+            QStringLiteral("-infile"), wav, QStringLiteral("-logfn"), QStringLiteral("/dev/null")});
+  return p;
+}
+
+// The command of the first utterance pocketsphinx_continuous printed that
+// holds a real word, matched as kelmori matches ("" when none).
+QString psDecision(QProcess* p, const PsGrammar& g) {
+  p->waitForFinished(120000);
+  const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  delete p;
+  for (const QString& line : lines) {
+    const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return g.isFiller(w); })) continue;
+    int best = 0, which = -1;
+    for (size_t i = 0; i < g.phrases.size(); ++i) {
+      const int s = g.phrases[i].match(words, [&](const QString& w) { return g.isFiller(w); });
+      if (s > best) best = s, which = int(i);
+    }
+    return which >= 0 ? g.names[which] : QString();
+  }
+  return {};
+}
+
+// ---- One voice ----
+
+struct Said {
+  const Item* item;
+  std::vector<int16_t> speech;
+};
+
+struct Tally {
+  int right = 0, total = 0;
+  void add(bool ok) { ++total, right += ok; }
+};
+
+// The commands in every room and the sentences outside the grammar, heard
+// with the model SpeakerModel names now; one line per figure on stdout.
+void measure(const char* phase, const std::vector<Said>& said, const QStringList& oog, const QString& voice,
+             const std::vector<Item>& items, const PsGrammar* ps, const QString& dir, bool verbose) {
+  const std::vector<GrammarCommand> commands = grammarCommands(items);
+  const QString model = SpeakerModel::folderInUse();
+  const QString stage = dir + QStringLiteral("/stage");
+  QDir().mkpath(stage);
+  static int feedNo = 0;
+  double speechDb = 0;
+  for (const Said& s : said) speechDb += 20.0 * std::log10(speechRms(s.speech) / 32768.0);
+  speechDb /= double(std::max<size_t>(1, said.size()));
+  Tally rejected;
+  for (const Room& room : kRooms) {
+    const bool noisy = QLatin1String(room.noise) != u"reverb";
+    const QString feed = dir + QStringLiteral("/feed%1").arg(++feedNo);
+    auto r = listener(feed, noisy ? speechDb - room.snr : -90.0, commands);
+    if (!r) {
+      std::printf("ERROR %s: no recogniser\n", phase);
+      return;
+    }
+    Tally k, p;
+    uint32_t seed = 0;
+    for (const Said& s : said) {
+      const QString staged = stage + QStringLiteral("/%1-%2.wav").arg(room.label).arg(++seed, 3, 10, QLatin1Char('0'));
+      writeWav(staged, inRoom(s.speech, room, seed * 7919u + uint32_t(room.snr), stage));
+      QProcess* psRun = ps ? startPs(*ps, model, staged) : nullptr;
+      const Heard h = hear(*r, feed, staged);
+      k.add(h.name == s.item->name);
+      if (verbose && h.name != s.item->name)
+        std::fprintf(stderr, "  %s %s %s: said \"%s\" heard \"%s\" as %s\n", qPrintable(voice), phase, room.label,
+                     qPrintable(s.item->spoken), qPrintable(h.text),
+                     h.name.isEmpty() ? (h.done ? "nothing" : "no decision") : qPrintable(h.name));
+      if (psRun) p.add(psDecision(psRun, *ps) == s.item->name);
+      QFile::remove(staged);
+    }
+    std::printf("CELL\t%s\t%s\t%d\t%d\t%d\t%d\n", phase, room.label, k.right, k.total, p.right, p.total);
+    // Sentences outside the grammar in the same room.
+    for (const QString& sentence : oog) {
+      const QString staged = stage + QStringLiteral("/oog-%1-%2.wav").arg(room.label).arg(++seed, 3, 10, QLatin1Char('0'));
+      const std::vector<int16_t> speech = speak(sentence, voice, 165, stage);
+      if (speech.empty()) continue;
+      writeWav(staged, inRoom(speech, room, seed * 7919u, stage));
+      const Heard h = hear(*r, feed, staged);
+      rejected.add(h.name.isEmpty());
+      if (verbose && !h.name.isEmpty())
+        std::fprintf(stderr, "  %s %s %s: \"%s\" taken for %s\n", qPrintable(voice), phase, room.label,
+                     qPrintable(sentence), qPrintable(h.name));
+      QFile::remove(staged);
+    }
+    std::fflush(stdout);
+  }
+  std::printf("REJECT\t%s\t%d\t%d\n", phase, rejected.right, rejected.total);
+}
+
+// Trains the user's model of `place` from the sentences; the time taken
+// in ms, or -1 (the reason on stdout).
+double train(const QString& place, const std::vector<TrainingSentence>& sentences) {
+  SpeakerAdaptation adaptation;
+  AdaptationOptions o;
+  o.place = place;
+  bool ok = false;
+  QString why;
+  QEventLoop loop;
+  QObject::connect(&adaptation, &SpeakerAdaptation::finished, &loop, [&](bool good, const QString& error) {
+    ok = good;
+    why = error;
+    loop.quit();
+  });
+  QElapsedTimer t;
+  t.start();
+  if (!adaptation.start(o, sentences)) {
+    std::printf("ERROR training: %s\n", qPrintable(adaptation.errorText()));
+    return -1;
+  }
+  loop.exec();
+  const double ms = double(t.nsecsElapsed()) / 1e6;
+  if (!ok) std::printf("ERROR training: %s\n", qPrintable(why));
+  return ok ? ms : -1;
+}
+
+std::vector<TrainingSentence> readTrainingList(const QString& dir) {
+  std::vector<TrainingSentence> out;
+  QFile f(dir + QStringLiteral("/training.list"));
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+    out.push_back({dir + u'/' + line.section(u'\t', 0, 0), line.section(u'\t', 1)});
+  return out;
+}
+
+// The resident memory of a process holding the recogniser with the 1,000
+// commands and the model of `place` ("" the shipped one), after hearing one
+// command.
+int memoryOnly(const QString& place, const QString& wav) {
+  SpeakerModel::setPlace(place);
+  QTemporaryDir tmp;
+  const std::vector<Item> items = grammarItems();
+  const QString feed = tmp.filePath(QStringLiteral("feed"));
+  auto r = listener(feed, -90, grammarCommands(items));
+  if (!r) return 1;
+  if (!wav.isEmpty()) hear(*r, feed, wav);
+  std::printf("MEMORY\t%ld\n", residentKb());
+  return 0;
+}
+
+int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool verbose) {
+  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/bench-training-XXXXXX"));
+  const QString dir = tmp.path();
+  const QString stage = dir + QStringLiteral("/stage");
+  QDir().mkpath(stage);
+  const std::vector<Item> items = grammarItems();
+
+  // Training material: the wizard's 40 sentences, read in a quiet room.
+  const QStringList sentences = TrainingText::commandTrainingList({}, 40);
+  std::vector<TrainingSentence> training;
+  QFile list(dir + QStringLiteral("/training.list"));
+  if (!list.open(QIODevice::WriteOnly)) return 1;
+  for (int i = 0; i < sentences.size(); ++i) {
+    const std::vector<int16_t> s = speak(sentences[i], voice, 165, stage);
+    if (s.empty()) {
+      std::printf("ERROR the synthesiser cannot say \"%s\"\n", qPrintable(sentences[i]));
+      return 1;
+    }
+    const QString name = QStringLiteral("t%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+    writeWav(dir + u'/' + name, inNoise(s, QStringLiteral("white"), 45, kRate / 3, uint32_t(i)));
+    training.push_back({dir + u'/' + name, sentences[i]});
+    list.write((name + u'\t' + sentences[i] + u'\n').toUtf8());
+  }
+  list.close();
+
+  // Measuring material: commands of the grammar, another share per voice,
+  // at three speeds.
+  std::vector<Said> said;
+  for (int k = 0; k < perCell; ++k) {
+    const Item& item = items[size_t((voiceNo * 97 + k * 13) % int(items.size()))];
+    said.push_back({&item, speak(item.spoken, voice, 145 + 20 * (k % 3), stage)});
+    if (said.back().speech.empty()) return 1;
+  }
+  const QStringList oog = notInGrammar();
+  const PsGrammar ps = withPs ? writePsGrammar(items, dir) : PsGrammar{};
+
+  SpeakerModel::setPlace(QString());
+  measure("before", said, oog, voice, items, withPs ? &ps : nullptr, dir, verbose);
+
+  const QString place = dir + QStringLiteral("/user/");
+  QDir().mkpath(place);
+  const double ms = train(place, training);
+  std::printf("TRAIN\tall\t%.0f\n", ms);
+  std::fflush(stdout);
+  if (ms < 0) return 1;
+  // The same training on two cores only, in a process of its own.
+  QProcess two;
+  two.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0,1"), QCoreApplication::applicationFilePath(),
+                                        QStringLiteral("--train-only"), dir});
+  two.waitForFinished(600000);
+  std::printf("%s", two.readAllStandardOutput().constData());
+
+  SpeakerModel::setPlace(place);
+  measure("after", said, oog, voice, items, withPs ? &ps : nullptr, dir, verbose);
+
+  // Resident memory, each model in a fresh process.
+  const QString probe = stage + QStringLiteral("/probe.wav");
+  writeWav(probe, inNoise(said.front().speech, QString(), 0, kRate / 2, 1));
+  for (const auto& [label, where] : {std::pair{"before", QString()}, std::pair{"after", place}}) {
+    QProcess m;
+    m.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), where, probe});
+    m.waitForFinished(300000);
+    const QString out = QString::fromUtf8(m.readAllStandardOutput()).trimmed();
+    std::printf("MEMORY\t%s\t%s\n", label, qPrintable(out.section(u'\t', 1)));
+  }
+  return 0;
+}
+
+// ---- The table ----
+
+struct VoiceResult {
+  std::map<QString, std::map<QString, std::pair<Tally, Tally>>> cells;  // phase → room → (kelmori, ps)
+  std::map<QString, Tally> rejected;                                   // phase → rejected
+  double trainMs = -1, trainTwoMs = -1;
+  long memBefore = -1, memAfter = -1;
+  QStringList errors;
+};
+
+VoiceResult parse(const QString& out) {
+  VoiceResult r;
+  for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList f = line.split(u'\t');
+    if (f[0] == u"CELL" && f.size() >= 7) {
+      auto& c = r.cells[f[1]][f[2]];
+      c.first = {f[3].toInt(), f[4].toInt()};
+      c.second = {f[5].toInt(), f[6].toInt()};
+    } else if (f[0] == u"REJECT" && f.size() >= 4) {
+      r.rejected[f[1]] = {f[2].toInt(), f[3].toInt()};
+    } else if (f[0] == u"TRAIN" && f.size() >= 3) {
+      (f[1] == u"all" ? r.trainMs : r.trainTwoMs) = f[2].toDouble();
+    } else if (f[0] == u"MEMORY" && f.size() >= 3) {
+      (f[1] == u"before" ? r.memBefore : r.memAfter) = f[2].toLong();
+    } else if (line.startsWith(QStringLiteral("ERROR"))) {
+      r.errors << line;
+    }
+  }
+  return r;
+}
+
+QString pct(const Tally& t) { return t.total ? QString::number(100.0 * t.right / t.total, 'f', 0) : QStringLiteral("-"); }
+
+void printTable(const QStringList& voices, const std::vector<VoiceResult>& results, int perCell) {
+  std::printf("\nright command of %d per cell, kelmori before -> after training (pocketsphinx_continuous before -> after), %%\n",
+              perCell);
+  std::printf("%-32s", "voice");
+  for (const Room& room : kRooms) std::printf(" %-20s", room.label);
+  std::printf(" %-11s %7s %7s %13s\n", "rejected", "train s", "2 cores", "RSS MB");
+  for (size_t v = 0; v < results.size(); ++v) {
+    const VoiceResult& r = results[v];
+    std::printf("%-32s", qPrintable(voices[int(v)]));
+    for (const Room& room : kRooms) {
+      const auto& b = r.cells.count(QStringLiteral("before")) ? r.cells.at(QStringLiteral("before")) : decltype(r.cells)::mapped_type{};
+      const auto& a = r.cells.count(QStringLiteral("after")) ? r.cells.at(QStringLiteral("after")) : decltype(r.cells)::mapped_type{};
+      const QString key = QLatin1String(room.label);
+      const auto cb = b.count(key) ? b.at(key) : std::pair<Tally, Tally>{};
+      const auto ca = a.count(key) ? a.at(key) : std::pair<Tally, Tally>{};
+      std::printf(" %-20s", qPrintable(QStringLiteral("%1->%2 (%3->%4)").arg(pct(cb.first), pct(ca.first), pct(cb.second),
+                                                                            pct(ca.second))));
+    }
+    const Tally rb = r.rejected.count(QStringLiteral("before")) ? r.rejected.at(QStringLiteral("before")) : Tally{};
+    const Tally ra = r.rejected.count(QStringLiteral("after")) ? r.rejected.at(QStringLiteral("after")) : Tally{};
+    std::printf(" %-11s %7.1f %7.1f %6.1f->%5.1f\n",
+                qPrintable(QStringLiteral("%1/%2->%3/%4").arg(rb.right).arg(rb.total).arg(ra.right).arg(ra.total)),
+                r.trainMs / 1000, r.trainTwoMs / 1000, r.memBefore / 1024.0, r.memAfter / 1024.0);
+    for (const QString& e : r.errors) std::printf("    %s\n", qPrintable(e));
+  }
+  std::printf("targets: after training >= 95%% in every cell for every voice; rejection not worse; training < 60 s on "
+              "two cores; memory within 10%%\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QString voicesArg = QLatin1String(kDefaultVoices);
+  int perCell = 60, jobs = 3;
+  bool withPs = true, verbose = false;
+  enum class Mode { Table, Voice, TrainOnly, Memory } mode = Mode::Table;
+  QString voice, dir, place, probe;
+  int voiceNo = 0;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a = argv[i];
+    auto next = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+    if (a == "--voices") voicesArg = next();
+    else if (a == "--per-cell") perCell = next().toInt();
+    else if (a == "--jobs") jobs = std::max(1, next().toInt());
+    else if (a == "--no-ps") withPs = false;
+    else if (a == "--verbose") verbose = true;
+    else if (a == "--train-only") mode = Mode::TrainOnly, dir = next();
+    else if (a == "--memory") mode = Mode::Memory, place = next(), probe = next();
+    else if (a == "--voice") mode = Mode::Voice, voice = next(), voiceNo = next().toInt();
+  }
+  if (mode == Mode::Voice) return voiceRun(voice, voiceNo, perCell, withPs, verbose);
+  if (mode == Mode::Memory) return memoryOnly(place, probe);
+  if (mode == Mode::TrainOnly) {
+    // A voice's training again, in a process of its own (under taskset).
+    QTemporaryDir trained;
+    const double ms = train(trained.path() + u'/', readTrainingList(dir));
+    std::printf("TRAIN\ttwo\t%.0f\n", ms);
+    return ms < 0;
+  }
+
+  // Each voice in a process of its own, `jobs` at once.
+  const QStringList voices = voicesArg.split(u',', Qt::SkipEmptyParts);
+  std::vector<VoiceResult> results(size_t(voices.size()));
+  std::vector<std::unique_ptr<QProcess>> running(size_t(voices.size()));
+  int next = 0, done = 0;
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  std::function<void()> launch = [&] {
+    while (next < voices.size() && next - done < jobs) {
+      const int v = next++;
+      auto& p = running[size_t(v)];
+      p = std::make_unique<QProcess>();
+      p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      QStringList args{QStringLiteral("--voice"), voices[v], QString::number(v), QStringLiteral("--per-cell"),
+                       QString::number(perCell)};
+      if (!withPs) args << QStringLiteral("--no-ps");
+      if (verbose) args << QStringLiteral("--verbose");
+      QObject::connect(p.get(), &QProcess::finished, &loop, [&, v] {
+        const QString out = QString::fromUtf8(running[size_t(v)]->readAllStandardOutput());
+        results[size_t(v)] = parse(out);
+        std::printf("--- %s (%.0f s)\n%s", qPrintable(voices[v]), clock.elapsed() / 1000.0, qPrintable(out));
+        std::fflush(stdout);
+        ++done;
+        if (done == voices.size()) loop.quit();
+        else launch();
+      });
+      p->start(QCoreApplication::applicationFilePath(), args);
+    }
+  };
+  launch();
+  if (!voices.isEmpty()) loop.exec();
+  printTable(voices, results, perCell);
+  return 0;
+}
