@@ -167,7 +167,7 @@ void DictationKeyAdder::apply() {
   }
   panel::ControlPanel& p = panel::panelForm();
   p.appendDictationKey(phraseBox->text(), keysBox->text());
-  p.Command46_Click();
+  p.saveDictationKeys();
   close();
 }
 
@@ -188,7 +188,7 @@ void DictationKeyChanger::load() {
     // The command of the selected row, phrase and key string together.
     panel::ControlPanel& p = panel::panelForm();
     const std::vector<commands::DictationKey> rows = p.dictationKeys();
-    const int row = p.List9->currentRow();
+    const int row = p.dictationPhrasesList->currentRow();
     if (row >= 0 && row < static_cast<int>(rows.size())) {
       row_ = row;
       loaded_ = rows[static_cast<size_t>(row)];
@@ -214,7 +214,7 @@ void DictationKeyChanger::apply() {
     core::PleaseWait wait;
     p.selectDictationRow(row_);
     p.replaceSelectedDictationKey(phraseBox->text(), keysBox->text());
-    p.Command46_Click();
+    p.saveDictationKeys();
   }
   close();
 }

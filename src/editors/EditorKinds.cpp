@@ -100,7 +100,7 @@ std::vector<EditorKind> makeKinds() {
   contacts.window = S("Form10");
   contacts.caption = S("Change DataBase Entry");
   contacts.deleteProcedure = S("deletedata");
-  contacts.list = &panel::ControlPanel::List5;
+  contacts.list = &panel::ControlPanel::contactsList;
   contacts.pane = S("vbalExplorerBarCtl8");
   contacts.groupKey = S("DATABASE");
   contacts.groupTitle = S("Member Task");
@@ -126,7 +126,7 @@ std::vector<EditorKind> makeKinds() {
   replies.window = S("Form11");
   replies.caption = S("You Say Then I Say Command");
   replies.deleteProcedure = S("deletespeak");
-  replies.list = &panel::ControlPanel::List6;
+  replies.list = &panel::ControlPanel::retoriosList;
   replies.pane = S("vbalExplorerBarCtl7");
   replies.groupKey = S("YOUSAY");
   replies.groupTitle = S("Retorio's");
@@ -146,7 +146,7 @@ std::vector<EditorKind> makeKinds() {
   cartoons.window = S("Form12");
   cartoons.caption = S("Cartoon Script Properties");
   cartoons.deleteProcedure = S("deletecommand");
-  cartoons.list = &panel::ControlPanel::List7;
+  cartoons.list = &panel::ControlPanel::cartoonScriptsList;
   cartoons.pane = S("vbalExplorerBarCtl4");
   cartoons.groupKey = S("Cartoon");
   cartoons.groupTitle = S("Cartoon Script Task");

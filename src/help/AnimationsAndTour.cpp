@@ -30,13 +30,13 @@ void redolist() {
   try {
     panel::ControlPanel& p = panel::panelForm();
     p.ActAgentctCom->clear();
-    p.Combo4->clear();
+    p.retorioAnimationBox->clear();
     for (const QString& name : animationNames()) {
       p.ActAgentctCom->addItem(name);
-      p.Combo4->addItem(name);
+      p.retorioAnimationBox->addItem(name);
     }
     // The text is not one of the items: both boxes are editable.
-    p.Combo4->setEditText(QStringLiteral("RestPose"));
+    p.retorioAnimationBox->setEditText(QStringLiteral("RestPose"));
     p.ActAgentctCom->setEditText(QStringLiteral("RestPose"));
   } catch (...) {
     core::passOn(QStringLiteral("Module3.redolist"));

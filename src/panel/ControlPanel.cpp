@@ -212,82 +212,82 @@ void ControlPanel::buildControls() {
   // ---- Retorio ----
   PageBuilder speak(QStringLiteral("FrameSpeak"), QStringLiteral("Add / Edit Retorio's"), stack);
   FrameSpeak = speak.box;
-  Text25 = speak.line(QStringLiteral("Text25"), QStringLiteral("If You Say :"));
-  Text26 = new QPlainTextEdit(FrameSpeak);
-  Text26->setObjectName(QStringLiteral("Text26"));
-  Text26->setMaximumHeight(48);
-  Text26->setTabChangesFocus(true);  // Tab moves on, as in every other box
-  speak.pair(speak.label({}, QStringLiteral("Then I Say:")), Text26);
-  Combo2 = new QComboBox(FrameSpeak);
-  Combo2->setObjectName(QStringLiteral("Combo2"));
-  Combo2->setEditable(true);
-  Combo2->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
-  Combo2->setCurrentText(QStringLiteral("No"));
-  speak.pair(speak.label({}, QStringLiteral("Right Click Menu")), Combo2);
-  Combo4 = new QComboBox(FrameSpeak);
-  Combo4->setObjectName(QStringLiteral("Combo4"));
-  Combo4->setEditable(true);
-  speak.pair(speak.label({}, QStringLiteral("Play Animation:")), Combo4);
-  Slider1 = slider(QStringLiteral("Slider1"), 1, 65535, 65535, FrameSpeak);
-  Slider2 = slider(QStringLiteral("Slider2"), 50, 400, 50, FrameSpeak);
-  Slider3 = slider(QStringLiteral("Slider3"), 50, 250, 156, FrameSpeak);
-  speak.pair(speak.label({}, QStringLiteral("Volume")), Slider1);
-  speak.pair(speak.label({}, QStringLiteral("Pitch")), Slider2);
-  speak.pair(speak.label({}, QStringLiteral("Speed")), Slider3);
-  Combo1 = new QComboBox(FrameSpeak);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setEditable(true);
-  Combo1->addItems({QStringLiteral("Normal"), QStringLiteral("Monotone"), QStringLiteral("Whisper")});
-  Combo1->setCurrentText(QStringLiteral("Normal"));
-  speak.pair(speak.label({}, QStringLiteral("Voice")), Combo1);
-  Command11 = new QPushButton(QStringLiteral("Set All Setting To Defaults"), FrameSpeak);
-  Command11->setObjectName(QStringLiteral("Command11"));
-  Command29 = new QPushButton(QStringLiteral("Play Animation/Speak Text"), FrameSpeak);
-  Command29->setObjectName(QStringLiteral("Command29"));
-  for (QPushButton* b : {Command11, Command29}) b->setAutoDefault(false);
-  speak.pair(Command11, Command29);
-  List6 = speak.put(new EntryList(QStringLiteral("List6"), FrameSpeak));
+  retorioPhraseBox = speak.line(QStringLiteral("Text25"), QStringLiteral("If You Say :"));
+  retorioReplyBox = new QPlainTextEdit(FrameSpeak);
+  retorioReplyBox->setObjectName(QStringLiteral("Text26"));
+  retorioReplyBox->setMaximumHeight(48);
+  retorioReplyBox->setTabChangesFocus(true);  // Tab moves on, as in every other box
+  speak.pair(speak.label({}, QStringLiteral("Then I Say:")), retorioReplyBox);
+  retorioOnMenuBox = new QComboBox(FrameSpeak);
+  retorioOnMenuBox->setObjectName(QStringLiteral("Combo2"));
+  retorioOnMenuBox->setEditable(true);
+  retorioOnMenuBox->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
+  retorioOnMenuBox->setCurrentText(QStringLiteral("No"));
+  speak.pair(speak.label({}, QStringLiteral("Right Click Menu")), retorioOnMenuBox);
+  retorioAnimationBox = new QComboBox(FrameSpeak);
+  retorioAnimationBox->setObjectName(QStringLiteral("Combo4"));
+  retorioAnimationBox->setEditable(true);
+  speak.pair(speak.label({}, QStringLiteral("Play Animation:")), retorioAnimationBox);
+  retorioVolumeSlider = slider(QStringLiteral("Slider1"), 1, 65535, 65535, FrameSpeak);
+  retorioPitchSlider = slider(QStringLiteral("Slider2"), 50, 400, 50, FrameSpeak);
+  retorioSpeedSlider = slider(QStringLiteral("Slider3"), 50, 250, 156, FrameSpeak);
+  speak.pair(speak.label({}, QStringLiteral("Volume")), retorioVolumeSlider);
+  speak.pair(speak.label({}, QStringLiteral("Pitch")), retorioPitchSlider);
+  speak.pair(speak.label({}, QStringLiteral("Speed")), retorioSpeedSlider);
+  retorioToneBox = new QComboBox(FrameSpeak);
+  retorioToneBox->setObjectName(QStringLiteral("Combo1"));
+  retorioToneBox->setEditable(true);
+  retorioToneBox->addItems({QStringLiteral("Normal"), QStringLiteral("Monotone"), QStringLiteral("Whisper")});
+  retorioToneBox->setCurrentText(QStringLiteral("Normal"));
+  speak.pair(speak.label({}, QStringLiteral("Voice")), retorioToneBox);
+  retorioDefaultsButton = new QPushButton(QStringLiteral("Set All Setting To Defaults"), FrameSpeak);
+  retorioDefaultsButton->setObjectName(QStringLiteral("Command11"));
+  retorioPreviewButton = new QPushButton(QStringLiteral("Play Animation/Speak Text"), FrameSpeak);
+  retorioPreviewButton->setObjectName(QStringLiteral("Command29"));
+  for (QPushButton* b : {retorioDefaultsButton, retorioPreviewButton}) b->setAutoDefault(false);
+  speak.pair(retorioDefaultsButton, retorioPreviewButton);
+  retoriosList = speak.put(new EntryList(QStringLiteral("List6"), FrameSpeak));
 
   // ---- contacts ----
   PageBuilder db(QStringLiteral("FrameDatabase"), QStringLiteral("Add / Edit Database Contacts"), stack);
   FrameDatabase = db.box;
-  Text15 = db.line(QStringLiteral("Text15"), QStringLiteral("*Name:"));
-  Text16 = db.line(QStringLiteral("Text16"), QStringLiteral("*Voice Command:"));
-  Text14 = db.line(QStringLiteral("Text14"), QStringLiteral("Phone Number:"));
-  DBAdd1 = db.line(QStringLiteral("DBAdd1"), QStringLiteral("Address 1:"));
-  DBAdd2 = db.line(QStringLiteral("DBAdd2"), QStringLiteral("Address 2:"));
-  DBCity = db.line(QStringLiteral("DBCity"), QStringLiteral("City:"));
-  Text22 = db.line(QStringLiteral("Text22"), QStringLiteral("State:"));
-  DBPost = db.line(QStringLiteral("DBPost"), QStringLiteral("Postal Code:"));
-  DBEMail = db.line(QStringLiteral("DBEMail"), QStringLiteral("E-Mail Address:"));
-  List5 = db.put(new EntryList(QStringLiteral("List5"), FrameDatabase));
+  contactNameBox = db.line(QStringLiteral("Text15"), QStringLiteral("*Name:"));
+  contactPhraseBox = db.line(QStringLiteral("Text16"), QStringLiteral("*Voice Command:"));
+  contactPhoneBox = db.line(QStringLiteral("Text14"), QStringLiteral("Phone Number:"));
+  contactAddress1Box = db.line(QStringLiteral("DBAdd1"), QStringLiteral("Address 1:"));
+  contactAddress2Box = db.line(QStringLiteral("DBAdd2"), QStringLiteral("Address 2:"));
+  contactCityBox = db.line(QStringLiteral("DBCity"), QStringLiteral("City:"));
+  contactStateBox = db.line(QStringLiteral("Text22"), QStringLiteral("State:"));
+  contactPostCodeBox = db.line(QStringLiteral("DBPost"), QStringLiteral("Postal Code:"));
+  contactEmailBox = db.line(QStringLiteral("DBEMail"), QStringLiteral("E-Mail Address:"));
+  contactsList = db.put(new EntryList(QStringLiteral("List5"), FrameDatabase));
 
   // ---- cartoon ----
   PageBuilder cart(QStringLiteral("FrameCartoon"), QStringLiteral("Add / Edit Cartoon Scripts From Zantora"), stack);
   FrameCartoon = cart.box;
-  Text28 = cart.line(QStringLiteral("Text28"), QStringLiteral("Cartoon Title:"));
-  Text27 = cart.line(QStringLiteral("Text27"), QStringLiteral("Voice Activation Command:"));
-  Text29 = cart.line(QStringLiteral("Text29"), QStringLiteral("Cartoon Script File Location:"));
-  Text27->setEnabled(false);
-  Text29->setEnabled(false);
-  chameleonButton14 = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton14"));
-  chameleonButton14->setCaption(QStringLiteral("Browse Scripts.."));
-  chameleonButton15 = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton15"));
-  chameleonButton15->setCaption(QStringLiteral("Create Cartoon Script"));
-  cart.pair(chameleonButton14, chameleonButton15);
-  Label17 = cart.label(QStringLiteral("Label17"), QStringLiteral("Upload A Cartoon Script"));
-  Label18 = cart.label(QStringLiteral("Label18"), QStringLiteral("Download Cartoon Scripts"));
+  cartoonTitleBox = cart.line(QStringLiteral("Text28"), QStringLiteral("Cartoon Title:"));
+  cartoonPhraseBox = cart.line(QStringLiteral("Text27"), QStringLiteral("Voice Activation Command:"));
+  cartoonFileBox = cart.line(QStringLiteral("Text29"), QStringLiteral("Cartoon Script File Location:"));
+  cartoonPhraseBox->setEnabled(false);
+  cartoonFileBox->setEnabled(false);
+  browseScriptsButton = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton14"));
+  browseScriptsButton->setCaption(QStringLiteral("Browse Scripts.."));
+  createScriptButton = new controls::ChameleonButton(FrameCartoon, QStringLiteral("chameleonButton15"));
+  createScriptButton->setCaption(QStringLiteral("Create Cartoon Script"));
+  cart.pair(browseScriptsButton, createScriptButton);
+  uploadScriptLink = cart.label(QStringLiteral("Label17"), QStringLiteral("Upload A Cartoon Script"));
+  downloadScriptsLink = cart.label(QStringLiteral("Label18"), QStringLiteral("Download Cartoon Scripts"));
   // Links by look and for every user: the mouse, Tab with Space or Enter,
   // and assistive tools (a link named by its caption, with a press action).
-  for (QLabel* l : {Label17, Label18}) {
+  for (QLabel* l : {uploadScriptLink, downloadScriptsLink}) {
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("color: #0000ee; text-decoration: underline;"));
     l->setCursor(Qt::PointingHandCursor);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     controls::makeLabelPressable(l, QAccessible::Link);
   }
-  cart.pair(Label17, Label18);
-  List7 = cart.put(new EntryList(QStringLiteral("List7"), FrameCartoon));
+  cart.pair(uploadScriptLink, downloadScriptsLink);
+  cartoonScriptsList = cart.put(new EntryList(QStringLiteral("List7"), FrameCartoon));
 
   // ---- dictation ----
   PageBuilder dict(QStringLiteral("FrameDictation"), QStringLiteral("Add / Edit Dictation Mode Key Press Events"),
@@ -299,29 +299,29 @@ void ControlPanel::buildControls() {
     hint->setWordWrap(true);
     dict.put(hint);
   }
-  List9 = new EntryList(QStringLiteral("List9"), FrameDictation);
-  List10 = new EntryList(QStringLiteral("List10"), FrameDictation);
+  dictationPhrasesList = new EntryList(QStringLiteral("List9"), FrameDictation);
+  dictationKeysList = new EntryList(QStringLiteral("List10"), FrameDictation);
   {
     QLabel* phrases = dict.label({}, QStringLiteral("Custom Voice Activation Keyword(s)"));
     QLabel* keys = dict.label({}, QStringLiteral("Custom Key Combanation(s) To Insert"));
-    phrases->setBuddy(List9);
-    keys->setBuddy(List10);
+    phrases->setBuddy(dictationPhrasesList);
+    keys->setBuddy(dictationKeysList);
     dict.pair(phrases, keys);
   }
-  for (EntryList* l : {List9, List10}) l->setToolTip(QStringLiteral("Double Click to Change"));
-  List9->setAccessibleName(QStringLiteral("Custom Voice Activation Keyword(s)"));
-  List10->setAccessibleName(QStringLiteral("Custom Key Combanation(s) To Insert"));
-  dict.pair(List9, List10);
-  Command51 = new QPushButton(QStringLiteral("Add"), FrameDictation);
-  Command51->setObjectName(QStringLiteral("Command51"));
-  Command51->setAutoDefault(false);
-  Command52 = new QPushButton(QStringLiteral("Delete "), FrameDictation);
-  Command52->setObjectName(QStringLiteral("Command52"));
-  Command52->setAutoDefault(false);
-  dict.pair(Command51, Command52);
-  Command46 = new QPushButton(QStringLiteral("Save All Custom Dictation Options"), FrameDictation);
-  Command46->setObjectName(QStringLiteral("Command46"));
-  Command46->hide();
+  for (EntryList* l : {dictationPhrasesList, dictationKeysList}) l->setToolTip(QStringLiteral("Double Click to Change"));
+  dictationPhrasesList->setAccessibleName(QStringLiteral("Custom Voice Activation Keyword(s)"));
+  dictationKeysList->setAccessibleName(QStringLiteral("Custom Key Combanation(s) To Insert"));
+  dict.pair(dictationPhrasesList, dictationKeysList);
+  addDictationKeyButton = new QPushButton(QStringLiteral("Add"), FrameDictation);
+  addDictationKeyButton->setObjectName(QStringLiteral("Command51"));
+  addDictationKeyButton->setAutoDefault(false);
+  deleteDictationKeyButton = new QPushButton(QStringLiteral("Delete "), FrameDictation);
+  deleteDictationKeyButton->setObjectName(QStringLiteral("Command52"));
+  deleteDictationKeyButton->setAutoDefault(false);
+  dict.pair(addDictationKeyButton, deleteDictationKeyButton);
+  saveDictationKeysButton = new QPushButton(QStringLiteral("Save All Custom Dictation Options"), FrameDictation);
+  saveDictationKeysButton->setObjectName(QStringLiteral("Command46"));
+  saveDictationKeysButton->hide();
 
   // ---- general options ----
   PageBuilder setup(QStringLiteral("FrameSetup"), QStringLiteral("General Program Options"), stack);
@@ -493,16 +493,16 @@ void ControlPanel::buildControls() {
   Command18->setAutoDefault(false);
   adv.put(Command18, 1);
 
-  Text30 = new QLineEdit(QStringLiteral("Text30"), this);
-  Text30->setObjectName(QStringLiteral("Text30"));
-  Text30->setAccessibleName(QStringLiteral("Dictation key file"));
-  Text30->hide();
+  dictationFileBox = new QLineEdit(QStringLiteral("Text30"), this);
+  dictationFileBox->setObjectName(QStringLiteral("Text30"));
+  dictationFileBox->setAccessibleName(QStringLiteral("Dictation key file"));
+  dictationFileBox->hide();
 
   // The pages' lists, named for assistive tools by what they list.
   const std::pair<QListWidget*, const char*> listNames[] = {
       {dropList, "Drag And Drop"},        {programsList, "Programs and Files"}, {sitesList, "Websites"},
-      {mouseScriptsList, "Mouse Macros"},         {keysList, "Keyboard Commands"},  {List6, "Retorio's"},
-      {List5, "Database Contacts"},    {List7, "Cartoon Scripts"},
+      {mouseScriptsList, "Mouse Macros"},         {keysList, "Keyboard Commands"},  {retoriosList, "Retorio's"},
+      {contactsList, "Database Contacts"},    {cartoonScriptsList, "Cartoon Scripts"},
   };
   for (const auto& [list, name] : listNames)
     if (list->accessibleName().isEmpty()) list->setAccessibleName(QString::fromUtf8(name));
@@ -529,7 +529,7 @@ void ControlPanel::buildControls() {
   foot->addWidget(clearButton);
   right->addLayout(foot);
 
-  for (EntryList* l : {programsList, keysList, sitesList, List5, List6, List7, mouseScriptsList})
+  for (EntryList* l : {programsList, keysList, sitesList, contactsList, retoriosList, cartoonScriptsList, mouseScriptsList})
     l->setToolTip(QStringLiteral("Double Click To Change or Delete"));
 
   // Design ticks: "No" on both menu choices.
@@ -581,7 +581,7 @@ void ControlPanel::connectHandlers() {
   text(Text19, &ControlPanel::Text19_Change);
   text(Text20, &ControlPanel::Text20_Change);
   text(Text21, &ControlPanel::Text21_Change);
-  text(Text28, &ControlPanel::Text28_Change);
+  text(cartoonTitleBox, &ControlPanel::cartoonTitleChanged);
   text(Text31, &ControlPanel::Text31_Change);
   for (int i = 0; i < 2; ++i)
     connect(CharPosn[i], &QLineEdit::textChanged, this,
@@ -595,9 +595,9 @@ void ControlPanel::connectHandlers() {
   connect(programsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List2_DblClick"), this, &ControlPanel::editProgram));
   connect(keysList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List3_DblClick"), this, &ControlPanel::editKey));
   connect(sitesList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List4_DblClick"), this, &ControlPanel::editSite));
-  connect(List5, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List5_DblClick"), this, &ControlPanel::List5_DblClick));
-  connect(List6, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List6_DblClick"), this, &ControlPanel::List6_DblClick));
-  connect(List7, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List7_DblClick"), this, &ControlPanel::List7_DblClick));
+  connect(contactsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List5_DblClick"), this, &ControlPanel::editContact));
+  connect(retoriosList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List6_DblClick"), this, &ControlPanel::editRetorio));
+  connect(cartoonScriptsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List7_DblClick"), this, &ControlPanel::editCartoonScript));
   connect(mouseScriptsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List8_DblClick"), this, &ControlPanel::editMouseScript));
 }
 

@@ -138,9 +138,9 @@ class ControlPanel : public QWidget {
   void editProgram();
   void editKey();
   void editSite();
-  void List5_DblClick();
-  void List6_DblClick();
-  void List7_DblClick();
+  void editContact();
+  void editRetorio();
+  void editCartoonScript();
   void editMouseScript();
 
   // ---- task pane ----
@@ -159,27 +159,28 @@ class ControlPanel : public QWidget {
   // first, the files in use kept aside), then ends the program.
   void restoreall();
 
-  // ---- dictation key commands (List9 phrases, List10 key strings) ----
-  // Rewrites the dictation key file from List9 / List10, selects the last
+  // ---- dictation key commands (phrases in dictationPhrasesList, key
+  // strings in dictationKeysList) ----
+  // Rewrites the dictation key file from the two lists, selects the last
   // row and has the character confirm. The only writer of the file.
-  void Command46_Click();
+  void saveDictationKeys();
   // "Delete ": asks, then removes the selected command from both lists (the
   // file keeps it until the next write).
-  void Command52_Click();
+  void deleteDictationKey();
   // "Add": the dictation key add window (DictationKeyAdder).
-  void Command51_Click();
+  void addDictationKey();
   // A double click on a command of either list selects it in both and opens
   // the dictation key change window (DictationKeyChanger) on it; nothing without a
   // selected row.
-  void List9_DblClick();
-  void List10_DblClick();
-  void List9_Click();
-  void List10_Click();
-  void List9_KeyDown(int KeyCode, int Shift);
-  void List10_KeyDown(int KeyCode, int Shift);
+  void dictationPhraseDoubleClicked();
+  void dictationKeysDoubleClicked();
+  void dictationPhraseClicked();
+  void dictationKeysClicked();
+  void dictationPhraseKeyPressed(int KeyCode, int Shift);
+  void dictationKeysKeyPressed(int KeyCode, int Shift);
   // For the add and change windows: a new command as the last row of both
   // lists; the selected row of both lists replaced (false when no row is
-  // selected). Neither writes the file: call Command46_Click() after.
+  // selected). Neither writes the file: call saveDictationKeys() after.
   void appendDictationKey(const QString& phrase, const QString& keys);
   bool replaceSelectedDictationKey(const QString& phrase, const QString& keys);
   // Selects row in both lists (-1: none).
@@ -188,7 +189,7 @@ class ControlPanel : public QWidget {
   // string gets an empty one).
   std::vector<commands::DictationKey> dictationKeys() const;
   // The dictation key file's path for the multi-user option as it is now;
-  // in multi-user mode Text30 is set to the per-user file's name.
+  // in multi-user mode dictationFileBox is set to the per-user file's name.
   QString dictationPath();
 
   // ---- option boxes and change handlers ----
@@ -218,7 +219,7 @@ class ControlPanel : public QWidget {
   void Text19_Change();
   void Text20_Change();
   void Text21_Change();
-  void Text28_Change();
+  void cartoonTitleChanged();
   void Text31_Change();
   void CharPosn_Change(int Index);
   void CharPosn_GotFocus(int Index);
@@ -230,12 +231,12 @@ class ControlPanel : public QWidget {
   void Picture1_Click();           // the character listens
 
   // ---- page tools ----
-  void Command11_Click();          // Retorio "Set All Setting To Defaults"
-  void Command29_Click();          // Retorio "Play Animation/Speak Text"
-  void chameleonButton14_Click();  // "Browse Scripts.."
-  void chameleonButton15_Click();  // "Create Cartoon Script"
-  void Label17_Click();            // "Upload A Cartoon Script"
-  void Label18_Click();            // "Download Cartoon Scripts"
+  void resetRetorioSettings();          // Retorio "Set All Setting To Defaults"
+  void previewRetorio();          // Retorio "Play Animation/Speak Text"
+  void browseCartoonScripts();  // "Browse Scripts.."
+  void createCartoonScript();  // "Create Cartoon Script"
+  void uploadCartoonScript();            // "Upload A Cartoon Script"
+  void downloadCartoonScripts();            // "Download Cartoon Scripts"
   void startMouseRecording();              // "Start New Recording": the mouse recorder
   void browseForProgram();   // programs page "Browse"
   // Paths dropped on the programs page's drop box (only the first is taken).
@@ -288,8 +289,8 @@ class ControlPanel : public QWidget {
   controls::ChameleonButton* browseProgramButton = nullptr;   // "Browse"
   controls::ChameleonButton* chameleonButton12 = nullptr;  // "Preview Settings"
   controls::ChameleonButton* chameleonButton13 = nullptr;  // "Save Size And POS"
-  controls::ChameleonButton* chameleonButton14 = nullptr;  // "Browse Scripts.."
-  controls::ChameleonButton* chameleonButton15 = nullptr;  // "Create Cartoon Script"
+  controls::ChameleonButton* browseScriptsButton = nullptr;  // "Browse Scripts.."
+  controls::ChameleonButton* createScriptButton = nullptr;  // "Create Cartoon Script"
 
   // Option boxes: programOnMenuYesBox / programOnMenuNoBox and
   // keyOnMenuYesBox / keyOnMenuNoBox are the "Yes"/"No" menu choices of the
@@ -314,7 +315,8 @@ class ControlPanel : public QWidget {
   OptionBox* Check18 = nullptr;
   OptionBox* Check19 = nullptr;
 
-  // Text boxes. Text26 ("Then I Say:") takes several lines; the others one.
+  // Text boxes. retorioReplyBox ("Then I Say:") takes several lines; the
+  // others one.
   QLineEdit* programPhraseBox = nullptr;
   QLineEdit* programPhraseExample = nullptr;
   QLineEdit* programPathBox = nullptr;
@@ -328,28 +330,28 @@ class ControlPanel : public QWidget {
   QLineEdit* siteAddressBox = nullptr;
   QLineEdit* keyNameBox = nullptr;
   QLineEdit* siteNameBox = nullptr;
-  QLineEdit* Text14 = nullptr;
-  QLineEdit* Text15 = nullptr;
-  QLineEdit* Text16 = nullptr;
+  QLineEdit* contactPhoneBox = nullptr;
+  QLineEdit* contactNameBox = nullptr;
+  QLineEdit* contactPhraseBox = nullptr;
   QLineEdit* Text17 = nullptr;
   QLineEdit* Text18 = nullptr;
   QLineEdit* Text19 = nullptr;
   QLineEdit* Text20 = nullptr;
   QLineEdit* Text21 = nullptr;
-  QLineEdit* Text22 = nullptr;
+  QLineEdit* contactStateBox = nullptr;
   QLineEdit* programArgumentsBox = nullptr;
-  QLineEdit* Text25 = nullptr;
-  QPlainTextEdit* Text26 = nullptr;
-  QLineEdit* Text27 = nullptr;
-  QLineEdit* Text28 = nullptr;
-  QLineEdit* Text29 = nullptr;
-  QLineEdit* Text30 = nullptr;  // hidden: the per-user dictation key file's name
+  QLineEdit* retorioPhraseBox = nullptr;
+  QPlainTextEdit* retorioReplyBox = nullptr;
+  QLineEdit* cartoonPhraseBox = nullptr;
+  QLineEdit* cartoonTitleBox = nullptr;
+  QLineEdit* cartoonFileBox = nullptr;
+  QLineEdit* dictationFileBox = nullptr;  // hidden: the per-user dictation key file's name
   QLineEdit* Text31 = nullptr;
-  QLineEdit* DBAdd1 = nullptr;
-  QLineEdit* DBAdd2 = nullptr;
-  QLineEdit* DBCity = nullptr;
-  QLineEdit* DBPost = nullptr;
-  QLineEdit* DBEMail = nullptr;
+  QLineEdit* contactAddress1Box = nullptr;
+  QLineEdit* contactAddress2Box = nullptr;
+  QLineEdit* contactCityBox = nullptr;
+  QLineEdit* contactPostCodeBox = nullptr;
+  QLineEdit* contactEmailBox = nullptr;
   std::array<QLineEdit*, 2> CharPosn{};  // "CharPosn(0)", "CharPosn(1)"
   QLineEdit* Charsize = nullptr;
 
@@ -369,35 +371,35 @@ class ControlPanel : public QWidget {
   QPushButton* Command5 = nullptr;   // greeting test beside Text17
   QLabel* Picture1 = nullptr;        // tip picture: a click makes the character listen
 
-  QComboBox* Combo1 = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
-  QPushButton* Command11 = nullptr;  // "Set All Setting To Defaults"
-  QPushButton* Command29 = nullptr;  // "Play Animation/Speak Text"
+  QComboBox* retorioToneBox = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
+  QPushButton* retorioDefaultsButton = nullptr;  // "Set All Setting To Defaults"
+  QPushButton* retorioPreviewButton = nullptr;  // "Play Animation/Speak Text"
   QTreeWidget* favouritesTree = nullptr;  // "Imported Internet Explorer Bookmarks"
-  QLabel* Label17 = nullptr;  // link "Upload A Cartoon Script"
-  QLabel* Label18 = nullptr;  // link "Download Cartoon Scripts"
-  QComboBox* Combo2 = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
+  QLabel* uploadScriptLink = nullptr;  // link "Upload A Cartoon Script"
+  QLabel* downloadScriptsLink = nullptr;  // link "Download Cartoon Scripts"
+  QComboBox* retorioOnMenuBox = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
   QComboBox* Combo3 = nullptr;  // the voice list
-  QComboBox* Combo4 = nullptr;  // Retorio "Play Animation:" (editable)
+  QComboBox* retorioAnimationBox = nullptr;  // Retorio "Play Animation:" (editable)
   QComboBox* ActAgentctCom = nullptr;  // "Animation Previews"
 
-  QSlider* Slider1 = nullptr;  // Retorio volume 1..65535
-  QSlider* Slider2 = nullptr;  // Retorio pitch 50..400
-  QSlider* Slider3 = nullptr;  // Retorio speed 50..250
+  QSlider* retorioVolumeSlider = nullptr;  // Retorio volume 1..65535
+  QSlider* retorioPitchSlider = nullptr;  // Retorio pitch 50..400
+  QSlider* retorioSpeedSlider = nullptr;  // Retorio speed 50..250
   QSlider* Slider4 = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
 
   DropList* dropList = nullptr;    // programs page drop box
   EntryList* programsList = nullptr;   // Programs
   EntryList* keysList = nullptr;   // SendKeys
   EntryList* sitesList = nullptr;   // WebSites
-  EntryList* List5 = nullptr;   // DataBase
-  EntryList* List6 = nullptr;   // Retorio
-  EntryList* List7 = nullptr;   // Cartoon Scripts
+  EntryList* contactsList = nullptr;   // DataBase
+  EntryList* retoriosList = nullptr;   // Retorio
+  EntryList* cartoonScriptsList = nullptr;   // Cartoon Scripts
   EntryList* mouseScriptsList = nullptr;   // Mouse Scripts
-  EntryList* List9 = nullptr;   // dictation phrases
-  EntryList* List10 = nullptr;  // dictation key strings
-  QPushButton* Command51 = nullptr;  // "Add" (dictation page)
-  QPushButton* Command52 = nullptr;  // "Delete " (dictation page)
-  QPushButton* Command46 = nullptr;  // hidden "Save All Custom Dictation Options"
+  EntryList* dictationPhrasesList = nullptr;   // dictation phrases
+  EntryList* dictationKeysList = nullptr;  // dictation key strings
+  QPushButton* addDictationKeyButton = nullptr;  // "Add" (dictation page)
+  QPushButton* deleteDictationKeyButton = nullptr;  // "Delete " (dictation page)
+  QPushButton* saveDictationKeysButton = nullptr;  // hidden "Save All Custom Dictation Options"
 
   // The key palette on the keystroke page, bound to keysToSendBox.
   QGroupBox* keyPaletteFrame = nullptr;
@@ -415,7 +417,7 @@ class ControlPanel : public QWidget {
   void connectCharacterTools();
   void connectPageTools();
   void connectFavourites();
-  // The load's step that fills List9 / List10 from the dictation key file.
+  // The load's step that fills dictationPhrasesList / dictationKeysList from the dictation key file.
   void loadDictationLists();
   void deleteSelectedDictationKey();
   friend struct PanelAccess;

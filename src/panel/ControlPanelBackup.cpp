@@ -114,7 +114,7 @@ bool ControlPanel::backupall() {
     const bool multi = Check16->Value() == 1;
     const QString user = core::Utilities::UserName();
     try {
-      if (multi) Text30->setText(commands::userDictationFileName(user));
+      if (multi) dictationFileBox->setText(commands::userDictationFileName(user));
       for (const BackupFile& f : backupFiles(multi, user, false)) copyVerified(f.inUse, inFolder(folder, f.backupName));
     } catch (const core::VbError& e) {
       tell(QStringLiteral("Backup failed: %1").arg(e.description));
@@ -165,7 +165,7 @@ void ControlPanel::restoreall() {
     }
     // The files in use are kept aside first, then replaced one by one.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (multi) Text30->setText(commands::userDictationFileName(user));
+    if (multi) dictationFileBox->setText(commands::userDictationFileName(user));
     try {
       for (const BackupFile& f : files)
         if (QFileInfo(f.inUse).isFile()) copyVerified(f.inUse, f.inUse + QStringLiteral(".before-restore-") + stamp);

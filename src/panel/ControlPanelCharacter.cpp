@@ -222,11 +222,11 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease)
     core::guardEvent(QStringLiteral("frmOptions.Picture1_Click"), [&] { Picture1_Click(); });
   // The cartoon page's links: a release over the link clicks it.
-  if ((watched == Label17 || watched == Label18) && event->type() == QEvent::MouseButtonRelease) {
+  if ((watched == uploadScriptLink || watched == downloadScriptsLink) && event->type() == QEvent::MouseButtonRelease) {
     auto* label = static_cast<QLabel*>(watched);
     if (label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      if (watched == Label17) Label17_Click();
-      else Label18_Click();
+      if (watched == uploadScriptLink) uploadCartoonScript();
+      else downloadCartoonScripts();
     }
   }
   return QWidget::eventFilter(watched, event);

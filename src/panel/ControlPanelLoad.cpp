@@ -332,9 +332,9 @@ const ListDef kLists[] = {
     {commands::Section::Programs, &ControlPanel::programsList, "Form7"},
     {commands::Section::WebSites, &ControlPanel::sitesList, "Form9"},
     {commands::Section::SendKeys, &ControlPanel::keysList, "Form8"},
-    {commands::Section::DataBase, &ControlPanel::List5, "Form10"},
-    {commands::Section::Retorio, &ControlPanel::List6, "Form11"},
-    {commands::Section::CartoonScripts, &ControlPanel::List7, "Form12"},
+    {commands::Section::DataBase, &ControlPanel::contactsList, "Form10"},
+    {commands::Section::Retorio, &ControlPanel::retoriosList, "Form11"},
+    {commands::Section::CartoonScripts, &ControlPanel::cartoonScriptsList, "Form12"},
     {commands::Section::MouseScripts, &ControlPanel::mouseScriptsList, "Form16"},
 };
 
@@ -370,13 +370,13 @@ void ControlPanel::editKey() {
 void ControlPanel::editSite() {
   core::handled(QStringLiteral("frmOptions.List4_DblClick"), [] { core::loadForm(QStringLiteral("Form9")); });
 }
-void ControlPanel::List5_DblClick() {
+void ControlPanel::editContact() {
   core::handled(QStringLiteral("frmOptions.List5_DblClick"), [] { core::loadForm(QStringLiteral("Form10")); });
 }
-void ControlPanel::List6_DblClick() {
+void ControlPanel::editRetorio() {
   core::handled(QStringLiteral("frmOptions.List6_DblClick"), [] { core::loadForm(QStringLiteral("Form11")); });
 }
-void ControlPanel::List7_DblClick() {
+void ControlPanel::editCartoonScript() {
   core::handled(QStringLiteral("frmOptions.List7_DblClick"), [] { core::loadForm(QStringLiteral("Form12")); });
 }
 void ControlPanel::editMouseScript() {
@@ -393,9 +393,9 @@ void ControlPanel::clearall() {
   dropFrame->setEnabled(true);
   programNameBox->setEnabled(false);
   programNameLabel->setEnabled(false);
-  for (QLineEdit* t : {keyNameBox, keysToSendBox, keyPhraseBox, sitePhraseBox, siteAddressBox, siteNameBox, Text14, Text15, Text16, Text25}) t->clear();
-  Text26->clear();
-  for (QLineEdit* t : {Text27, Text28, Text29}) t->clear();
+  for (QLineEdit* t : {keyNameBox, keysToSendBox, keyPhraseBox, sitePhraseBox, siteAddressBox, siteNameBox, contactPhoneBox, contactNameBox, contactPhraseBox, retorioPhraseBox}) t->clear();
+  retorioReplyBox->clear();
+  for (QLineEdit* t : {cartoonPhraseBox, cartoonTitleBox, cartoonFileBox}) t->clear();
 }
 
 void ControlPanel::clearEntries() {

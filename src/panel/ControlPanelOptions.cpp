@@ -208,7 +208,7 @@ void ControlPanel::Check16_Click() {
     }
     writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("1"), userFile);
     writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("1"), mainFile);
-    Text30->setText(user + QStringLiteral("dictation.dat"));
+    dictationFileBox->setText(user + QStringLiteral("dictation.dat"));
     if (!made) return;
     if (auto c = mainLink().character()) {
       if (!c->visible()) c->show();
@@ -235,8 +235,8 @@ void ControlPanel::programPathChanged() {
     w->setEnabled(true);
 }
 
-void ControlPanel::Text28_Change() {
-  if (!Text28->text().isEmpty()) Text27->setEnabled(true);
+void ControlPanel::cartoonTitleChanged() {
+  if (!cartoonTitleBox->text().isEmpty()) cartoonPhraseBox->setEnabled(true);
 }
 
 void ControlPanel::Text7_Change() {

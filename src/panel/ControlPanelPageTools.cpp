@@ -28,45 +28,45 @@ namespace panel {
 
 // ---- spoken replies ----
 
-void ControlPanel::Command11_Click() {
+void ControlPanel::resetRetorioSettings() {
   core::handled(QStringLiteral("frmOptions.Command11_Click"), [&] {
-    Text25->clear();
-    Text26->clear();
-    Combo2->setCurrentText(QStringLiteral("No"));
-    Combo4->setCurrentText(QStringLiteral("RestPose"));
-    Combo1->setCurrentText(QStringLiteral("Normal"));
-    Slider1->setValue(65535);
-    Slider2->setValue(50);
-    Slider3->setValue(156);
+    retorioPhraseBox->clear();
+    retorioReplyBox->clear();
+    retorioOnMenuBox->setCurrentText(QStringLiteral("No"));
+    retorioAnimationBox->setCurrentText(QStringLiteral("RestPose"));
+    retorioToneBox->setCurrentText(QStringLiteral("Normal"));
+    retorioVolumeSlider->setValue(65535);
+    retorioPitchSlider->setValue(50);
+    retorioSpeedSlider->setValue(156);
   });
 }
 
-void ControlPanel::Command29_Click() {
+void ControlPanel::previewRetorio() {
   core::handled(QStringLiteral("frmOptions.Command29_Click"), [&] {
     auto c = mainLink().character();
     if (!c) return;
-    if (Combo4->currentText().isEmpty()) {
+    if (retorioAnimationBox->currentText().isEmpty()) {
       c->play(QStringLiteral("Think"));
       c->speak(QStringLiteral("You Must select a animation to play."));
       return;
     }
     if (!c->visible()) c->show();
     c->stop();
-    c->play(Combo4->currentText());
-    const QString reply = Text26->toPlainText();
+    c->play(retorioAnimationBox->currentText());
+    const QString reply = retorioReplyBox->toPlainText();
     if (reply.isEmpty()) return;
-    const QString tone = Combo1->currentText();
+    const QString tone = retorioToneBox->currentText();
     if (tone != QLatin1String("Normal") && tone != QLatin1String("Monotone") && tone != QLatin1String("Whisper"))
       return;
-    c->speak(agent::speechTagPrefix(QString::number(Slider1->value()), QString::number(Slider3->value()),
-                                    QString::number(Slider2->value()), tone) +
+    c->speak(agent::speechTagPrefix(QString::number(retorioVolumeSlider->value()), QString::number(retorioSpeedSlider->value()),
+                                    QString::number(retorioPitchSlider->value()), tone) +
              reply);
   });
 }
 
 // ---- cartoon scripts ----
 
-void ControlPanel::chameleonButton14_Click() {
+void ControlPanel::browseCartoonScripts() {
   core::handled(QStringLiteral("frmOptions.chameleonButton14_Click"), [&] {
     fileDialog.InitDir = platform::programFolder() + QStringLiteral("/scripts");
     fileDialog.FileName = QStringLiteral("*.ztk");
@@ -74,27 +74,27 @@ void ControlPanel::chameleonButton14_Click() {
         QStringLiteral("Open File"), fileDialog.InitDir, QStringLiteral("Script Files (*.ztk)"));
     if (!chosen.isEmpty()) {
       fileDialog.FileName = chosen;
-      Text29->setText(chosen);
+      cartoonFileBox->setText(chosen);
     }
     update();
   });
 }
 
-void ControlPanel::chameleonButton15_Click() {
+void ControlPanel::createCartoonScript() {
   core::handled(QStringLiteral("frmOptions.chameleonButton15_Click"), [&] {
     startCartoonEditor(QStringLiteral("frmOptions.chameleonButton15_Click"));
     showMinimized();
   });
 }
 
-void ControlPanel::Label17_Click() {
+void ControlPanel::uploadCartoonScript() {
   core::handled(QStringLiteral("frmOptions.Label17_Click"), [&] {
     platform::service<platform::Launcher>().openDocument(character::MainWindow::webSite());
     QCoreApplication::processEvents();
   });
 }
 
-void ControlPanel::Label18_Click() {
+void ControlPanel::downloadCartoonScripts() {
   core::handled(QStringLiteral("frmOptions.Label18_Click"), [&] {
     platform::service<platform::Launcher>().openDocument(character::MainWindow::webSite());
     QCoreApplication::processEvents();
@@ -185,22 +185,22 @@ void DropList::dropEvent(QDropEvent* event) {
 }
 
 void ControlPanel::connectPageTools() {
-  connect(Command11, &QPushButton::clicked, this,
-          core::guardedSlot(QStringLiteral("frmOptions.Command11_Click"), [this] { Command11_Click(); }));
-  connect(Command29, &QPushButton::clicked, this,
-          core::guardedSlot(QStringLiteral("frmOptions.Command29_Click"), [this] { Command29_Click(); }));
-  connect(chameleonButton14, &controls::ChameleonButton::Click, this,
+  connect(retorioDefaultsButton, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command11_Click"), [this] { resetRetorioSettings(); }));
+  connect(retorioPreviewButton, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command29_Click"), [this] { previewRetorio(); }));
+  connect(browseScriptsButton, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton14_Click"), this,
-                            &ControlPanel::chameleonButton14_Click));
-  connect(chameleonButton15, &controls::ChameleonButton::Click, this,
+                            &ControlPanel::browseCartoonScripts));
+  connect(createScriptButton, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton15_Click"), this,
-                            &ControlPanel::chameleonButton15_Click));
+                            &ControlPanel::createCartoonScript));
   connect(browseProgramButton, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton1_Click"), this,
                             &ControlPanel::browseForProgram));
   // The two links click on the mouse's release (eventFilter).
-  Label17->installEventFilter(this);
-  Label18->installEventFilter(this);
+  uploadScriptLink->installEventFilter(this);
+  downloadScriptsLink->installEventFilter(this);
   connect(startRecordingButton, &controls::XpBs::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &ControlPanel::startMouseRecording));
   connect(dropList, &DropList::filesDropped, this,

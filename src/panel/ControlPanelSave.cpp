@@ -167,75 +167,75 @@ void ControlPanel::webStep() {
 }
 
 void ControlPanel::contactsStep() {
-  if (Text16->text().isEmpty()) return;
-  if (Text15->text().isEmpty()) {
+  if (contactPhraseBox->text().isEmpty()) return;
+  if (contactNameBox->text().isEmpty()) {
     say(QStringLiteral(" You must enter a name for this Database entry, or I can not save it!"));
     return;
   }
-  const QString voice = normalise(Text16);
+  const QString voice = normalise(contactPhraseBox);
   const QHash<QString, QString> byField{
-      {QStringLiteral("phone"), Text14->text()},    {QStringLiteral("name"), Text15->text()},
-      {QStringLiteral("VoiceCommand"), voice},      {QStringLiteral("address"), DBAdd1->text()},
-      {QStringLiteral("address2"), DBAdd2->text()}, {QStringLiteral("city"), DBCity->text()},
-      {QStringLiteral("state"), Text22->text()},    {QStringLiteral("postcode"), DBPost->text()},
-      {QStringLiteral("email"), DBEMail->text()},
+      {QStringLiteral("phone"), contactPhoneBox->text()},    {QStringLiteral("name"), contactNameBox->text()},
+      {QStringLiteral("VoiceCommand"), voice},      {QStringLiteral("address"), contactAddress1Box->text()},
+      {QStringLiteral("address2"), contactAddress2Box->text()}, {QStringLiteral("city"), contactCityBox->text()},
+      {QStringLiteral("state"), contactStateBox->text()},    {QStringLiteral("postcode"), contactPostCodeBox->text()},
+      {QStringLiteral("email"), contactEmailBox->text()},
   };
   QStringList values;
   for (const QString& f : commands::layout(Section::DataBase).fields) values << byField.value(f);
   if (!appendRecord(int(Section::DataBase), values)) return;
   confirm(QStringLiteral(" DataBase entry was successful!"));
-  for (QLineEdit* t : {Text14, Text15, Text16, DBAdd1, DBAdd2, DBCity, Text22, DBPost, DBEMail}) t->clear();
+  for (QLineEdit* t : {contactPhoneBox, contactNameBox, contactPhraseBox, contactAddress1Box, contactAddress2Box, contactCityBox, contactStateBox, contactPostCodeBox, contactEmailBox}) t->clear();
 }
 
 void ControlPanel::retorioStep() {
-  if (Text25->text().isEmpty()) return;
-  if (Text26->toPlainText().isEmpty()) {
+  if (retorioPhraseBox->text().isEmpty()) return;
+  if (retorioReplyBox->toPlainText().isEmpty()) {
     say(QStringLiteral(" You must enter Text for me to speak for this command."));
     return;
   }
-  if (Combo4->currentText().isEmpty()) {
+  if (retorioAnimationBox->currentText().isEmpty()) {
     say(QStringLiteral(" You must enter a animation for me to play for this command."));
     return;
   }
-  if (Combo2->currentText() == QLatin1String("Yes")) Combo2->setCurrentText(QStringLiteral("True"));
-  if (Combo2->currentText() == QLatin1String("No")) Combo2->setCurrentText(QStringLiteral("False"));
-  const QString voice = normalise(Text25);
+  if (retorioOnMenuBox->currentText() == QLatin1String("Yes")) retorioOnMenuBox->setCurrentText(QStringLiteral("True"));
+  if (retorioOnMenuBox->currentText() == QLatin1String("No")) retorioOnMenuBox->setCurrentText(QStringLiteral("False"));
+  const QString voice = normalise(retorioPhraseBox);
   if (!appendRecord(int(Section::Retorio),
-                    {voice, lineBreaksToBlanks(Text26->toPlainText()), Combo2->currentText(), Combo4->currentText(),
-                     QString::number(Slider1->value()), QString::number(Slider2->value()),
-                     QString::number(Slider3->value())}))
+                    {voice, lineBreaksToBlanks(retorioReplyBox->toPlainText()), retorioOnMenuBox->currentText(), retorioAnimationBox->currentText(),
+                     QString::number(retorioVolumeSlider->value()), QString::number(retorioPitchSlider->value()),
+                     QString::number(retorioSpeedSlider->value())}))
     return;
   confirm(QStringLiteral(" Retorio entry was successful!"));
-  Text25->clear();
-  Text26->clear();
-  Combo2->setCurrentText(QStringLiteral("No"));
-  Combo4->setCurrentText(QStringLiteral("RestPose"));
-  Slider1->setValue(65535);
-  Slider2->setValue(50);
-  Slider3->setValue(156);
+  retorioPhraseBox->clear();
+  retorioReplyBox->clear();
+  retorioOnMenuBox->setCurrentText(QStringLiteral("No"));
+  retorioAnimationBox->setCurrentText(QStringLiteral("RestPose"));
+  retorioVolumeSlider->setValue(65535);
+  retorioPitchSlider->setValue(50);
+  retorioSpeedSlider->setValue(156);
 }
 
 void ControlPanel::cartoonStep() {
-  if (Text28->text().isEmpty()) return;
-  if (Text27->text().isEmpty()) {
+  if (cartoonTitleBox->text().isEmpty()) return;
+  if (cartoonPhraseBox->text().isEmpty()) {
     say(QStringLiteral(" You must enter a voice command for this cartoon script."));
     return;
   }
-  if (Text29->text().isEmpty()) {
+  if (cartoonFileBox->text().isEmpty()) {
     say(QStringLiteral(" You must first find a cartoon script for me to play for this new command. Click Browse from "
                        "the cartoon scripts voice control panel tab."));
     return;
   }
-  const QString voice = normalise(Text27);
+  const QString voice = normalise(cartoonPhraseBox);
   // A script that no longer exists has no location to store.
-  if (!QFileInfo::exists(platform::localPath(Text29->text()))) Text29->clear();
-  if (!appendRecord(int(Section::CartoonScripts), {Text28->text(), voice, Text29->text()})) return;
+  if (!QFileInfo::exists(platform::localPath(cartoonFileBox->text()))) cartoonFileBox->clear();
+  if (!appendRecord(int(Section::CartoonScripts), {cartoonTitleBox->text(), voice, cartoonFileBox->text()})) return;
   confirm(QStringLiteral(" Your New Cartoon Script Was Added To My Voice Commands!. Thanks!"));
-  Text28->clear();
-  Text27->clear();
-  Text29->clear();
-  Text27->setEnabled(false);
-  Text29->setEnabled(false);
+  cartoonTitleBox->clear();
+  cartoonPhraseBox->clear();
+  cartoonFileBox->clear();
+  cartoonPhraseBox->setEnabled(false);
+  cartoonFileBox->setEnabled(false);
 }
 
 // ---- mail account and passwords ----

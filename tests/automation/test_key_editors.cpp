@@ -48,7 +48,7 @@ class KeyEditors : public editortest::EditorFixture {
   DictationKeyChanger* openChange(int row) {
     panel::ControlPanel& p = panel();
     p.selectDictationRow(row);
-    p.List9_DblClick();
+    p.dictationPhraseDoubleClicked();
     return shown<DictationKeyChanger>("Form14");
   }
 };
@@ -105,7 +105,7 @@ TEST_F(KeyEditors, PaletteClicksBuildTheKeyString) {
 }
 
 TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
-  panel().Command51->click();
+  panel().addDictationKeyButton->click();
   auto* add = shown<DictationKeyAdder>("Form13");
   ASSERT_NE(add, nullptr);
   add->pane()->clickItem("APPLYDK");
@@ -118,8 +118,8 @@ TEST_F(KeyEditors, AnAddedDictationCommandEndsTheFile) {
   add->pane()->clickItem("APPLYDK");
   EXPECT_EQ(dictationFile(),
             "one\r\n{F1}\r\ntwo\r\n^c\r\nthree\r\n{ENTER}\r\nsign off\r\n{ENTER}Regards{ENTER}\r\n");
-  EXPECT_EQ(panel().List9->count(), 4);
-  EXPECT_EQ(panel().List9->currentRow(), 3);
+  EXPECT_EQ(panel().dictationPhrasesList->count(), 4);
+  EXPECT_EQ(panel().dictationPhrasesList->currentRow(), 3);
   EXPECT_TRUE(spoken().contains("Successfully Saved Dictation Commands"));
   EXPECT_EQ(shown<DictationKeyAdder>("Form13"), nullptr);
 }
@@ -130,7 +130,7 @@ TEST_F(KeyEditors, TheDictationKeyEditorShowsAllItHolds) {
   for (const qreal scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
     testing_support::ScaledFont font(scale);
-    panel().Command51->click();
+    panel().addDictationKeyButton->click();
     auto* add = shown<DictationKeyAdder>("Form13");
     ASSERT_NE(add, nullptr);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the layouts, inner ones after outer ones
@@ -164,8 +164,8 @@ TEST_P(ChangeRow, WritesTheLoadedCommandOrNothing) {
   const RowCase& c = GetParam();
   DictationKeyChanger* w = openChange(c.row);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->phraseBox->text(), panel().List9->item(c.row)->text());
-  EXPECT_EQ(w->keysBox->text(), panel().List10->item(c.row)->text());
+  EXPECT_EQ(w->phraseBox->text(), panel().dictationPhrasesList->item(c.row)->text());
+  EXPECT_EQ(w->keysBox->text(), panel().dictationKeysList->item(c.row)->text());
   if (c.meanwhile) c.meanwhile(panel());
   w->phraseBox->setText(c.phrase);
   w->keysBox->setText(c.keys);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"RowDeletedMeanwhile", 1,
                 [](panel::ControlPanel& p) {
                   p.selectDictationRow(0);
-                  p.List9_KeyDown(Qt::Key_Delete, 0);
+                  p.dictationPhraseKeyPressed(Qt::Key_Delete, 0);
                 },
                 "copy", "^c", automation::dictationChangedMeanwhileMessage(), kUnchanged},
         RowCase{"RowChangedMeanwhile", 2,

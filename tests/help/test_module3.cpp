@@ -76,7 +76,7 @@ class AnimationsAndTourTest : public form1test::MainWindowFixture {
 TEST_F(AnimationsAndTourTest, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
   run();
   panel::ControlPanel& p = panel();
-  for (QComboBox* box : {p.Combo4, p.ActAgentctCom}) {
+  for (QComboBox* box : {p.retorioAnimationBox, p.ActAgentctCom}) {
     SCOPED_TRACE(box->objectName().toStdString());
     EXPECT_EQ(items(box), help::animationNames());
     EXPECT_EQ(box->count(), 75);
@@ -93,11 +93,11 @@ TEST_F(AnimationsAndTourTest, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
 
 TEST_F(AnimationsAndTourTest, EveryCallReplacesTheListsAndWhatTheUserTyped) {
   run();
-  panel().Combo4->setEditText("MyOwn");
+  panel().retorioAnimationBox->setEditText("MyOwn");
   panel().ActAgentctCom->setCurrentIndex(5);
   character::MainWindow::services().redolist();
   character::MainWindow::services().redolist();
-  for (QComboBox* box : {panel().Combo4, panel().ActAgentctCom}) {
+  for (QComboBox* box : {panel().retorioAnimationBox, panel().ActAgentctCom}) {
     EXPECT_EQ(box->count(), 75);
     EXPECT_EQ(box->currentText(), "RestPose");
   }
@@ -111,7 +111,7 @@ TEST_F(AnimationsAndTourTest, ACallWithThePanelClosedLoadsItHidden) {
   panel::ControlPanel* p = panel::loadedPanel();
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->isVisible());
-  EXPECT_EQ(p->Combo4->count(), 75);
+  EXPECT_EQ(p->retorioAnimationBox->count(), 75);
   EXPECT_EQ(p->ActAgentctCom->count(), 75);
 }
 
@@ -155,7 +155,7 @@ TEST_F(AnimationsAndTourTest, TourSpeaksAndTurnsThePagesInOrder) {
   // The panel ends minimised on the mouse page, its lists filled.
   EXPECT_TRUE(panel().isMinimized());
   EXPECT_EQ(visiblePage(), "FrameMouse");
-  EXPECT_EQ(panel().Combo4->count(), 75);
+  EXPECT_EQ(panel().retorioAnimationBox->count(), 75);
 }
 
 TEST_F(AnimationsAndTourTest, AVisibleCharacterIsNotAskedToShowItself) {

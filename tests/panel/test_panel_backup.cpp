@@ -188,7 +188,7 @@ TEST_F(PanelBackup, MultiUserBacksUpFourFilesAndRestoresTheUsersTwo) {
             (QStringList{"dictation.bak", "guest", "guestdictation.dat", "kelmori.b1k"}));
   EXPECT_EQ(readAll(saved(QStringLiteral("guest"))), own);
   EXPECT_EQ(readAll(saved(QStringLiteral("guestdictation.dat"))), "mine\r\n{F5}\r\n");
-  EXPECT_EQ(p.Text30->text(), QStringLiteral("guestdictation.dat"));
+  EXPECT_EQ(p.dictationFileBox->text(), QStringLiteral("guestdictation.dat"));
 
   writeAll(folder.file(QStringLiteral("users/guestdictation.dat")), "");
   writeAll(folder.file(QStringLiteral("users/guest")), "[Setup]\r\nchanged=1\r\n");

@@ -87,46 +87,46 @@ std::vector<NewCommand> newCommands() {
        [](panel::ControlPanel& p) { return p.siteAddressBox->text().isEmpty() && p.sitePhraseBox->text().isEmpty(); }},
       {"contact",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text15->setText(QStringLiteral("Bob"));
-         p.Text16->setText(QStringLiteral("[bob]"));
-         p.Text14->setText(QStringLiteral("555 0100"));
-         p.DBEMail->setText(QStringLiteral("bob@example.org"));
-         p.DBCity->setText(QStringLiteral("Springfield"));
+         p.contactNameBox->setText(QStringLiteral("Bob"));
+         p.contactPhraseBox->setText(QStringLiteral("[bob]"));
+         p.contactPhoneBox->setText(QStringLiteral("555 0100"));
+         p.contactEmailBox->setText(QStringLiteral("bob@example.org"));
+         p.contactCityBox->setText(QStringLiteral("Springfield"));
        },
        Section::DataBase,
        {QStringLiteral("555 0100"), QStringLiteral("Bob"), QStringLiteral("[bob]"), QString(), QString(),
         QStringLiteral("Springfield"), QString(), QString(), QStringLiteral("bob@example.org")},
        " DataBase entry was successful!",
-       [](panel::ControlPanel& p) { return p.Text15->text().isEmpty() && p.DBEMail->text().isEmpty(); }},
+       [](panel::ControlPanel& p) { return p.contactNameBox->text().isEmpty() && p.contactEmailBox->text().isEmpty(); }},
       {"spoken reply over two lines (each line break stored as a blank)",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text25->setText(QStringLiteral("[how][are you]"));
-         p.Text26->setPlainText(QStringLiteral("Fine,\nthanks."));
-         p.Combo2->setCurrentText(QStringLiteral("Yes"));
-         p.Combo4->setCurrentText(QStringLiteral("Wave"));
-         p.Slider1->setValue(30000);
-         p.Slider2->setValue(120);
-         p.Slider3->setValue(200);
+         p.retorioPhraseBox->setText(QStringLiteral("[how][are you]"));
+         p.retorioReplyBox->setPlainText(QStringLiteral("Fine,\nthanks."));
+         p.retorioOnMenuBox->setCurrentText(QStringLiteral("Yes"));
+         p.retorioAnimationBox->setCurrentText(QStringLiteral("Wave"));
+         p.retorioVolumeSlider->setValue(30000);
+         p.retorioPitchSlider->setValue(120);
+         p.retorioSpeedSlider->setValue(200);
        },
        Section::Retorio,
        {QStringLiteral("[how] [are you]"), QStringLiteral("Fine, thanks."), QStringLiteral("True"),
         QStringLiteral("Wave"), QStringLiteral("30000"), QStringLiteral("120"), QStringLiteral("200")},
        " Retorio entry was successful!",
        [](panel::ControlPanel& p) {
-         return p.Text25->text().isEmpty() && p.Combo2->currentText() == QLatin1String("No") &&
-                p.Combo4->currentText() == QLatin1String("RestPose") && p.Slider1->value() == 65535 &&
-                p.Slider2->value() == 50 && p.Slider3->value() == 156;
+         return p.retorioPhraseBox->text().isEmpty() && p.retorioOnMenuBox->currentText() == QLatin1String("No") &&
+                p.retorioAnimationBox->currentText() == QLatin1String("RestPose") && p.retorioVolumeSlider->value() == 65535 &&
+                p.retorioPitchSlider->value() == 50 && p.retorioSpeedSlider->value() == 156;
        }},
       {"cartoon",
        [](panel::ControlPanel& p, const QString& folder) {
-         p.Text28->setText(QStringLiteral("Show"));
-         p.Text27->setText(QStringLiteral("[play show]"));
-         p.Text29->setText(folder + QStringLiteral("/scripts/show.ztk"));
+         p.cartoonTitleBox->setText(QStringLiteral("Show"));
+         p.cartoonPhraseBox->setText(QStringLiteral("[play show]"));
+         p.cartoonFileBox->setText(folder + QStringLiteral("/scripts/show.ztk"));
        },
        Section::CartoonScripts,
        {QStringLiteral("Show"), QStringLiteral("[play show]"), QStringLiteral("%F/scripts/show.ztk")},
        " Your New Cartoon Script Was Added To My Voice Commands!. Thanks!",
-       [](panel::ControlPanel& p) { return p.Text28->text().isEmpty() && !p.Text27->isEnabled(); }},
+       [](panel::ControlPanel& p) { return p.cartoonTitleBox->text().isEmpty() && !p.cartoonPhraseBox->isEnabled(); }},
   };
 }
 
@@ -214,23 +214,23 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
          p.siteAddressBox->setText(QStringLiteral("http://"));
        },
        " sorry! , You Must first enter a web site URL for this command. before I can add it!"},
-      {"contact without name", [](panel::ControlPanel& p, const QString&) { p.Text16->setText(QStringLiteral("[c]")); },
+      {"contact without name", [](panel::ControlPanel& p, const QString&) { p.contactPhraseBox->setText(QStringLiteral("[c]")); },
        " You must enter a name for this Database entry, or I can not save it!"},
-      {"reply without text", [](panel::ControlPanel& p, const QString&) { p.Text25->setText(QStringLiteral("[r]")); },
+      {"reply without text", [](panel::ControlPanel& p, const QString&) { p.retorioPhraseBox->setText(QStringLiteral("[r]")); },
        " You must enter Text for me to speak for this command."},
       {"reply without animation",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text25->setText(QStringLiteral("[r]"));
-         p.Text26->setPlainText(QStringLiteral("hi"));
-         p.Combo4->setCurrentText(QString());
+         p.retorioPhraseBox->setText(QStringLiteral("[r]"));
+         p.retorioReplyBox->setPlainText(QStringLiteral("hi"));
+         p.retorioAnimationBox->setCurrentText(QString());
        },
        " You must enter a animation for me to play for this command."},
-      {"cartoon without phrase", [](panel::ControlPanel& p, const QString&) { p.Text28->setText(QStringLiteral("C")); },
+      {"cartoon without phrase", [](panel::ControlPanel& p, const QString&) { p.cartoonTitleBox->setText(QStringLiteral("C")); },
        " You must enter a voice command for this cartoon script."},
       {"cartoon without script",
        [](panel::ControlPanel& p, const QString&) {
-         p.Text28->setText(QStringLiteral("C"));
-         p.Text27->setText(QStringLiteral("[c]"));
+         p.cartoonTitleBox->setText(QStringLiteral("C"));
+         p.cartoonPhraseBox->setText(QStringLiteral("[c]"));
        },
        " You must first find a cartoon script for me to play for this new command. Click Browse from the cartoon "
        "scripts voice control panel tab."},

@@ -39,86 +39,86 @@ class PanelDictation : public PanelFixture {
 TEST_F(PanelDictation, AddChangeDeleteAndWrite) {
   writeAll(shared(), kThree);
   auto& p = panel();
-  EXPECT_EQ(rows(p.List9), (QStringList{"new line", "save it", "close window"}));
-  EXPECT_EQ(rows(p.List10), (QStringList{"{ENTER}", "^s", "%{F4}"}));
+  EXPECT_EQ(rows(p.dictationPhrasesList), (QStringList{"new line", "save it", "close window"}));
+  EXPECT_EQ(rows(p.dictationKeysList), (QStringList{"{ENTER}", "^s", "%{F4}"}));
   hideCharacter();
   spoken();
 
   // Add: a new last row of both lists, then the write.
   p.appendDictationKey(QStringLiteral("undo that"), QStringLiteral("^z"));
-  p.Command46_Click();
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(shared()), kThree + "undo that\r\n^z\r\n");
-  EXPECT_EQ(p.List9->currentRow(), 3);
-  EXPECT_EQ(p.List10->currentRow(), 3);
+  EXPECT_EQ(p.dictationPhrasesList->currentRow(), 3);
+  EXPECT_EQ(p.dictationKeysList->currentRow(), 3);
   host->runQueue();
   EXPECT_TRUE(link->character()->visible());
   EXPECT_EQ(spoken(), QStringList{QStringLiteral("Successfully Saved Dictation Commands")});
 
   // A click in either list selects the same row in the other.
-  p.List10->setCurrentRow(1);
-  EXPECT_EQ(p.List9->currentRow(), 1);
-  p.List9->setCurrentRow(2);
-  EXPECT_EQ(p.List10->currentRow(), 2);
+  p.dictationKeysList->setCurrentRow(1);
+  EXPECT_EQ(p.dictationPhrasesList->currentRow(), 1);
+  p.dictationPhrasesList->setCurrentRow(2);
+  EXPECT_EQ(p.dictationKeysList->currentRow(), 2);
 
   // Change: the selected row of both lists.
-  p.List10->setCurrentRow(1);
+  p.dictationKeysList->setCurrentRow(1);
   ASSERT_TRUE(p.replaceSelectedDictationKey(QStringLiteral("save the file"), QStringLiteral("^s{ENTER}")));
-  p.Command46_Click();
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(shared()), QByteArray("new line\r\n{ENTER}\r\nsave the file\r\n^s{ENTER}\r\nclose window\r\n"
                                           "%{F4}\r\nundo that\r\n^z\r\n"));
 
   // Delete: asked first; No keeps the row, Yes removes it from both lists
   // and leaves the file as it was.
   const QByteArray written = readAll(shared());
-  p.List9->setCurrentRow(0);
+  p.dictationPhrasesList->setCurrentRow(0);
   dialogs->answer(platform::AnswerNo);
-  p.Command52_Click();
-  EXPECT_EQ(p.List9->count(), 4);
+  p.deleteDictationKey();
+  EXPECT_EQ(p.dictationPhrasesList->count(), 4);
   dialogs->answer(platform::AnswerYes);
-  p.Command52_Click();
+  p.deleteDictationKey();
   EXPECT_EQ(dialogs->asked.back().text, QStringLiteral("Yes to delete\r\nNo to cancel delete"));
   EXPECT_EQ(dialogs->asked.back().title, QStringLiteral("Really Delete?"));
-  EXPECT_EQ(rows(p.List9), (QStringList{"save the file", "close window", "undo that"}));
-  EXPECT_EQ(rows(p.List10), (QStringList{"^s{ENTER}", "%{F4}", "^z"}));
-  EXPECT_EQ(p.List9->currentRow(), -1);
+  EXPECT_EQ(rows(p.dictationPhrasesList), (QStringList{"save the file", "close window", "undo that"}));
+  EXPECT_EQ(rows(p.dictationKeysList), (QStringList{"^s{ENTER}", "%{F4}", "^z"}));
+  EXPECT_EQ(p.dictationPhrasesList->currentRow(), -1);
   EXPECT_EQ(readAll(shared()), written);
   // With no row selected Yes removes nothing.
   dialogs->answer(platform::AnswerYes);
-  p.Command52_Click();
-  EXPECT_EQ(p.List9->count(), 3);
+  p.deleteDictationKey();
+  EXPECT_EQ(p.dictationPhrasesList->count(), 3);
 
   // The Delete key in either list removes the same command from both.
-  p.List10->setCurrentRow(2);
-  QTest::keyClick(p.List10, Qt::Key_Delete);
-  EXPECT_EQ(rows(p.List9), (QStringList{"save the file", "close window"}));
-  EXPECT_EQ(rows(p.List10), (QStringList{"^s{ENTER}", "%{F4}"}));
-  p.List9->setCurrentRow(0);
-  QTest::keyClick(p.List9, Qt::Key_A);
-  EXPECT_EQ(p.List9->count(), 2);
+  p.dictationKeysList->setCurrentRow(2);
+  QTest::keyClick(p.dictationKeysList, Qt::Key_Delete);
+  EXPECT_EQ(rows(p.dictationPhrasesList), (QStringList{"save the file", "close window"}));
+  EXPECT_EQ(rows(p.dictationKeysList), (QStringList{"^s{ENTER}", "%{F4}"}));
+  p.dictationPhrasesList->setCurrentRow(0);
+  QTest::keyClick(p.dictationPhrasesList, Qt::Key_A);
+  EXPECT_EQ(p.dictationPhrasesList->count(), 2);
 
   // Nothing wrote the deletes: a new load shows the commands of the file.
   closePanel(p);
   auto& again = panel();
-  EXPECT_EQ(again.List9->count(), 4);
+  EXPECT_EQ(again.dictationPhrasesList->count(), 4);
 }
 
 TEST_F(PanelDictation, EmptyListsAndEmptyPhrases) {
   writeAll(shared(), "");
   auto& p = panel();
-  EXPECT_EQ(p.List9->count(), 0);
-  EXPECT_EQ(p.List10->count(), 0);
-  p.Command46_Click();
+  EXPECT_EQ(p.dictationPhrasesList->count(), 0);
+  EXPECT_EQ(p.dictationKeysList->count(), 0);
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(shared()), QByteArray());
   // A row with an empty phrase stays paired with its own key string, and
   // selecting it selects its key string.
   p.appendDictationKey(QString(), QStringLiteral("{TAB}"));
   p.appendDictationKey(QStringLiteral("next"), QString());
-  p.List9->setCurrentRow(0);
-  EXPECT_EQ(p.List10->currentRow(), 0);
-  p.Command46_Click();
+  p.dictationPhrasesList->setCurrentRow(0);
+  EXPECT_EQ(p.dictationKeysList->currentRow(), 0);
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(shared()), QByteArray("\r\n{TAB}\r\nnext\r\n\r\n"));
   closePanel(p);
-  EXPECT_EQ(rows(panel().List10), (QStringList{"{TAB}", ""}));
+  EXPECT_EQ(rows(panel().dictationKeysList), (QStringList{"{TAB}", ""}));
 }
 
 TEST_F(PanelDictation, MultiUserUsesThePerUserFile) {
@@ -129,11 +129,11 @@ TEST_F(PanelDictation, MultiUserUsesThePerUserFile) {
   auto& p = panel();
   ASSERT_EQ(p.Check16->Value(), 1);
   // The load made the user's copy from the shared file.
-  EXPECT_EQ(p.Text30->text(), QStringLiteral("guestdictation.dat"));
+  EXPECT_EQ(p.dictationFileBox->text(), QStringLiteral("guestdictation.dat"));
   const QString own = folder.file(QStringLiteral("users/guestdictation.dat"));
   EXPECT_EQ(readAll(own), kThree);
   p.appendDictationKey(QStringLiteral("mine"), QStringLiteral("{F5}"));
-  p.Command46_Click();
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(own), kThree + "mine\r\n{F5}\r\n");
   EXPECT_EQ(readAll(shared()), kThree);
 }
@@ -144,24 +144,24 @@ TEST_F(PanelDictation, RefusedAndFailedWritesKeepFileAndLists) {
   spoken();
   // A line break would shift every later command.
   p.appendDictationKey(QStringLiteral("two\nlines"), QStringLiteral("x"));
-  p.Command46_Click();
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(shared()), kThree);
   ASSERT_FALSE(dialogs->messages().empty());
   EXPECT_TRUE(dialogs->messages().back().contains(QStringLiteral("line break")));
-  EXPECT_EQ(p.List9->count(), 4);
+  EXPECT_EQ(p.dictationPhrasesList->count(), 4);
   host->runQueue();
   EXPECT_TRUE(spoken().isEmpty());
   EXPECT_TRUE(errorLog().contains(QStringLiteral("frmOptions.Command46_Click")));
 
   // A file that cannot be written (its folder is gone): nothing is said.
-  p.List9->setCurrentRow(3);
+  p.dictationPhrasesList->setCurrentRow(3);
   ASSERT_TRUE(p.replaceSelectedDictationKey(QStringLiteral("two lines"), QStringLiteral("x")));
   QFile::remove(shared());
   QDir().mkpath(shared());  // a folder where the file should be
-  p.Command46_Click();
+  p.saveDictationKeys();
   host->runQueue();
   EXPECT_TRUE(spoken().isEmpty());
-  EXPECT_EQ(p.List9->count(), 4);
+  EXPECT_EQ(p.dictationPhrasesList->count(), 4);
 }
 
 // A file whose last phrase lost its key string: the load reports it and
@@ -170,12 +170,12 @@ TEST_F(PanelDictation, RefusedAndFailedWritesKeepFileAndLists) {
 TEST_F(PanelDictation, DamagedFileLoadsWhatItCanAndIsRepairedByTheNextWrite) {
   writeAll(shared(), "one\r\n{F1}\r\nlone\r\n");
   auto& p = panel();
-  EXPECT_EQ(rows(p.List9), (QStringList{"one", "lone"}));
-  EXPECT_EQ(rows(p.List10), QStringList{"{F1}"});
+  EXPECT_EQ(rows(p.dictationPhrasesList), (QStringList{"one", "lone"}));
+  EXPECT_EQ(rows(p.dictationKeysList), QStringList{"{F1}"});
   EXPECT_TRUE(errorLog().contains(QStringLiteral("lone")));
   p.appendDictationKey(QStringLiteral("two"), QStringLiteral("{F2}"));
-  EXPECT_EQ(rows(p.List10), (QStringList{"{F1}", "", "{F2}"}));
-  p.Command46_Click();
+  EXPECT_EQ(rows(p.dictationKeysList), (QStringList{"{F1}", "", "{F2}"}));
+  p.saveDictationKeys();
   EXPECT_EQ(readAll(shared()), QByteArray("one\r\n{F1}\r\nlone\r\n\r\ntwo\r\n{F2}\r\n"));
 }
 

@@ -62,10 +62,10 @@ TEST_F(PanelLoad, FullSettingsFillEveryControlAndLeaveTheFileUnchanged) {
   EXPECT_EQ(rows(p.programsList), (QStringList{QStringLiteral("1. Editor"), QStringLiteral("2. Shell")}));
   EXPECT_EQ(rows(p.keysList), QStringList{QStringLiteral("1. Beam")});
   EXPECT_EQ(rows(p.sitesList), QStringList{QStringLiteral("1. News")});
-  EXPECT_EQ(rows(p.List6), QStringList{QStringLiteral("1. [how are you]")});
-  EXPECT_TRUE(rows(p.List5).isEmpty());
-  EXPECT_EQ(rows(p.List9), (QStringList{QStringLiteral("new line"), QStringLiteral("comma")}));
-  EXPECT_EQ(rows(p.List10), (QStringList{QStringLiteral("~"), QStringLiteral(",")}));
+  EXPECT_EQ(rows(p.retoriosList), QStringList{QStringLiteral("1. [how are you]")});
+  EXPECT_TRUE(rows(p.contactsList).isEmpty());
+  EXPECT_EQ(rows(p.dictationPhrasesList), (QStringList{QStringLiteral("new line"), QStringLiteral("comma")}));
+  EXPECT_EQ(rows(p.dictationKeysList), (QStringList{QStringLiteral("~"), QStringLiteral(",")}));
 
   // The options' actions ran as clicks would.
   EXPECT_TRUE(core::appState().ContinuousListening);

@@ -147,8 +147,8 @@ TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
   EXPECT_EQ(platform::IniFile(ini()).read(QStringLiteral("Setup"), QStringLiteral("multiuser")), QStringLiteral("1"));
   EXPECT_EQ(platform::IniFile(userFile).read(QStringLiteral("Setup"), QStringLiteral("multiuser")),
             QStringLiteral("1"));
-  EXPECT_EQ(p.Text30->text(), user + QStringLiteral("dictation.dat"));
-  EXPECT_EQ(testing_support::readAll(folder.file(QStringLiteral("users/") + p.Text30->text())),
+  EXPECT_EQ(p.dictationFileBox->text(), user + QStringLiteral("dictation.dat"));
+  EXPECT_EQ(testing_support::readAll(folder.file(QStringLiteral("users/") + p.dictationFileBox->text())),
             testing_support::readAll(folder.file(QStringLiteral("dictation.dat"))));
   EXPECT_TRUE(spoken().contains(QStringLiteral("Multi user mode will take effect after you restart kelmora.")));
   p.Check16->click();
@@ -219,14 +219,14 @@ TEST_F(PanelOptions, TheCartoonLinksAndTheTipPictureArePressable) {
   p.taskItemClicked(QStringLiteral("CARTOON"));
   p.show();
   QApplication::processEvents();
-  p.Label18->setText(QStringLiteral("Zeichentrick-Skripte holen"));
+  p.downloadScriptsLink->setText(QStringLiteral("Zeichentrick-Skripte holen"));
   struct Case {
     QLabel* label;
     QAccessible::Role role;
     const char* name;
   };
-  for (const Case& c : {Case{p.Label17, QAccessible::Link, "Upload A Cartoon Script"},
-                        Case{p.Label18, QAccessible::Link, "Zeichentrick-Skripte holen"},
+  for (const Case& c : {Case{p.uploadScriptLink, QAccessible::Link, "Upload A Cartoon Script"},
+                        Case{p.downloadScriptsLink, QAccessible::Link, "Zeichentrick-Skripte holen"},
                         Case{p.Picture1, QAccessible::Button, "Listen"}}) {
     SCOPED_TRACE(c.name);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
@@ -237,7 +237,7 @@ TEST_F(PanelOptions, TheCartoonLinksAndTheTipPictureArePressable) {
     EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   }
   launcher->calls.clear();
-  for (QLabel* l : {p.Label17, p.Label18})
+  for (QLabel* l : {p.uploadScriptLink, p.downloadScriptsLink})
     QAccessible::queryAccessibleInterface(l)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(testing_support::pumpUntil([&] { return launcher->calls.size() == 2; }, 5000));
   EXPECT_EQ(launcher->calls.size(), 2u) << "each link opens the web site once";

@@ -60,10 +60,10 @@ TEST_F(PanelTools, ReplyPreviewUsesThePagesVoiceSettings) {
     SCOPED_TRACE(c.name);
     host->clearLog();
     const qsizetype playedBefore = host->played().size();
-    p.Combo4->setCurrentText(QString::fromUtf8(c.animation));
-    p.Text26->setPlainText(QString::fromUtf8(c.reply));
-    p.Combo1->setCurrentText(QString::fromUtf8(c.tone));
-    p.Command29->click();
+    p.retorioAnimationBox->setCurrentText(QString::fromUtf8(c.animation));
+    p.retorioReplyBox->setPlainText(QString::fromUtf8(c.reply));
+    p.retorioToneBox->setCurrentText(QString::fromUtf8(c.tone));
+    p.retorioPreviewButton->click();
     host->runQueue();
     EXPECT_EQ(host->played().mid(playedBefore), QStringList{QString::fromUtf8(c.played)});
     const QStringList said = speakLines();
@@ -76,34 +76,34 @@ TEST_F(PanelTools, ReplyPreviewUsesThePagesVoiceSettings) {
   }
   // The reset brings the page back to its design values; nothing is stored.
   const QByteArray before = testing_support::readAll(ini());
-  p.Text25->setText(QStringLiteral("[how do you do]"));
-  p.Slider1->setValue(100);
-  p.Slider2->setValue(300);
-  p.Slider3->setValue(60);
-  p.Combo2->setCurrentText(QStringLiteral("Yes"));
-  p.Command11->click();
-  EXPECT_TRUE(p.Text25->text().isEmpty());
-  EXPECT_TRUE(p.Text26->toPlainText().isEmpty());
-  EXPECT_EQ(p.Slider1->value(), 65535);
-  EXPECT_EQ(p.Slider2->value(), 50);
-  EXPECT_EQ(p.Slider3->value(), 156);
-  EXPECT_EQ(p.Combo1->currentText(), QStringLiteral("Normal"));
-  EXPECT_EQ(p.Combo2->currentText(), QStringLiteral("No"));
-  EXPECT_EQ(p.Combo4->currentText(), QStringLiteral("RestPose"));
+  p.retorioPhraseBox->setText(QStringLiteral("[how do you do]"));
+  p.retorioVolumeSlider->setValue(100);
+  p.retorioPitchSlider->setValue(300);
+  p.retorioSpeedSlider->setValue(60);
+  p.retorioOnMenuBox->setCurrentText(QStringLiteral("Yes"));
+  p.retorioDefaultsButton->click();
+  EXPECT_TRUE(p.retorioPhraseBox->text().isEmpty());
+  EXPECT_TRUE(p.retorioReplyBox->toPlainText().isEmpty());
+  EXPECT_EQ(p.retorioVolumeSlider->value(), 65535);
+  EXPECT_EQ(p.retorioPitchSlider->value(), 50);
+  EXPECT_EQ(p.retorioSpeedSlider->value(), 156);
+  EXPECT_EQ(p.retorioToneBox->currentText(), QStringLiteral("Normal"));
+  EXPECT_EQ(p.retorioOnMenuBox->currentText(), QStringLiteral("No"));
+  EXPECT_EQ(p.retorioAnimationBox->currentText(), QStringLiteral("RestPose"));
   EXPECT_EQ(testing_support::readAll(ini()), before);
-  EXPECT_EQ(p.List6->count(), 1);
+  EXPECT_EQ(p.retoriosList->count(), 1);
 }
 
 TEST_F(PanelTools, BrowsingFillsThePathBoxesAndCancelKeepsThem) {
   auto& p = ready();
   const QString script = folder.file(QStringLiteral("scripts/show.ztk"));
-  p.Text29->setText(QStringLiteral("kept.ztk"));
+  p.cartoonFileBox->setText(QStringLiteral("kept.ztk"));
   dialogs->cancel();
-  p.chameleonButton14_Click();
-  EXPECT_EQ(p.Text29->text(), QStringLiteral("kept.ztk"));
+  p.browseCartoonScripts();
+  EXPECT_EQ(p.cartoonFileBox->text(), QStringLiteral("kept.ztk"));
   dialogs->type(script);
-  p.chameleonButton14_Click();
-  EXPECT_EQ(p.Text29->text(), script);
+  p.browseCartoonScripts();
+  EXPECT_EQ(p.cartoonFileBox->text(), script);
   EXPECT_EQ(p.fileDialog.InitDir, folder.file(QStringLiteral("scripts")));
 
   // Programs page: a typed path stays on Cancel; a chosen file replaces it
@@ -184,7 +184,7 @@ TEST_F(PanelTools, CartoonEditorLinksAndMouseRecorder) {
   link->setChatterTimer(true);
   core::appState().ContinuousListening = true;
   p.show();
-  p.chameleonButton15_Click();
+  p.createCartoonScript();
   host->runQueue();
   ASSERT_EQ(launcher->calls.size(), 1u);
   EXPECT_EQ(launcher->calls[0].kind, QStringLiteral("program"));
@@ -200,8 +200,8 @@ TEST_F(PanelTools, CartoonEditorLinksAndMouseRecorder) {
   EXPECT_TRUE(host->log().join(u'\n').contains(QStringLiteral("\tForgetHeard")));
 
   // Both links open the product's home page.
-  p.Label17_Click();
-  p.Label18_Click();
+  p.uploadCartoonScript();
+  p.downloadCartoonScripts();
   ASSERT_EQ(launcher->calls.size(), 3u);
   EXPECT_EQ(launcher->calls[1].kind, QStringLiteral("document"));
   EXPECT_EQ(launcher->calls[1].program, launcher->calls[2].program);
