@@ -4,6 +4,7 @@
 #include "commands/PowerCountdownWindow.h"
 #include "commands/Dispatcher.h"
 #include "core/ErrorReport.h"
+#include "core/EventGuard.h"
 #include "core/FormRegistry.h"
 #include "core/ErrorTrail.h"
 #include "platform/Dialogs.h"
@@ -13,30 +14,43 @@
 namespace commands::dec {
 namespace {
 
-bool ask(platform::PowerAction action, const QString& label, const QString& what) {
-  const platform::PowerResult r = platform::service<platform::Power>().request(action);
-  if (r) return true;
-  core::appendErrorRecord(QStringLiteral("%1: the request to %2 was refused: %3").arg(label, what, r.error));
-  platform::service<platform::Dialogs>().message(
-      QStringLiteral("The computer could not %1.\n%2").arg(what, r.error), platform::kAppTitle, platform::Buttons::Ok,
-      platform::Icon::Exclamation);
-  return false;
+void ask(platform::PowerAction action, const QString& label, const QString& what, Answered answered) {
+  platform::service<platform::Power>().request(
+      action, [label, what, answered = std::move(answered)](const platform::PowerResult& r) {
+        core::guardEvent(label, [&] {
+          if (!r) {
+            core::appendErrorRecord(QStringLiteral("%1: the request to %2 was refused: %3").arg(label, what, r.error));
+            platform::service<platform::Dialogs>().message(QStringLiteral("The computer could not %1.\n%2").arg(what, r.error),
+                                                           platform::kAppTitle, platform::Buttons::Ok,
+                                                           platform::Icon::Exclamation);
+          }
+          if (answered) answered(bool(r));
+        });
+      });
 }
 
 }  // namespace
 
-bool ShutDown() { return ask(platform::PowerAction::PowerOff, QStringLiteral("dec.ShutDown"), QStringLiteral("shut down")); }
-bool ReBooT() { return ask(platform::PowerAction::Reboot, QStringLiteral("dec.ReBooT"), QStringLiteral("restart")); }
-bool ReStart() {
-  return ask(platform::PowerAction::ForcePowerOff, QStringLiteral("dec.ReStart"), QStringLiteral("shut down"));
+void ShutDown(Answered answered) {
+  ask(platform::PowerAction::PowerOff, QStringLiteral("dec.ShutDown"), QStringLiteral("shut down"), std::move(answered));
 }
-bool LoGoffWin() { return ask(platform::PowerAction::LogOff, QStringLiteral("dec.LoGoffWin"), QStringLiteral("log off")); }
+void ReBooT(Answered answered) {
+  ask(platform::PowerAction::Reboot, QStringLiteral("dec.ReBooT"), QStringLiteral("restart"), std::move(answered));
+}
+void ReStart(Answered answered) {
+  ask(platform::PowerAction::ForcePowerOff, QStringLiteral("dec.ReStart"), QStringLiteral("shut down"),
+      std::move(answered));
+}
+void LoGoffWin(Answered answered) {
+  ask(platform::PowerAction::LogOff, QStringLiteral("dec.LoGoffWin"), QStringLiteral("log off"), std::move(answered));
+}
 
-bool takeAction(const QString& action) {
-  if (action == u"shutdown") return ShutDown();
-  if (action == u"restart") return ReBooT();
-  if (action == u"shutdown2") return ReStart();
-  return false;
+bool takeAction(const QString& action, Answered answered) {
+  if (action == u"shutdown") ShutDown(std::move(answered));
+  else if (action == u"restart") ReBooT(std::move(answered));
+  else if (action == u"shutdown2") ReStart(std::move(answered));
+  else return false;
+  return true;
 }
 
 }  // namespace commands::dec

@@ -1,8 +1,8 @@
 // The shutdown countdown window. The count runs on countdownTimer; at 0, or at
 // once on YES, the action named by actionBox is asked of the power service,
-// and the window closes once the request was made (a refused request was told to
-// the user by then). YES and NO both stop the count, so an action is never
-// asked for twice by one window.
+// and the window closes once the system answered (a refused request was told
+// to the user by then); the window's thread never waits for that answer. YES
+// and NO both stop the count, and one window asks for its action only once.
 #include "commands/PowerCountdownWindow.h"
 
 #include <QPointer>
@@ -98,12 +98,15 @@ void PowerCountdownWindow::actNow() { takeActionAndClose(); }
 
 void PowerCountdownWindow::takeActionAndClose() {
   countdownTimer->stop();
+  if (actionAsked_) return;  // YES again while the answer is awaited
+  actionAsked_ = true;
+  // The window stays (its count stopped) until the system answered, and a
+  // refused request was told by then; nothing is left to count down after.
   QPointer<PowerCountdownWindow> self(this);
-  const QString action = actionBox->text();
-  // The request (and the message box of a refused one) first; nothing is
-  // left to count down afterwards.
-  dec::takeAction(action);
-  if (self) self->close();
+  if (!dec::takeAction(actionBox->text(), [self](bool) {
+        if (self) self->close();
+      }))
+    close();
 }
 
 void PowerCountdownWindow::cancel() {

@@ -2,8 +2,10 @@
 // The countdown window shown before the computer shuts down or restarts:
 // 15 seconds to click YES (do it now) or NO (cancel). The caption and the
 // action word in actionBox ("shutdown", "restart", "shutdown2") are set by the
-// command that opens it. Once the action was asked for (at 0 or on YES) the
-// window closes; a refused request is told in a message box first.
+// command that opens it. The action is asked for at 0 or on YES; the count
+// stops, and the window closes once the system answered (a refused request
+// is told in a message box first). Voice commands and the other windows go
+// on while the answer is awaited.
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -34,8 +36,11 @@ class PowerCountdownWindow : public QWidget {
 
  private:
   void load();
-  // Stops the count, asks for the action and closes the window.
+  // Stops the count and asks for the action (once); the window closes on
+  // the answer.
   void takeActionAndClose();
+
+  bool actionAsked_ = false;
 };
 
 }  // namespace commands

@@ -1,5 +1,12 @@
 // The shutdown countdown window and the power requests: the count, YES, NO,
-// the option that allows it, a refused request, and "logoff".
+// the option that allows it, a refused request, and "logoff"; then the same
+// against a stand-in login manager on a private bus that answers slowly: the
+// window's thread goes on (timers, voice commands) while a request waits, and
+// the answer still reaches the user.
+#include <QElapsedTimer>
+
+#include "EventLoopGap.h"
+#include "FakeLogind.h"
 #include "commands/PowerCountdownWindow.h"
 #include "commands/PowerActions.h"
 #include "platform/Power.h"
@@ -142,6 +149,112 @@ TEST_F(Countdown, LogoffEndsTheSessionAtOnceWithoutWindow) {
   command(QStringLiteral("logoff"));
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not log off"));
+}
+
+// The real power backend, talking to the stand-in login manager.
+class CountdownThroughLogind : public Countdown {
+ protected:
+  void SetUp() override {
+    // The private bus is in place before anything opens the system bus.
+    ASSERT_TRUE(power_test::SystemBus::instance().ok()) << power_test::SystemBus::instance().error().toStdString();
+    Countdown::SetUp();
+  }
+  // Prints a measured figure next to the test's result.
+  static void report(const char* what, qint64 ms) {
+    std::printf("[ figure ] %s: %lld ms\n", what, static_cast<long long>(ms));
+  }
+  testing_support::EnvGuard realPower{"KELMORI_POWER", QByteArray()};
+  platform::ScopedService<platform::Power> logindGuard{platform::Power::createReal()};
+};
+
+// The login manager takes 5 s to refuse (a password prompt left open): the
+// countdown's 0 sends the request and returns, a voice command runs meanwhile,
+// and the refusal is then told and recorded and the window closes.
+TEST_F(CountdownThroughLogind, TheWindowGoesOnWhileTheRequestWaitsThenTheRefusalIsTold) {
+  power_test::FakeLogind logind({QStringLiteral("--answer-after"), QStringLiteral("5000"), QStringLiteral("--refuse"),
+                                 QStringLiteral("Interactive authentication required.")});
+  ASSERT_TRUE(logind.ok()) << logind.error().toStdString();
+  command(QStringLiteral("shutdown"));
+  QPointer<commands::PowerCountdownWindow> d = dialog();
+  ASSERT_NE(d, nullptr);
+  tick(14);
+  testing_support::EventLoopGap gap;
+  QElapsedTimer asking;
+  asking.start();
+  tick(1);
+  report("the countdown's last tick took", asking.elapsed());
+  ASSERT_TRUE(logind.waitForCalls(1, 30000));
+  EXPECT_EQ(logind.calls(), QStringList{QStringLiteral("PowerOff\ttrue")});
+  // Not answered yet: the program listens and acts meanwhile.
+  EXPECT_TRUE(messages().empty()) << "the answer came before the login manager gave it";
+  command(QStringLiteral("hang"));
+  EXPECT_FALSE(keys->events.empty());
+  EXPECT_FALSE(d.isNull()) << "the window waits for the answer";
+
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return !messages().empty(); }, 60000));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not shut down"));
+  EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("Interactive authentication required."));
+  EXPECT_THAT(errorLog().toStdString(), ::testing::HasSubstr("dec.ShutDown"));
+  EXPECT_TRUE(closes(d));
+  const qint64 longest = gap.longestMs();
+  report("longest wait of the window's thread", longest);
+  EXPECT_LT(longest, 1500) << "the window's thread was held by the request";
+}
+
+// YES while the login manager takes its time: one request, the window stays
+// until it was answered (a second YES asks nothing more), then closes.
+TEST_F(CountdownThroughLogind, YesSendsOneRequestAndTheWindowClosesOnTheAnswer) {
+  power_test::FakeLogind logind({QStringLiteral("--answer-after"), QStringLiteral("3000")});
+  ASSERT_TRUE(logind.ok()) << logind.error().toStdString();
+  command(QStringLiteral("reboot"));
+  QPointer<commands::PowerCountdownWindow> d = dialog();
+  ASSERT_NE(d, nullptr);
+  testing_support::EventLoopGap gap;
+  d->yesButton->click();
+  ASSERT_TRUE(logind.waitForCalls(1, 30000));
+  if (d) d->yesButton->click();
+  tick(15);
+  EXPECT_FALSE(d.isNull()) << "closed before the answer";
+  EXPECT_TRUE(closes(d));
+  EXPECT_EQ(logind.calls(), QStringList{QStringLiteral("Reboot\ttrue")});
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(errorLog(), QString());
+  EXPECT_LT(gap.longestMs(), 1500) << "the window's thread was held by the request";
+}
+
+// "logoff" asks for the program's own session and ends it; the window's
+// thread does not wait for the 5 s answer.
+TEST_F(CountdownThroughLogind, LogoffDoesNotHoldTheWindowsThread) {
+  power_test::FakeLogind logind({QStringLiteral("--answer-after"), QStringLiteral("5000")});
+  ASSERT_TRUE(logind.ok()) << logind.error().toStdString();
+  testing_support::EventLoopGap gap;
+  QElapsedTimer asking;
+  asking.start();
+  command(QStringLiteral("logoff"));
+  report("\"logoff\" took", asking.elapsed());
+  ASSERT_TRUE(logind.waitForCalls(2, 30000));
+  const QStringList expected{QStringLiteral("GetSessionByPID\t%1").arg(QCoreApplication::applicationPid()),
+                             QStringLiteral("Terminate\t/org/freedesktop/login1/session/_31")};
+  EXPECT_EQ(logind.calls(), expected);
+  // The answer (an acceptance) comes and nothing is told.
+  ASSERT_TRUE(logind.waitForAnswers(2, 30000));
+  testing_support::pumpUntil([] { return false; }, 1000);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(errorLog(), QString());
+  const qint64 longest = gap.longestMs();
+  report("longest wait of the window's thread", longest);
+  EXPECT_LT(longest, 1500) << "the window's thread was held by the request";
+}
+
+// No login manager on the bus: the user is told it is not reachable.
+TEST_F(CountdownThroughLogind, NoLoginManagerIsTold) {
+  command(QStringLiteral("logoff"));
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return !messages().empty(); }, 60000));
+  EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not log off"));
+  EXPECT_THAT(messages()[0].toStdString(),
+              ::testing::HasSubstr("The login manager (systemd-logind) is not reachable"));
+  EXPECT_THAT(errorLog().toStdString(), ::testing::HasSubstr("dec.LoGoffWin"));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "PrivateBus.h"
+
 namespace atspi_test {
 
 class Bus {
@@ -65,26 +67,12 @@ class Bus {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    session_.setProcessEnvironment(env);
-    session_.setProcessChannelMode(QProcess::SeparateChannels);
-    session_.setStandardErrorFile(QProcess::nullDevice());
-    // The session lives while its child does: the child prints the address
-    // and waits for our end of the pipe to close.
-    session_.start(QStringLiteral("dbus-run-session"),
-                   {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null")});
-    if (!session_.waitForStarted(10000)) {
-      error_ = QStringLiteral("dbus-run-session did not start: ") + session_.errorString();
+    session_.emplace(env);
+    if (!session_->ok()) {
+      error_ = session_->error();
       return;
     }
-    QElapsedTimer t;
-    t.start();
-    while (!session_.canReadLine() && t.elapsed() < 30000) session_.waitForReadyRead(1000);
-    address_ = QString::fromUtf8(session_.readLine()).trimmed();
-    if (address_.isEmpty()) {
-      error_ = QStringLiteral("the D-Bus session gave no address");
-      return;
-    }
+    address_ = session_->address();
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     if (atspi_init() > 1) {
@@ -99,16 +87,9 @@ class Bus {
     }
     initialised_ = true;
   }
-  ~Bus() {
-    if (session_.state() != QProcess::NotRunning) {
-      session_.closeWriteChannel();
-      if (!session_.waitForFinished(5000)) session_.kill();
-      session_.waitForFinished(2000);
-    }
-  }
 
   QTemporaryDir runtime_;
-  QProcess session_;
+  std::optional<testing_support::PrivateBus> session_;
   QString address_;
   QString error_;
   bool initialised_ = false;

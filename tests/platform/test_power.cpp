@@ -17,8 +17,11 @@ TEST(Power, LogModeWritesEachRequestAndTouchesNothing) {
   EnvGuard mode("KELMORI_POWER", QByteArray("log"));
   EnvGuard to("KELMORI_LAUNCH_LOG", log.toLocal8Bit());
   std::shared_ptr<Power> p = Power::createReal();
-  for (PowerAction a : {PowerAction::PowerOff, PowerAction::Reboot, PowerAction::ForcePowerOff, PowerAction::LogOff})
-    EXPECT_TRUE(p->request(a));
+  for (PowerAction a : {PowerAction::PowerOff, PowerAction::Reboot, PowerAction::ForcePowerOff, PowerAction::LogOff}) {
+    bool taken = false;
+    p->request(a, [&](const PowerResult& r) { taken = bool(r); });
+    EXPECT_TRUE(taken);
+  }
   const QStringList lines = QString::fromUtf8(readAll(log)).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 4);
   const char* names[] = {"poweroff", "reboot", "forcepoweroff", "logoff"};
