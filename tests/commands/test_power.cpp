@@ -223,6 +223,27 @@ TEST_F(CountdownThroughLogind, YesSendsOneRequestAndTheWindowClosesOnTheAnswer) 
   EXPECT_LT(gap.longestMs(), 1500) << "the window's thread was held by the request";
 }
 
+// NO while the answer is awaited closes the window at once; the request
+// already went out, and its refusal is still told when it comes.
+TEST_F(CountdownThroughLogind, NoWhileTheAnswerIsAwaitedClosesTheWindowAndTheRefusalIsStillTold) {
+  power_test::FakeLogind logind({QStringLiteral("--answer-after"), QStringLiteral("3000"), QStringLiteral("--refuse"),
+                                 QStringLiteral("Access denied")});
+  ASSERT_TRUE(logind.ok()) << logind.error().toStdString();
+  command(QStringLiteral("fshutdown"));
+  QPointer<commands::PowerCountdownWindow> d = dialog();
+  ASSERT_NE(d, nullptr);
+  d->yesButton->click();
+  ASSERT_TRUE(logind.waitForCalls(1, 30000));
+  ASSERT_FALSE(d.isNull());
+  d->noButton->click();
+  EXPECT_TRUE(closes(d));
+  EXPECT_TRUE(messages().empty());
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return !messages().empty(); }, 60000));
+  EXPECT_THAT(messages()[0].toStdString(), ::testing::HasSubstr("could not shut down"));
+  EXPECT_THAT(errorLog().toStdString(), ::testing::HasSubstr("dec.ReStart"));
+  EXPECT_EQ(logind.calls(), QStringList{QStringLiteral("PowerOff\tfalse")});
+}
+
 // "logoff" asks for the program's own session and ends it; the window's
 // thread does not wait for the 5 s answer.
 TEST_F(CountdownThroughLogind, LogoffDoesNotHoldTheWindowsThread) {
