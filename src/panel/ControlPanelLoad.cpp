@@ -7,7 +7,7 @@
 #include <QTextStream>
 
 #include "agent/VoiceTable.h"
-#include "character/TrainingWizard.h"
+#include "character/SpeechDialogs.h"
 #include "commands/CommandStore.h"
 #include "controls/WindowFit.h"
 #include "core/AppState.h"
@@ -298,11 +298,7 @@ void ControlPanel::taskItemClicked(const QString& key) {
 
 void ControlPanel::RunUI(const QString& theUI, const QString& thetitle) {
   try {
-    if (theUI == u"UserTraining") {
-      character::TrainingWizard::open(character::TrainingKind::Dictation, thetitle);
-      return;
-    }
-    // The other standard speech dialogs are not there yet.
+    if (character::openSpeechDialog(theUI, thetitle)) return;
     platform::service<platform::Dialogs>().message(theUI + QStringLiteral(" UI not supported"), QString(),
                                                    platform::Buttons::Ok);
   } catch (...) {

@@ -1,0 +1,16 @@
+// Which window each speech dialog name opens.
+#include "character/SpeechDialogs.h"
+
+#include "character/TrainingWizard.h"
+
+namespace character {
+
+bool openSpeechDialog(const QString& name, const QString& title, QWidget* owner) {
+  if (name == u"UserTraining") {
+    TrainingWizard::open(TrainingKind::Dictation, title, owner);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace character
