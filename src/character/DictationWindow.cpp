@@ -66,26 +66,26 @@ DictationWindow::DictationWindow() {
   startButton->setCaption(QStringLiteral("Start Dictation"));
   stopButton = new controls::ChameleonButton(this, QStringLiteral("chameleonButton2"));
   stopButton->setCaption(QStringLiteral("Stop Dictation"));
-  fraSpacing = new QGroupBox(QStringLiteral("Spacing"), this);
-  fraSpacing->setObjectName(QStringLiteral("fraSpacing"));
-  auto* frame = new QVBoxLayout(fraSpacing);
-  chkEnableSpacing = new QCheckBox(QStringLiteral("&Enable"), fraSpacing);
-  chkEnableSpacing->setObjectName(QStringLiteral("chkEnableSpacing"));
-  chkEnableSpacing->setChecked(true);
+  spacingGroup = new QGroupBox(QStringLiteral("Spacing"), this);
+  spacingGroup->setObjectName(QStringLiteral("fraSpacing"));
+  auto* frame = new QVBoxLayout(spacingGroup);
+  enableSpacingBox = new QCheckBox(QStringLiteral("&Enable"), spacingGroup);
+  enableSpacingBox->setObjectName(QStringLiteral("chkEnableSpacing"));
+  enableSpacingBox->setChecked(true);
   spacingExplanation = new QLabel(
       QStringLiteral("If you want, the application can automatically add a space after each phrase. This eliminates "
                      "having two or more phrases clumped together. Usually you will want this on but there are "
                      "occasions when you won't."),
-      fraSpacing);
+      spacingGroup);
   spacingExplanation->setObjectName(QStringLiteral("Label1"));
   spacingExplanation->setWordWrap(true);
-  frame->addWidget(chkEnableSpacing);
+  frame->addWidget(enableSpacingBox);
   frame->addWidget(spacingExplanation);
-  optManual = new QRadioButton(QStringLiteral("Manual"), this);
-  optManual->setObjectName(QStringLiteral("optManual"));
-  optManual->setVisible(false);
-  lblAbout = new QLabel(this);
-  lblAbout->setObjectName(QStringLiteral("lblAbout"));
+  manualOption = new QRadioButton(QStringLiteral("Manual"), this);
+  manualOption->setObjectName(QStringLiteral("optManual"));
+  manualOption->setVisible(false);
+  aboutLabel = new QLabel(this);
+  aboutLabel->setObjectName(QStringLiteral("lblAbout"));
   keyFileBox = new QLineEdit(this);
   keyFileBox->setObjectName(QStringLiteral("Text1"));
   keyFileBox->setAccessibleName(QStringLiteral("Dictation key file"));
@@ -98,7 +98,7 @@ DictationWindow::DictationWindow() {
   keyStringList->setObjectName(QStringLiteral("List3"));
   keyStringList->setAccessibleName(QStringLiteral("Dictation key strings"));
   keyStringList->setVisible(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{startButton, stopButton, fraSpacing, lblAbout})
+  for (QWidget* w : std::initializer_list<QWidget*>{startButton, stopButton, spacingGroup, aboutLabel})
     layout->addWidget(w);
 
   recognizer = new DictationListener(this);
@@ -233,7 +233,7 @@ void DictationWindow::phraseHeard(const QString& strRecognizedText) {
         }
         if (!TypingEnabled) return;
         QString text = strRecognizedText;
-        if (chkEnableSpacing->isChecked()) {
+        if (enableSpacingBox->isChecked()) {
           text += u' ';
           const QString head = text.left(19);
           if (head == u"Search Internet for" || head == u"search Internet for") {

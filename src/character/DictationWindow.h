@@ -40,11 +40,11 @@ class DictationWindow : public QWidget {
   // Each widget keeps its object name (language files, tests), in quotes.
   controls::ChameleonButton* startButton = nullptr;  // "chameleonButton1": "Start Dictation"
   controls::ChameleonButton* stopButton = nullptr;   // "chameleonButton2": "Stop Dictation"
-  QGroupBox* fraSpacing = nullptr;                   // "Spacing"
-  QCheckBox* chkEnableSpacing = nullptr;             // "Enable", ticked
+  QGroupBox* spacingGroup = nullptr;                 // "fraSpacing": "Spacing"
+  QCheckBox* enableSpacingBox = nullptr;             // "chkEnableSpacing": "Enable", ticked
   QLabel* spacingExplanation = nullptr;              // "Label1": the spacing explanation
-  QRadioButton* optManual = nullptr;                 // invisible, unused
-  QLabel* lblAbout = nullptr;                        // empty, unused
+  QRadioButton* manualOption = nullptr;              // "optManual": invisible, unused
+  QLabel* aboutLabel = nullptr;                      // "lblAbout": empty, unused
   QLineEdit* keyFileBox = nullptr;                   // "Text1": login name + "dictation.dat"
   QListWidget* phraseList = nullptr;                 // "List2": phrases
   QListWidget* keyStringList = nullptr;              // "List3": key strings, row for row

@@ -214,8 +214,8 @@ void MainWindow::buildControls() {
   connect(keepAliveTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer2_Timer"), this, &MainWindow::keepListeningAlive));
   connect(idleChatterTimer, &QTimer::timeout, this, core::guardedSlot(QStringLiteral("Form1.Timer3_Timer"), this, &MainWindow::chatWhenIdle));
 
-  ilsIcons = platform::ImageList::appItemIcons();
-  ilsTitleIcons = platform::ImageList::appTitleIcons();
+  itemIcons = platform::ImageList::appItemIcons();
+  titleIcons = platform::ImageList::appTitleIcons();
   watermarkPicture = new QLabel(this);
   watermarkPicture->setObjectName(QStringLiteral("picRes"));
   watermarkPicture->setPixmap(platform::ImageList::appWatermark());
@@ -357,16 +357,16 @@ void MainWindow::buildControls() {
   QFont hf(QStringLiteral("Times New Roman"), 15);
   hf.setBold(true);
   heading->setFont(hf);
-  LabelTip = new QLabel(
+  tipLabel = new QLabel(
       QStringLiteral("The Kelmora Control Panel is where you can define programs, shortcuts, key macros, websites, "
                      "and dictation mode commands."),
       tips);
-  LabelTip->setObjectName(QStringLiteral("LabelTip"));
-  LabelTip->setWordWrap(true);
+  tipLabel->setObjectName(QStringLiteral("LabelTip"));
+  tipLabel->setWordWrap(true);
   nextTipButton = button(tips, QStringLiteral("chameleonButton4"), QStringLiteral("Next"));
   tg->addWidget(heading, 0, 1);
   tg->addWidget(nextTipButton, 1, 0, Qt::AlignTop);
-  tg->addWidget(LabelTip, 1, 1);
+  tg->addWidget(tipLabel, 1, 1);
   col->addWidget(tips);
   col->addStretch(1);
 
@@ -394,8 +394,8 @@ void MainWindow::connectHost() {
 void MainWindow::buildTaskPane() {
   platform::TaskPane* p = taskPane;
   p->setRedraw(false);
-  p->setItemImageList(ilsIcons);
-  p->setTitleImageList(ilsTitleIcons);
+  p->setItemImageList(itemIcons);
+  p->setTitleImageList(titleIcons);
   using Item = platform::TaskPane::Item;
   p->addBar(QStringLiteral("SPECIAL"), QStringLiteral("Kelmora Task"),
             QStringLiteral("These tasks apply to kelmora's main functions."), 6, true);
@@ -496,7 +496,7 @@ void MainWindow::testVoice() {
 void MainWindow::showNextTip() {
   try {
     short index = static_cast<short>(Rnd() * 9);
-    LabelTip->setText(ShowRandomTip(index));
+    tipLabel->setText(ShowRandomTip(index));
   } catch (...) {
   }
 }

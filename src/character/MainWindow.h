@@ -122,12 +122,13 @@ class MainWindow : public QWidget {
   QLabel* minimizeButton = nullptr;         // "Label15": "_"
   QLabel* quitButton = nullptr;             // "Label16": "x"
   QLabel* hideButton = nullptr;             // "Label18": "h"
-  QLabel* LabelTip = nullptr;
+  QLabel* tipLabel = nullptr;               // "LabelTip": the tip panel's text
 
   platform::TaskPane* taskPane = nullptr;  // "vbalExplorerBarCtl1"
-  // The image lists every task pane of the program uses.
-  std::shared_ptr<platform::ImageList> ilsIcons;
-  std::shared_ptr<platform::ImageList> ilsTitleIcons;
+  // The image lists every task pane of the program uses (item and title
+  // icons).
+  std::shared_ptr<platform::ImageList> itemIcons;
+  std::shared_ptr<platform::ImageList> titleIcons;
   // Hidden picture box ("picRes"): the watermark of the first task-pane bar.
   QLabel* watermarkPicture = nullptr;
 

@@ -77,8 +77,8 @@ void CatalogueWindow::buildPane() {
   platform::TaskPane& pane = *taskPane;
   pane.setRedraw(false);
   character::MainWindow* main = character::mainWindow();
-  pane.setItemImageList(main ? main->ilsIcons : platform::ImageList::appItemIcons());
-  pane.setTitleImageList(main ? main->ilsTitleIcons : platform::ImageList::appTitleIcons());
+  pane.setItemImageList(main ? main->itemIcons : platform::ImageList::appItemIcons());
+  pane.setTitleImageList(main ? main->titleIcons : platform::ImageList::appTitleIcons());
   pane.addBar(QStringLiteral("VPCOMMAND"), QStringLiteral("View / Print All Voice Commands"),
               QStringLiteral("These tasks apply to all defined voice commands."), 10, true);
   pane.addItem(QStringLiteral("VPCOMMAND"), {QStringLiteral("PRINTV"), QStringLiteral("Print All Commands"), 40});

@@ -97,7 +97,7 @@ TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
   ASSERT_NE(d, nullptr) << messages().join(u'|').toStdString();
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(d->windowTitle(), "Dictation Control Window");
-  EXPECT_TRUE(d->chkEnableSpacing->isChecked());
+  EXPECT_TRUE(d->enableSpacingBox->isChecked());
   EXPECT_TRUE(d->TypingEnabled);
   ASSERT_NE(recogniser.current(), nullptr);
   EXPECT_TRUE(recogniser.current()->running());
@@ -125,7 +125,7 @@ TEST_F(DictationTest, DictateOpensTheHiddenWindowAndAnnouncesIt) {
 struct PhraseCase {
   const char* name;
   const char* heard;
-  bool spacing;        // chkEnableSpacing
+  bool spacing;        // enableSpacingBox
   const char* typed;   // what reaches the focused window ("\n" Enter, <...> other key events)
   const char* search;  // the address opened, or ""
 };
@@ -157,7 +157,7 @@ TEST_F(DictationTest, EachPhraseTypesSendsKeysOrSearches) {
   for (const PhraseCase& c : kPhrases) {
     keys->events.clear();
     launcher->calls.clear();
-    d->chkEnableSpacing->setChecked(c.spacing);
+    d->enableSpacingBox->setChecked(c.spacing);
     recogniser.current()->hear(QString::fromUtf8(c.heard));
     EXPECT_EQ(typed().toStdString(), c.typed) << c.name;
     EXPECT_FALSE(keys->anyHeld()) << c.name;

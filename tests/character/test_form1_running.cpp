@@ -478,7 +478,7 @@ TEST_F(RunningTest, NextTipShowsATip) {
   character::MainWindow* w = run(false);
   for (int i = 0; i < 20; ++i) {
     w->showNextTip();
-    EXPECT_NE(w->LabelTip->text(), character::tipText(9));
+    EXPECT_NE(w->tipLabel->text(), character::tipText(9));
   }
 }
 
