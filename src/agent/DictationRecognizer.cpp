@@ -1,5 +1,6 @@
 // The dictation recogniser on pocketsphinx's language-model search.
 #include "agent/DictationRecognizer.h"
+#include "agent/RoomLevel.h"
 
 #include <QFile>
 #include <QHash>
@@ -116,6 +117,8 @@ class RealDictation : public DictationRecognizer {
     // The same quiet-room floor as the command recogniser (see there).
     s.noiseFloorDb = -36;
     s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
+    // The speech detector and cepstral mean the Microphone Wizard measured.
+    RoomLevel::applyInUse(s);
     if (!QFile::exists(s.modelFolder + QStringLiteral("/en-us.lm.bin"))) {
       error_ = QStringLiteral("no language model for dictation in %1").arg(s.modelFolder);
       return false;

@@ -1,4 +1,5 @@
 #include "agent/Recognizer.h"
+#include "agent/RoomLevel.h"
 #include "platform/EventGuard.h"
 
 #include <QFileInfo>
@@ -347,6 +348,8 @@ class RealRecognizer : public Recognizer {
     // full scale) did as well on loud speech, but took three commands in
     // four away from a voice 20 dB quieter.
     s.noiseFloorDb = -36;
+    // The speech detector and cepstral mean the Microphone Wizard measured.
+    RoomLevel::applyInUse(s);
     std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
     if (!engine) return false;
     // The filler words the model's dictionary has.

@@ -8,7 +8,9 @@
 #include <QTemporaryFile>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -114,6 +116,8 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
   e->dictionary_ = dict;
   if (settings.noiseFloorDb < 0) e->floorRatio_ = std::pow(10.0, settings.noiseFloorDb / 20.0);
   e->calibrate();
+  // After the calibration, which moves the running mean.
+  if (!settings.cmnStart.empty()) e->setCepstralMean(settings.cmnStart);
   return e;
 }
 
@@ -138,6 +142,33 @@ void SphinxEngine::calibrate() {
     ps_process_raw(ps_, quiet.data(), quiet.size(), FALSE, FALSE);
     ps_end_utt(ps_);
   }
+}
+
+QString SphinxEngine::setting(const char* name) const {
+  cmd_ln_t* config = ps_get_config(ps_);
+  if (!config || !cmd_ln_exists_r(config, name)) return {};
+  // Floats and strings are the only kinds asked for.
+  if (QByteArrayView(name) == "-vad_threshold") return QString::number(cmd_ln_float_r(config, name), 'f', 2);
+  const char* text = cmd_ln_str_r(config, name);
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+std::vector<double> SphinxEngine::cepstralMean() const {
+  feat_t* feat = ps_get_feat(ps_);
+  if (!feat || !feat->cmn_struct) return {};
+  std::vector<mfcc_t> v(size_t(feat->cmn_struct->veclen));
+  cmn_live_get(feat->cmn_struct, v.data());
+  std::vector<double> out;
+  for (mfcc_t m : v) out.push_back(MFCC2FLOAT(m));
+  return out;
+}
+
+void SphinxEngine::setCepstralMean(const std::vector<double>& mean) {
+  feat_t* feat = ps_get_feat(ps_);
+  if (!feat || !feat->cmn_struct || mean.size() != size_t(feat->cmn_struct->veclen)) return;
+  std::vector<mfcc_t> v;
+  for (double m : mean) v.push_back(FLOAT2MFCC(m));
+  cmn_live_set(feat->cmn_struct, v.data());
 }
 
 bool SphinxEngine::hasWord(const QString& word) const {

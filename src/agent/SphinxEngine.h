@@ -58,6 +58,10 @@ struct SphinxSettings {
   // knows and make it swap clearly different words. The floor follows the
   // level of the sound: a fixed one would drown a quiet microphone's speech.
   double noiseFloorDb = 0;
+  // The cepstral mean a session starts from (13 values; empty: the
+  // model's own "-cmninit"). The model's feat.params would override a
+  // "-cmninit" argument, so the engine sets it once the decoder is loaded.
+  std::vector<double> cmnStart;
   // Further decoder settings ("-beam", "1e-48"), after the ones above.
   std::vector<std::pair<QByteArray, QByteArray>> extra;
 };
@@ -72,6 +76,11 @@ class SphinxEngine {
   static std::unique_ptr<SphinxEngine> create(const SphinxSettings& settings, QString* error);
 
   static QString defaultModelFolder();
+
+  // A setting of the decoder as it was loaded ("-vad_threshold" → "2.50").
+  QString setting(const char* name) const;
+  // The running cepstral mean the next utterance starts from.
+  std::vector<double> cepstralMean() const;
 
   bool hasWord(const QString& word) const;
   // The decoder's further pronunciations of a word: "word(2)", "word(3)", ...
@@ -127,6 +136,7 @@ class SphinxEngine {
   bool activateSearch(const QByteArray& name, int setResult, QString* error);
   QByteArray search_;  // the active grammar's name
   void calibrate();
+  void setCepstralMean(const std::vector<double>& mean);
   // `samples` with the noise floor added (in buffer_), or `samples` itself.
   const int16_t* withNoiseFloor(const int16_t* samples, size_t count);
   // The noise floor's peak for a 10 ms block of `count` samples (updates
