@@ -23,6 +23,7 @@ test_pkgs=(
   dbus dbus-daemon at-spi2-core libatspi2.0-dev
   lintian appstream desktop-file-utils
   festival festvox-kallpc16k festvox-us-slt-hts
+  pulseaudio
 )
 
 pkgs=("${run_pkgs[@]}")
