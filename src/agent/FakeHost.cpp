@@ -195,7 +195,8 @@ class FakeCharacter : public Character {
     emit h->requestComplete(r);
   }
 
-  void setDefaults(const SpeechSettings& s) { defaults_ = s; }
+  void setSpeechDefaults(const SpeechSettings& s) override { defaults_ = s; }
+  SpeechSettings speechDefaults() const override { return defaults_; }
 
  private:
   void check() const {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "agent/AgentError.h"
+#include "agent/SpeechText.h"
 
 namespace agent {
 
@@ -164,6 +165,10 @@ class Character {
   virtual void setHeight(int h) = 0;
   virtual int languageId() const = 0;
   virtual void setLanguageId(int id) = 0;
+  // The volume, speed and pitch of speech whose text sets none of them; the
+  // next Speak on uses them (tags in a text still win).
+  virtual void setSpeechDefaults(const SpeechSettings& settings) = 0;
+  virtual SpeechSettings speechDefaults() const = 0;
   virtual QString ttsModeId() const = 0;
   // Throws AgentError TtsNotInstalled for an identifier this system cannot speak.
   virtual void setTtsModeId(const QString& modeId) = 0;

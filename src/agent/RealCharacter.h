@@ -62,6 +62,8 @@ class RealCharacter : public QObject, public Character {
   void setLanguageId(int id) override { languageId_ = id; }
   QString ttsModeId() const override { return tts_; }
   void setTtsModeId(const QString& modeId) override;
+  void setSpeechDefaults(const SpeechSettings& settings) override { defaults_ = settings; }
+  SpeechSettings speechDefaults() const override { return defaults_; }
   QString srModeId() const override { return sr_; }
   void setSrModeId(const QString& modeId) override { sr_ = modeId; }
   int srStatus() const override;

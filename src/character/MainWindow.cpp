@@ -448,6 +448,14 @@ QString MainWindow::speechPrefix(const QString& tone) const {
                                 QString::number(pitchSlider->value()), tone);
 }
 
+agent::SpeechSettings MainWindow::sliderSpeech() const {
+  agent::SpeechSettings s;
+  s.volume = volumeSlider->value();
+  s.speed = speedSlider->value();
+  s.pitch = pitchSlider->value();
+  return s;
+}
+
 namespace {
 bool knownTone(const QString& tone) {
   return tone == u"Normal" || tone == u"Monotone" || tone == u"Whisper";

@@ -153,6 +153,8 @@ class MainWindow : public QWidget {
   void saveSliders();
   // The speech-tag prefix with the sliders' values and the tone.
   QString speechPrefix(const QString& tone = QStringLiteral("Normal")) const;
+  // The volume, speed and pitch of the global speech options (the sliders).
+  agent::SpeechSettings sliderSpeech() const;
   // Status rows.
   void showCommandMode();
   void showDictationMode();

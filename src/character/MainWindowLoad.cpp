@@ -218,6 +218,8 @@ void MainWindow::loadSteps() {
       break;
     }
   AgentCharacter->setTtsModeId(modeId);
+  // Its volume, speed and pitch: the global speech options.
+  AgentCharacter->setSpeechDefaults(sliderSpeech());
   yieldOnce();
   // 14. Voice commands.
   AddCommands();

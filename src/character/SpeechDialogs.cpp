@@ -1,6 +1,7 @@
 // Which window each speech dialog name opens.
 #include "character/SpeechDialogs.h"
 
+#include "character/SpeechOptionsDialog.h"
 #include "character/TrainingWizard.h"
 
 namespace character {
@@ -8,6 +9,10 @@ namespace character {
 bool openSpeechDialog(const QString& name, const QString& title, QWidget* owner) {
   if (name == u"UserTraining") {
     TrainingWizard::open(TrainingKind::Dictation, title, owner);
+    return true;
+  }
+  if (name == kSpeechPropertySheet) {
+    SpeechOptionsDialog::open(title, owner);
     return true;
   }
   return false;

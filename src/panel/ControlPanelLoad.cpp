@@ -248,9 +248,8 @@ void ControlPanel::taskItemClicked(const QString& key) {
       mainLink().helpme();
     } else if (key == QLatin1String("SPEECHO")) {
       BackupDone = false;
-      // The character host has no property sheet of its own.
-      platform::service<platform::Dialogs>().message(QStringLiteral("Speech UI not supported"), QString(),
-                                                     platform::Buttons::Ok);
+      character::openSpeechDialog(QString::fromUtf16(character::kSpeechPropertySheet),
+                                  QStringLiteral("Speech and Sound Options"), this);
     } else if (key == QLatin1String("SPEECHT")) {
       BackupDone = false;
       if (StartDirectSR())

@@ -1,0 +1,196 @@
+// The Speech and Sound Options window: loads the character's stored voice,
+// volume, speed and pitch, lets the user try and change them, and stores
+// them for this user.
+#include "character/SpeechOptionsDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "agent/VoiceTable.h"
+#include "character/MainWindow.h"
+#include "controls/Accessibility.h"
+#include "core/AppState.h"
+#include "core/ErrorReport.h"
+#include "platform/IniFile.h"
+
+namespace character {
+
+namespace {
+
+// One number of the options: its settings key, its range and its default.
+struct NumberOption {
+  const char* key;
+  const char* caption;
+  int low;
+  int high;
+  int agent::SpeechSettings::*field;
+};
+
+const NumberOption kNumbers[] = {
+    {"DVOLUME", "Vol&ume (1 to 65535)", 1, 65535, &agent::SpeechSettings::volume},
+    {"DSPEED", "&Speed (50 to 250 words a minute)", 50, 250, &agent::SpeechSettings::speed},
+    {"DPITCH", "&Pitch (50 to 400 Hz)", 50, 400, &agent::SpeechSettings::pitch},
+};
+
+const QString kSample = QStringLiteral("This is a sample voice.");
+
+QString settingsPath() { return core::appState().SettingsPath; }
+
+agent::CharacterPtr theCharacter() {
+  MainWindow* w = mainWindow();
+  return w ? w->AgentCharacter : nullptr;
+}
+
+}  // namespace
+
+SpeechOptions readSpeechOptions(const QString& path) {
+  SpeechOptions o;
+  const platform::IniFile::Snapshot ini = platform::IniFile(path).snapshot();
+  bool ok = false;
+  const int row = ini.read(QStringLiteral("Setup"), QStringLiteral("voicetone")).trimmed().toInt(&ok);
+  if (ok && row >= 0 && row < int(agent::voiceTable().size())) o.voiceRow = row;
+  for (const NumberOption& n : kNumbers) {
+    const int v = ini.read(QStringLiteral("Setup"), QLatin1String(n.key)).trimmed().toInt(&ok);
+    if (ok && v >= n.low && v <= n.high) o.speech.*n.field = v;
+  }
+  return o;
+}
+
+SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("SpeechOptionsDialog"));
+  setWindowTitle(title);
+  setAccessibleName(title);
+  stored_ = readSpeechOptions(settingsPath());
+  if (agent::CharacterPtr c = theCharacter()) originalModeId_ = c->ttsModeId();
+
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  auto addRow = [&](const QString& caption, QWidget* box, const QString& objectName) {
+    box->setObjectName(objectName);
+    box->setAccessibleName(controls::captionText(caption));
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(box);
+    form->addRow(label, box);
+  };
+
+  voiceBox_ = new QComboBox(this);
+  for (const agent::VoiceRow& row : agent::voiceTable()) voiceBox_->addItem(row.listText);
+  voiceBox_->setCurrentIndex(stored_.voiceRow);
+  addRow(QStringLiteral("&Voice"), voiceBox_, QStringLiteral("voiceBox"));
+
+  QLineEdit** boxes[] = {&volumeBox_, &speedBox_, &pitchBox_};
+  const char* names[] = {"volumeBox", "speedBox", "pitchBox"};
+  for (int i = 0; i < 3; ++i) {
+    const NumberOption& n = kNumbers[i];
+    auto* box = new QLineEdit(QString::number(stored_.speech.*n.field), this);
+    box->setValidator(new QIntValidator(n.low, n.high, box));
+    addRow(QString::fromLatin1(n.caption), box, QString::fromLatin1(names[i]));
+    *boxes[i] = box;
+  }
+
+  errorLabel_ = new QLabel(this);
+  errorLabel_->setObjectName(QStringLiteral("errorLabel"));
+  errorLabel_->setAccessibleName(QStringLiteral("Problem"));
+  errorLabel_->setWordWrap(true);
+  layout->addWidget(errorLabel_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->setObjectName(QStringLiteral("buttons"));
+  QPushButton* testButton = buttons->addButton(QStringLiteral("&Test"), QDialogButtonBox::ActionRole);
+  testButton->setObjectName(QStringLiteral("testButton"));
+  testButton->setAccessibleName(QStringLiteral("Test"));
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &SpeechOptionsDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &SpeechOptionsDialog::reject);
+  connect(testButton, &QPushButton::clicked, this, [this] {
+    core::handled(QStringLiteral("SpeechOptions.Test"), [&] { test(); });
+  });
+}
+
+void SpeechOptionsDialog::open(const QString& title, QWidget* owner) {
+  static QPointer<SpeechOptionsDialog> openOne;
+  if (!openOne) {
+    openOne = new SpeechOptionsDialog(title, owner);
+    openOne->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  openOne->show();
+  openOne->raise();
+  openOne->activateWindow();
+}
+
+std::optional<SpeechOptions> SpeechOptionsDialog::chosen() {
+  SpeechOptions o = stored_;
+  o.voiceRow = voiceBox_->currentIndex();
+  const QLineEdit* boxes[] = {volumeBox_, speedBox_, pitchBox_};
+  for (int i = 0; i < 3; ++i) {
+    const NumberOption& n = kNumbers[i];
+    bool ok = false;
+    const int v = boxes[i]->text().trimmed().toInt(&ok);
+    if (!ok || v < n.low || v > n.high) {
+      errorLabel_->setText(QStringLiteral("%1 must be a whole number from %2 to %3.")
+                               .arg(controls::captionText(QString::fromLatin1(n.caption)).section(u' ', 0, 0))
+                               .arg(n.low)
+                               .arg(n.high));
+      return std::nullopt;
+    }
+    o.speech.*n.field = v;
+  }
+  errorLabel_->clear();
+  return o;
+}
+
+void SpeechOptionsDialog::test() {
+  const std::optional<SpeechOptions> o = chosen();
+  agent::CharacterPtr c = theCharacter();
+  if (!o || !c) return;
+  c->setTtsModeId(agent::voiceTable().at(o->voiceRow).modeId);
+  c->stopAll(QStringLiteral("Speak"));
+  c->speak(agent::speechTagPrefix(QString::number(o->speech.volume), QString::number(o->speech.speed),
+                                  QString::number(o->speech.pitch), QStringLiteral("Normal")) +
+           kSample);
+}
+
+void SpeechOptionsDialog::accept() {
+  core::handled(QStringLiteral("SpeechOptions.OK"), [&] {
+    const std::optional<SpeechOptions> o = chosen();
+    if (!o) return;
+    platform::IniFile(settingsPath())
+        .apply({{QStringLiteral("Setup"), QStringLiteral("voicetone"), QString::number(o->voiceRow)},
+                {QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(o->speech.volume)},
+                {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(o->speech.speed)},
+                {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(o->speech.pitch)}});
+    // The main window's speech options show the same values (it stores them
+    // again when the program ends).
+    if (MainWindow* w = mainWindow()) {
+      w->volumeSlider->setValue(o->speech.volume);
+      w->speedSlider->setValue(o->speech.speed);
+      w->pitchSlider->setValue(o->speech.pitch);
+    }
+    if (agent::CharacterPtr c = theCharacter()) {
+      c->setTtsModeId(agent::voiceTable().at(o->voiceRow).modeId);
+      c->setSpeechDefaults(o->speech);
+    }
+    QDialog::accept();
+  });
+}
+
+void SpeechOptionsDialog::reject() {
+  core::handled(QStringLiteral("SpeechOptions.Cancel"), [&] {
+    agent::CharacterPtr c = theCharacter();
+    if (c && !originalModeId_.isEmpty() && c->ttsModeId() != originalModeId_) c->setTtsModeId(originalModeId_);
+  });
+  QDialog::reject();
+}
+
+}  // namespace character
