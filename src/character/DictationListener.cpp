@@ -2,6 +2,8 @@
 #include "character/DictationListener.h"
 
 #include "agent/Lexicon.h"
+#include "character/DictationOptionsDialog.h"
+#include "core/AppState.h"
 #include "core/ErrorTrail.h"
 #include "platform/SystemInfo.h"
 
@@ -22,14 +24,20 @@ DictationListener::DictationListener(QObject* parent) : QObject(parent) {}
 DictationListener::~DictationListener() { stopRecognition(); }
 
 void DictationListener::startRecognition() {
+  const DictationSpeechOptions user = readDictationSpeechOptions(core::appState().SettingsPath);
+  agent::DictationOptions wanted;
+  wanted.endSilenceMs = user.pauseMs;
+  if (user.useUserWords) wanted.userDictionary = agent::Lexicon::userDictionaryPath(platform::programFolder());
+  // Options changed since this recogniser was made: the next session uses
+  // a new one (a running session goes on as it is).
+  if (recognizer_ && !recognizer_->running() &&
+      (wanted.endSilenceMs != inUse_.endSilenceMs || wanted.userDictionary != inUse_.userDictionary)) {
+    disconnect(recognizer_.get(), nullptr, this, nullptr);
+    recognizer_.reset();
+  }
   if (!recognizer_) {
-    if (factory()) {
-      recognizer_ = factory()();
-    } else {
-      agent::DictationOptions o;
-      o.userDictionary = agent::Lexicon::userDictionaryPath(platform::programFolder());
-      recognizer_ = agent::DictationRecognizer::createReal(o);
-    }
+    inUse_ = wanted;
+    recognizer_ = factory() ? factory()() : agent::DictationRecognizer::createReal(wanted);
     if (!recognizer_) core::raise(429, QStringLiteral("ActiveX component can't create object: no dictation recogniser"));
     connect(recognizer_.get(), &agent::DictationRecognizer::recognized, this, &DictationListener::phraseRecognized);
     connect(recognizer_.get(), &agent::DictationRecognizer::failed, this, &DictationListener::recognitionFailed);

@@ -30,6 +30,11 @@ class DictationListener : public QObject {
   // Words imported into the user dictionary reach a running recogniser.
   void addWords(const agent::LexiconWords& words);
 
+  // The options the recogniser was made with: the user's Dictation Speech
+  // Options as they were at the start of the session. A start after they
+  // changed, while stopped, makes a new recogniser with the new ones.
+  const agent::DictationOptions& optionsInUse() const { return inUse_; }
+
   using Factory = std::function<std::unique_ptr<agent::DictationRecognizer>()>;
   // Tests: the recogniser new objects use (null: the real one, with the
   // program folder's user dictionary).
@@ -42,6 +47,7 @@ class DictationListener : public QObject {
 
  private:
   std::unique_ptr<agent::DictationRecognizer> recognizer_;
+  agent::DictationOptions inUse_;
 };
 
 }  // namespace character

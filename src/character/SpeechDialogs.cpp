@@ -1,6 +1,7 @@
 // Which window each speech dialog name opens.
 #include "character/SpeechDialogs.h"
 
+#include "character/DictationOptionsDialog.h"
 #include "character/SpeechOptionsDialog.h"
 #include "character/TrainingWizard.h"
 
@@ -9,6 +10,10 @@ namespace character {
 bool openSpeechDialog(const QString& name, const QString& title, QWidget* owner) {
   if (name == u"UserTraining") {
     TrainingWizard::open(TrainingKind::Dictation, title, owner);
+    return true;
+  }
+  if (name == u"RecoProfileProperties") {
+    DictationOptionsDialog::open(title, owner);
     return true;
   }
   if (name == kSpeechPropertySheet) {
