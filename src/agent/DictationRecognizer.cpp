@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "agent/OwnVoice.h"
 #include "agent/SpeakerModel.h"
 #include "agent/SphinxEngine.h"
+#include "agent/UserDictionary.h"
 #include "platform/EventGuard.h"
 
 namespace agent {
@@ -47,7 +49,16 @@ constexpr int kMaxUtterance = AudioInput::kRate * 20;
 
 class RealDictation : public DictationRecognizer {
  public:
-  RealDictation(const DictationOptions& o, QObject* parent) : options_(o) { setParent(parent); }
+  RealDictation(const DictationOptions& o, QObject* parent) : options_(o) {
+    setParent(parent);
+    // The user saved the dictionary: the worker takes the words as they are
+    // now before the next sound it decodes (a word taken out needs the
+    // model's dictionary loaded again: never on the window's thread).
+    if (!o.userDictionary.isEmpty())
+      connect(&UserDictionaryNotice::instance(), &UserDictionaryNotice::changed, this, [this](const QString& path) {
+        if (path == options_.userDictionary) userWordsChanged_ = true;
+      });
+  }
 
   ~RealDictation() override {
     {
@@ -125,16 +136,41 @@ class RealDictation : public DictationRecognizer {
     }
     std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, &error_);
     if (!engine) return false;
-    // The user's own words; a line the model cannot take is left out.
-    LexiconWords words = options_.userDictionary.isEmpty() ? LexiconWords{} : Lexicon::read(options_.userDictionary);
-    words.insert(words.end(), pending_.begin(), pending_.end());
-    pending_.clear();
-    for (const auto& w : words) {
-      QString ignored;
-      engine->addWords({w}, &ignored);
-    }
     engine_ = std::move(engine);
+    userWordsChanged_ = false;
+    {
+      std::lock_guard e(engineMutex_);
+      takeUserWords();
+      QString ignored;
+      for (const auto& w : pending_) engine_->addWords({w}, &ignored);
+      pending_.clear();
+    }
     return true;
+  }
+
+  // The user dictionary's words as the decoder's: each pronunciation beside
+  // the model's own for the word. Words taken out or said otherwise since
+  // the last time: the model's dictionary is loaded again first. A line the
+  // model cannot take is left out. Called with engineMutex_ held.
+  void takeUserWords() {
+    if (options_.userDictionary.isEmpty()) return;
+    const LexiconWords words = *UserDictionaryNotice::words(options_.userDictionary);
+    QSet<QString> now;
+    for (const auto& [w, phones] : words) now.insert(w + u' ' + phones);
+    bool dropped = false;
+    for (const QString& had : std::as_const(userWords_)) dropped = dropped || !now.contains(had);
+    if (dropped) {
+      QString error;
+      if (!engine_->reloadDictionary(&error)) return;
+      userWords_.clear();
+    }
+    for (const auto& [w, phones] : words) {
+      if (userWords_.contains(w + u' ' + phones)) continue;
+      const auto [key, isNew] = engine_->entryFor(w, phones);
+      QString ignored;
+      if (isNew && !engine_->addWords({{key, phones}}, &ignored)) continue;
+      userWords_.insert(w + u' ' + phones);
+    }
   }
 
   bool current(uint64_t session) const { return session_ == session && running_ && !quit_; }
@@ -269,6 +305,11 @@ class RealDictation : public DictationRecognizer {
     }
     while (next(session, block, &ownVoice, &failure)) {
       std::unique_lock e(engineMutex_);
+      if (userWordsChanged_.exchange(false)) {
+        takeUserWords();
+        speaking = false;
+        heard.clear();
+      }
       if (ownVoice) {
         if (engine_->inUtterance()) engine_->abortUtterance();
         const QString text = speaking ? displayText(engine_->decodeWhole(heard.data(), heard.size()).words) : QString();
@@ -347,6 +388,8 @@ class RealDictation : public DictationRecognizer {
   bool meanSettled_ = false;  // the worker's: the decoder has heard an utterance
   std::mutex engineMutex_;
   LexiconWords pending_;
+  QSet<QString> userWords_;  // under engineMutex_: "word PHONES" the decoder has from the user dictionary
+  std::atomic<bool> userWordsChanged_{false};
 
   std::mutex ctl_;
   std::condition_variable cv_;

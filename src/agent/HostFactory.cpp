@@ -4,12 +4,17 @@
 #include "agent/HotKey.h"
 #include "platform/EventGuard.h"
 #include "agent/RealHost.h"
+#include "agent/UserDictionary.h"
 
 namespace agent {
 
 std::unique_ptr<Host> Host::createReal(QObject* parent) {
   RealHost::Options options;
-  options.recognizerFactory = [] { return Recognizer::createReal(); };
+  options.recognizerFactory = [] {
+    RecognizerOptions o;
+    o.userDictionary = UserDictionary::userPath();
+    return Recognizer::createReal(o);
+  };
   auto host = std::make_unique<RealHost>(std::move(options), parent);
   // Scroll Lock, grabbed on the X11 desktop: held, the character listens.
   auto* key = new HotKey(host.get());

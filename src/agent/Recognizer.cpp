@@ -25,6 +25,7 @@
 #include "agent/SessionBuffer.h"
 #include "agent/SphinxEngine.h"
 #include "agent/SphinxGrammar.h"
+#include "agent/UserDictionary.h"
 #include "agent/VoicePhrase.h"
 
 namespace agent {
@@ -35,6 +36,17 @@ struct CommandTable {
   std::vector<QString> names;
   std::vector<VoicePhrase> phrases;
   QSet<QString> fillers;  // filler words of this grammar
+  // Entries of the user's pronunciations that this grammar does not use
+  // (words the user removed or said otherwise since): never listened for.
+  QSet<QString> unusedUserEntries;
+
+  // The further pronunciations of a word the grammar listens for.
+  QStringList alternates(const SphinxEngine& engine, const QString& w) const {
+    QStringList out = engine.alternates(w);
+    if (!unusedUserEntries.isEmpty())
+      out.removeIf([&](const QString& key) { return unusedUserEntries.contains(key); });
+    return out;
+  }
 
   bool isGarbage(const QString& w) const { return JsgfGrammar::isGarbageWord(w) || fillers.contains(w); }
 };
@@ -105,6 +117,13 @@ class RealRecognizer : public Recognizer {
     // the caller's (the window's) never waits for them.
     compiler_ = std::thread([this] { compileLoop(); });
     worker_ = std::thread([this] { run(); });
+    // The user saved the dictionary: the commands are built again with it.
+    if (!o.userDictionary.isEmpty())
+      connect(&UserDictionaryNotice::instance(), &UserDictionaryNotice::changed, this, [this](const QString& path) {
+        platform::guardEvent("agent.Recognizer.userDictionary", [&] {
+          if (path == options_.userDictionary && !engineFailed_ && requested_ > 0) setCommands(commands_);
+        });
+      });
   }
 
   ~RealRecognizer() override {
@@ -130,6 +149,7 @@ class RealRecognizer : public Recognizer {
 
   bool setCommands(const std::vector<GrammarCommand>& commands) override {
     if (engineFailed_) return false;
+    commands_ = commands;
     auto table = std::make_shared<CommandTable>();
     QStringList unparsed;
     for (const GrammarCommand& c : commands) {
@@ -209,18 +229,22 @@ class RealRecognizer : public Recognizer {
   // Words of the table the dictionary lacks, with espeak-ng's pronunciation.
   // Commands with a word nobody can say are taken out of the table (*error
   // says which). On the compiler thread.
-  std::vector<std::pair<QString, QString>> missingPronunciations(CommandTable& table, QString* error) {
+  std::vector<std::pair<QString, QString>> missingPronunciations(CommandTable& table, const QHash<QString, QString>& user,
+                                                                QString* error) {
     // Only this thread changes the dictionary: it is read without the lock.
     QStringList missing;
+    QStringList unsayable;
     QSet<QString> seen;
     for (const VoicePhrase& p : table.phrases)
       for (const QString& w : p.words())
         if (!seen.contains(w)) {
           seen.insert(w);
           if (!engine_->hasWord(w)) missing << w;
+          // Known only by a pronunciation the user has taken out since.
+          else if (userOnlyEntries_.contains(w) && !user.contains(w)) unsayable << w;
         }
     std::vector<std::pair<QString, QString>> out;
-    if (missing.isEmpty()) return out;
+    if (missing.isEmpty() && unsayable.isEmpty()) return out;
     // The model's dictionary, and espeak-ng's pronunciation beside it: the
     // only one for words the dictionary lacks, a further one where it says
     // the word differently.
@@ -230,12 +254,12 @@ class RealRecognizer : public Recognizer {
       const qsizetype open = w.indexOf(u'(');
       known[open > 0 ? w.left(open) : w] << phones;
     }
-    const QStringList phones = pronunciations_.phonesFor(missing);
-    QStringList unsayable;
+    const QStringList phones = missing.isEmpty() ? QStringList() : pronunciations_.phonesFor(missing);
     for (int i = 0; i < missing.size(); ++i) {
       const QStringList& have = known.value(missing[i]);
       if (phones[i].isEmpty()) {
-        if (have.isEmpty()) unsayable << missing[i];
+        // The user's pronunciation is then the only one (added by compile()).
+        if (have.isEmpty() && !user.contains(missing[i])) unsayable << missing[i];
         continue;
       }
       if (have.contains(phones[i])) continue;
@@ -303,10 +327,13 @@ class RealRecognizer : public Recognizer {
         generation = jobGeneration_;
       }
       error.clear();
-      const auto words = missingPronunciations(*table, &error);
+      QHash<QString, QString> user;
+      if (!options_.userDictionary.isEmpty())
+        for (const auto& [w, phones] : *UserDictionaryNotice::words(options_.userDictionary)) user.insert(w, phones);
+      const auto words = missingPronunciations(*table, user, &error);
       if (quit_) return;
       QString failure;
-      const bool ok = compile(words, std::move(table), &failure);
+      const bool ok = compile(words, user, std::move(table), &failure);
       if (!ok) error = failure;
       // The worker starts the open utterance over with the grammar now in
       // (or, when it could not be built, with the one before it).
@@ -366,11 +393,37 @@ class RealRecognizer : public Recognizer {
   // together; on failure both stay as they were. On the compiler thread:
   // only it changes the decoder's dictionary, so it reads the dictionary
   // without the lock while the worker decodes.
-  bool compile(const std::vector<std::pair<QString, QString>>& words, std::shared_ptr<CommandTable> table,
-               QString* error) {
+  bool compile(const std::vector<std::pair<QString, QString>>& words, const QHash<QString, QString>& user,
+               std::shared_ptr<CommandTable> table, QString* error) {
     {
       std::lock_guard l(engineMutex_);
       if (!engine_->addWords(words, error)) return false;
+    }
+    // The user's pronunciations of the phrases' words, as entries of their
+    // own beside the model's (a user's entry no longer wanted stays in the
+    // decoder, unused: the decoder cannot forget a word).
+    {
+      std::vector<std::pair<QString, QString>> entries;
+      QSet<QString> inUse;
+      QSet<QString> done;
+      for (const VoicePhrase& p : table->phrases)
+        for (const QString& w : p.words()) {
+          if (done.contains(w) || !user.contains(w)) continue;
+          done.insert(w);
+          const auto [key, isNew] = engine_->entryFor(w, user.value(w));
+          if (isNew) {
+            entries.emplace_back(key, user.value(w));
+            userEntries_.insert(key);
+            if (key == w) userOnlyEntries_.insert(w);
+          }
+          inUse.insert(key);
+        }
+      {
+        std::lock_guard l(engineMutex_);
+        if (!engine_->addWords(entries, error)) return false;
+      }
+      for (const QString& key : userEntries_)
+        if (!inUse.contains(key) && key.contains(u'(')) table->unusedUserEntries.insert(key);
     }
     FsgTuning t;
     t.languageWeight = engine_->languageWeight();
@@ -384,7 +437,7 @@ class RealRecognizer : public Recognizer {
       if (!used.contains(f)) fillers << f;
     table->fillers = QSet<QString>(fillers.begin(), fillers.end());
     fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t, fillers,
-                                            [&](const QString& w) { return engine_->alternates(w); });
+                                            [&](const QString& w) { return table->alternates(*engine_, w); });
     if (!fsg) {
       *error = QStringLiteral("the grammar could not be built");
       return false;
@@ -609,7 +662,7 @@ class RealRecognizer : public Recognizer {
     if (!strict.ok() || strict.isBlank()) return false;
     FsgTuning t;
     t.languageWeight = engine_->languageWeight();
-    const auto alternates = [&](const QString& w) { return engine_->alternates(w); };
+    const auto alternates = [&](const QString& w) { return table.alternates(*engine_, w); };
     t.rejectionPath = false;
     fsg_model_t* phrase = SphinxGrammar::build({strict}, engine_->logmath(), t, {}, alternates);
     if (!phrase) return false;
@@ -661,7 +714,10 @@ class RealRecognizer : public Recognizer {
   }
 
   RecognizerOptions options_;
+  std::vector<GrammarCommand> commands_;  // the owner's: the last setCommands()
   PronunciationCache pronunciations_;  // the compiler thread's
+  QSet<QString> userEntries_;      // the compiler thread's: entries added for the user's pronunciations
+  QSet<QString> userOnlyEntries_;  // the compiler thread's: words whose only entry is the user's
   QString error_;                      // the owner's thread's
   QString unparsedError_;              // the phrases the last setCommands() left out
   std::unique_ptr<SphinxEngine> engine_;

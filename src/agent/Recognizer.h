@@ -29,6 +29,10 @@ struct RecognizerOptions {
   // Where espeak-ng's pronunciations of words the dictionary lacks are kept
   // between runs ("": none kept).
   QString pronunciationCache = PronunciationCache::defaultPath();
+  // The user dictionary ("userwords.lex"): its pronunciations are heard
+  // beside the model's, and when the user saves it (UserDictionaryNotice)
+  // the grammar is built again with the words as they are now. "": none.
+  QString userDictionary;
 };
 
 enum class ListenState {

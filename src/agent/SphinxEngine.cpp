@@ -114,6 +114,7 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
   std::unique_ptr<SphinxEngine> e(new SphinxEngine);
   e->ps_ = ps;
   e->dictionary_ = dict;
+  e->decoderDictionary_ = settings.dictionaryFile;
   if (settings.noiseFloorDb < 0) e->floorRatio_ = std::pow(10.0, settings.noiseFloorDb / 20.0);
   e->calibrate();
   // After the calibration, which moves the running mean.
@@ -175,6 +176,33 @@ bool SphinxEngine::hasWord(const QString& word) const {
   char* phones = ps_lookup_word(ps_, word.toUtf8().constData());
   if (!phones) return false;
   ckd_free(phones);
+  return true;
+}
+
+QString SphinxEngine::phonesOf(const QString& key) const {
+  char* phones = ps_lookup_word(ps_, key.toUtf8().constData());
+  if (!phones) return {};
+  const QString out = QString::fromUtf8(phones).simplified();
+  ckd_free(phones);
+  return out;
+}
+
+std::pair<QString, bool> SphinxEngine::entryFor(const QString& word, const QString& phones) const {
+  if (!hasWord(word)) return {word, true};
+  if (phonesOf(word) == phones) return {word, false};
+  const QStringList further = alternates(word);
+  for (const QString& key : further)
+    if (phonesOf(key) == phones) return {key, false};
+  return {QStringLiteral("%1(%2)").arg(word).arg(further.size() + 2), true};
+}
+
+bool SphinxEngine::reloadDictionary(QString* error) {
+  abortUtterance();
+  if (decoderDictionary_.isEmpty() || ps_load_dict(ps_, QFile::encodeName(decoderDictionary_).constData(), nullptr,
+                                                   nullptr) < 0) {
+    if (error) *error = QStringLiteral("the dictionary could not be loaded again");
+    return false;
+  }
   return true;
 }
 
@@ -253,6 +281,7 @@ bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& word
   std::vector<std::pair<QByteArray, QByteArray>> todo;
   for (const auto& [word, phones] : words) {
     if (hasWord(word)) continue;
+    if (std::any_of(todo.begin(), todo.end(), [&](const auto& t) { return t.first == word.toUtf8(); })) continue;
     const QStringList list = phones.split(u' ', Qt::SkipEmptyParts);
     if (list.isEmpty()) {
       if (error) *error = QStringLiteral("no pronunciation for \"%1\"").arg(word);

@@ -86,6 +86,12 @@ class SphinxEngine {
   // The decoder's further pronunciations of a word: "word(2)", "word(3)", ...
   // as far as the dictionary has them.
   QStringList alternates(const QString& word) const;
+  // The phones of one entry ("word", "word(2)"), "" when there is none.
+  QString phonesOf(const QString& key) const;
+  // The entry that holds `phones` for `word` ("word" or "word(n)") and
+  // whether it is new: an existing one, else the next free name (which
+  // addWords() then adds). Only reads the dictionary.
+  std::pair<QString, bool> entryFor(const QString& word, const QString& phones) const;
   // Pronunciations of `words` in the model's pronunciation dictionary: each
   // entry is (word, phones) or ("word(2)", phones) for a further one, a
   // word's entries in the dictionary's order. Words it lacks are not in the
@@ -129,6 +135,11 @@ class SphinxEngine {
   // Ends the utterance without a result.
   void abortUtterance();
 
+  // Back to the dictionary file the decoder was made with (dictation's
+  // whole model dictionary): every word added since is gone. False when
+  // the engine has no such file or it cannot be read.
+  bool reloadDictionary(QString* error);
+
   // The phones the acoustic model knows (AA … ZH, SIL).
   static QStringList modelPhones();
 
@@ -145,6 +156,7 @@ class SphinxEngine {
   SphinxEngine() = default;
   ps_decoder_s* ps_ = nullptr;
   QString dictionary_;
+  QString decoderDictionary_;  // the file given as the decoder's own ("" : made from the initial words)
   struct DictionaryIndex;
   mutable std::mutex indexOnce_;
   mutable std::shared_ptr<DictionaryIndex> index_;  // made by the first look-up

@@ -1,7 +1,7 @@
 // The dictation window's recogniser: free speech to text, one event per phrase.
 #include "character/DictationListener.h"
 
-#include "agent/Lexicon.h"
+#include "agent/UserDictionary.h"
 #include "character/DictationOptionsDialog.h"
 #include "core/AppState.h"
 #include "core/ErrorTrail.h"
@@ -27,7 +27,7 @@ void DictationListener::startRecognition() {
   const DictationSpeechOptions user = readDictationSpeechOptions(core::appState().SettingsPath);
   agent::DictationOptions wanted;
   wanted.endSilenceMs = user.pauseMs;
-  if (user.useUserWords) wanted.userDictionary = agent::Lexicon::userDictionaryPath(platform::programFolder());
+  if (user.useUserWords) wanted.userDictionary = agent::UserDictionary::userPath();
   // Options changed since this recogniser was made: the next session uses
   // a new one (a running session goes on as it is).
   if (recognizer_ && !recognizer_->running() &&

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "agent/Lexicon.h"
+#include "agent/UserDictionary.h"
 #include "character/MainWindow.h"
 #include "character/DictationListener.h"
 #include "character/DictationWindow.h"
@@ -123,8 +124,7 @@ void LexiconImportWizard::importDictionary() {
     agent::LexiconWords added;
     agent::LexiconImport counts;
     try {
-      counts = agent::Lexicon::importFile(chosenFileBox->text(),
-                                          agent::Lexicon::userDictionaryPath(platform::programFolder()), &added);
+      counts = agent::Lexicon::importFile(chosenFileBox->text(), agent::UserDictionary::userPath(), &added);
     } catch (const std::exception& e) {
       // Refused: the user is told, the window stays as it is.
       const QString why = QString::fromStdString(e.what());
@@ -133,9 +133,12 @@ void LexiconImportWizard::importDictionary() {
                                                      platform::Icon::Exclamation);
       core::raise(75, QStringLiteral("Path/File access error: %1").arg(why));
     }
-    // A running dictation recogniser knows the words at once.
+    // Both recognisers know the words at once.
     if (auto* dictation = dynamic_cast<DictationWindow*>(core::loadedForm(QStringLiteral("frmMain"))))
       dictation->recognizer->addWords(added);
+    if (!added.empty())
+      agent::UserDictionaryNotice::published(agent::UserDictionary::userPath(),
+                                             agent::Lexicon::read(agent::UserDictionary::userPath()));
     platform::service<platform::Dialogs>().message(countsText(counts.loaded, counts.skipped, counts.errors),
                                                    platform::kAppTitle, platform::Buttons::Ok,
                                                    platform::Icon::None);

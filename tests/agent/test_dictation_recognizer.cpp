@@ -18,6 +18,7 @@
 #include "agent/DictationRecognizer.h"
 #include "agent/OwnVoice.h"
 #include "agent/Pronunciation.h"
+#include "agent/UserDictionary.h"
 #include "agent/Recognizer.h"
 #include "agent/SphinxEngine.h"
 #include "agent/SoundOutput.h"
@@ -126,6 +127,36 @@ TEST_F(DictationRecognizerTest, AWordOfTheUserDictionaryIsRecognised) {
   ASSERT_TRUE(r->start()) << r->errorText().toStdString();
   const QString heard = dictate(*r, QStringLiteral("the zorblatic is ready"), {word});
   EXPECT_TRUE(heard.contains(word)) << phones.toStdString() << ": " << heard.toStdString();
+}
+
+// The dictionary editor's changes reach a running dictation at once: a word
+// added is written, and once taken out again it no longer is.
+TEST_F(DictationRecognizerTest, AWordAddedAndRemovedWhileDictatingIsHeardThenNoLonger) {
+  const QString word = QStringLiteral("zorblatic");
+  const QString phones = agent::Pronunciation::phonesFor({word}).value(0);
+  ASSERT_FALSE(phones.isEmpty());
+  const QString user = dir_.filePath(QStringLiteral("userwords.lex"));
+  testing_support::writeAll(user, "# mine\n");
+  agent::DictationOptions o;
+  o.userDictionary = user;
+  auto r = agent::DictationRecognizer::createReal(o);
+  ASSERT_TRUE(r->start()) << r->errorText().toStdString();
+  agent::UserDictionary d = agent::UserDictionary::load(user);
+  QString why;
+  ASSERT_TRUE(d.set(word, phones, &why)) << why.toStdString();
+  d.save(user);
+  agent::UserDictionaryNotice::published(user, d.words());
+  const QString heard = dictate(*r, QStringLiteral("the zorblatic is ready"), {word});
+  EXPECT_TRUE(heard.contains(word)) << heard.toStdString();
+
+  ASSERT_TRUE(d.remove(word));
+  d.save(user);
+  agent::UserDictionaryNotice::published(user, d.words());
+  for (int i = 0; i < 2; ++i) {
+    const QString later = dictate(*r, QStringLiteral("the zorblatic is ready"), {QStringLiteral("ready")});
+    EXPECT_TRUE(later.contains(QStringLiteral("ready"))) << later.toStdString();
+    EXPECT_FALSE(later.contains(word)) << later.toStdString();
+  }
 }
 
 // The command recogniser keeps the input open; dictation hears that input
