@@ -3,6 +3,8 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <cstring>
 #include <future>
 
@@ -184,6 +186,52 @@ std::shared_ptr<SynthJob> Synthesizer::synthesize(std::vector<SpeechPiece> piece
   auto job = std::make_shared<SynthJob>();
   post([this, job, pieces = std::move(pieces), espeakVoice] {
     runJob(pieces, espeakVoice, *job);
+    job->done.store(true);
+  });
+  return job;
+}
+
+QString Synthesizer::espeakPhonemes(const QString& phones) {
+  static const QHash<QString, QString> map{
+      {"AA", "A:"}, {"AE", "a"},  {"AH", "V"},  {"AO", "O:"}, {"AW", "aU"}, {"AY", "aI"}, {"B", "b"},   {"CH", "tS"},
+      {"D", "d"},   {"DH", "D"},  {"EH", "E"},  {"ER", "3:"}, {"EY", "eI"}, {"F", "f"},   {"G", "g"},   {"HH", "h"},
+      {"IH", "I"},  {"IY", "i:"}, {"JH", "dZ"}, {"K", "k"},   {"L", "l"},   {"M", "m"},   {"N", "n"},   {"NG", "N"},
+      {"OW", "oU"}, {"OY", "OI"}, {"P", "p"},   {"R", "r"},   {"S", "s"},   {"SH", "S"},  {"T", "t"},   {"TH", "T"},
+      {"UH", "U"},  {"UW", "u:"}, {"V", "v"},   {"W", "w"},   {"Y", "j"},   {"Z", "z"},   {"ZH", "Z"}};
+  static const QSet<QString> vowels{"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY",
+                                    "IH", "IY", "OW", "OY", "UH", "UW"};
+  QString out;
+  bool stressed = false;
+  for (const QString& p : phones.split(u' ', Qt::SkipEmptyParts)) {
+    const QString phone = p.toUpper();
+    if (!map.contains(phone)) continue;
+    // The first vowel carries the word's stress.
+    if (!stressed && vowels.contains(phone)) {
+      out += u'\'';
+      stressed = true;
+    }
+    out += map.value(phone);
+  }
+  return out.isEmpty() ? QString() : QStringLiteral("[[") + out + QStringLiteral("]]");
+}
+
+std::shared_ptr<SynthJob> Synthesizer::synthesizePhones(const QString& phones, const QString& espeakVoice) {
+  auto job = std::make_shared<SynthJob>();
+  post([this, job, text = espeakPhonemes(phones).toUtf8(), espeakVoice] {
+    job->result.sampleRate = sampleRate_;
+    const QString v = ready_ ? resolveVoice(espeakVoice) : QString();
+    if (text.isEmpty()) {
+      job->result.error = QStringLiteral("There is nothing to say");
+    } else if (v.isEmpty() || espeak_SetVoiceByName(v.toUtf8().constData()) != EE_OK) {
+      job->result.error = QStringLiteral("The voice %1 is not available").arg(espeakVoice);
+    } else {
+      espeak_SetParameter(espeakRATE, 150, 0);
+      Accumulator acc{job.get(), 0, sampleRate_, {}, 0};
+      job->result.ok = espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
+                                    espeakCHARS_UTF8 | espeakPHONEMES, nullptr, &acc) == EE_OK &&
+                       !job->cancelled.load();
+      if (!job->result.ok) job->result.error = QStringLiteral("espeak-ng could not speak the pronunciation");
+    }
     job->done.store(true);
   });
   return job;

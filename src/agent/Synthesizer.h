@@ -47,6 +47,11 @@ class Synthesizer {
   // espeakVoice: "en-us+m3" and the like; the Whisper tone picks the whisper
   // variant of the voice's language.
   std::shared_ptr<SynthJob> synthesize(std::vector<SpeechPiece> pieces, const QString& espeakVoice);
+  // Speaks a pronunciation given as phones of the speech model ("K W IH K
+  // S"), as the recognisers listen for it. Returns at once, like synthesize().
+  std::shared_ptr<SynthJob> synthesizePhones(const QString& phones, const QString& espeakVoice);
+  // espeak-ng's phoneme input ("[[kw'Iks]]") for phones of the speech model.
+  static QString espeakPhonemes(const QString& phones);
   // Whether espeak-ng can speak with this voice (waits for the worker).
   bool voiceAvailable(const QString& espeakVoice);
   // Whether the engine started.

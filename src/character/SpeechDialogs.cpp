@@ -2,6 +2,7 @@
 #include "character/SpeechDialogs.h"
 
 #include "character/DictationOptionsDialog.h"
+#include "character/DictionaryEditor.h"
 #include "character/SpeechOptionsDialog.h"
 #include "character/TrainingWizard.h"
 
@@ -10,6 +11,10 @@ namespace character {
 bool openSpeechDialog(const QString& name, const QString& title, QWidget* owner) {
   if (name == u"UserTraining") {
     TrainingWizard::open(TrainingKind::Dictation, title, owner);
+    return true;
+  }
+  if (name == u"AddRemoveWord") {
+    DictionaryEditor::open(title, owner);
     return true;
   }
   if (name == u"RecoProfileProperties") {
