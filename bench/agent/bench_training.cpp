@@ -18,6 +18,28 @@
 // of its own (--jobs at once). Training, tuning and measuring material stay
 // apart: the training sentences are the wizard's fixed ones, the commands
 // measured are corpus commands, and nothing here is tuned.
+//
+// Figures, 2026-12-17, RelWithDebInfo on main caabff7, a shared 8-core VM
+// (load 10-16 from other developers' builds), 3 voices at once; 60
+// commands per voice and cell (reverb: sox reverb 60 50 80), 9 sentences
+// outside the grammar per room; training times are wall clock of the
+// whole adaptation (sphinx_fe, bw, map_adapt, check), "2 cores" under
+// `taskset -c 0,1`; RSS of a fresh process holding the 1,000 commands
+// after hearing one:
+//   right command %, kelmori before -> after (pocketsphinx_continuous before -> after)
+//   voice                          reverb           white30          pink20           rejected      train s  2 cores  RSS MB
+//   en-gb-scotland+m2              37->68 (5->42)   48->85 (2->83)   48->73 (15->80)  25/27->25/27  4.2      3.2      69.1->66.1
+//   en-029+f2                      25->68 (3->47)   43->85 (8->78)   35->58 (10->73)  23/27->26/27  3.8      3.7      65.8->64.9
+//   en-gb-x-rp+m3                  62->83 (13->57)  77->100 (15->97) 65->87 (23->92)  25/27->27/27  3.8      3.5      68.0->65.0
+//   en-gb+f4/p90                   57->88 (5->58)   82->97 (20->90)  70->88 (25->90)  25/27->27/27  4.4      3.3      67.3->64.8
+//   en-us-nyc+m4                   67->93 (13->55)  80->100 (13->93) 70->95 (22->93)  24/27->27/27  4.1      3.3      67.4->66.2
+//   en-gb-x-gbclan+f1              60->78 (7->52)   73->88 (23->85)  62->78 (25->83)  25/27->25/27  2.8      3.3      66.3->64.9
+//   festival:kal_diphone           95->95 (45->67)  95->100 (67->100) 97->98 (73->98) 23/27->27/27  2.9      2.4      65.3->65.4
+//   festival:cmu_us_slt_arctic_hts 92->92 (47->82)  93->100 (55->100) 67->82 (60->95) 25/27->25/27  2.6      2.7      65.3->65.2
+// Targets: after training >= 95% in every cell for every voice (met in 8
+// of 24 cells: not met); rejection not worse (met: 195/216 -> 209/216);
+// training < 60 s on two cores (met: at most 3.7 s); memory within 10%
+// (met: -4.4% to +0.1%).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
