@@ -40,6 +40,8 @@ class FakeHost : public Host {
   QStringList characterIds() const override;
   QString hotKey() const override { return hotKey_; }
   void setHotKey(const QString& name) override { hotKey_ = name; }
+  void setRecognitionTuning(const RecognitionTuning& tuning) override { tuning_ = tuning; }
+  RecognitionTuning recognitionTuning() const override { return tuning_; }
   bool connected() const override { return connected_; }
   void setConnected(bool on) override { connected_ = on; }
 
@@ -100,6 +102,7 @@ class FakeHost : public Host {
   QStringList log_;
   QString hotKey_ = QStringLiteral("Scroll Lock");
   bool connected_ = true;
+  RecognitionTuning tuning_;
   std::deque<bool> listenResults_;
   bool defaultListen_ = true;
   int srStatus_ = 0;

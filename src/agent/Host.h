@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "agent/AgentError.h"
+#include "agent/RecognitionTuning.h"
 #include "agent/SpeechText.h"
 
 namespace agent {
@@ -214,6 +215,10 @@ class Host : public QObject {
   virtual QString hotKey() const = 0;
   virtual void setHotKey(const QString& name) = 0;
 
+  // The user's tuning of command recognition; the recogniser takes it from
+  // its next session on (see Recognizer::tune).
+  virtual void setRecognitionTuning(const RecognitionTuning& tuning) = 0;
+  virtual RecognitionTuning recognitionTuning() const = 0;
   virtual bool connected() const = 0;
   virtual void setConnected(bool on) = 0;
 

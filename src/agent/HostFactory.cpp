@@ -10,12 +10,22 @@ namespace agent {
 
 std::unique_ptr<Host> Host::createReal(QObject* parent) {
   RealHost::Options options;
-  options.recognizerFactory = [] {
+  // The recogniser is made when listening is first needed, with the user's
+  // tuning as the host holds it then.
+  auto made = std::make_shared<RealHost*>(nullptr);
+  options.recognizerFactory = [made] {
     RecognizerOptions o;
     o.userDictionary = UserDictionary::userPath();
+    if (*made) {
+      const RecognitionTuning t = (*made)->recognitionTuning();
+      o.minConfidence = t.minConfidence;
+      o.endSilenceMs = t.endSilenceMs;
+      o.sessionTimeoutMs = t.sessionTimeoutMs;
+    }
     return Recognizer::createReal(o);
   };
   auto host = std::make_unique<RealHost>(std::move(options), parent);
+  *made = host.get();
   // Scroll Lock, grabbed on the X11 desktop: held, the character listens.
   auto* key = new HotKey(host.get());
   host->setHotKey(key->name());

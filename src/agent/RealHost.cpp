@@ -65,11 +65,17 @@ QStringList RealHost::characterIds() const {
 
 // --- Speech input ---
 
+void RealHost::setRecognitionTuning(const RecognitionTuning& tuning) {
+  tuning_ = tuning;
+  if (recognizer_) recognizer_->tune(tuning);
+}
+
 Recognizer* RealHost::ensureRecognizer() {
   if (!recognizer_ && !recognizerTried_) {
     recognizerTried_ = true;
     if (options_.recognizerFactory) recognizer_ = options_.recognizerFactory();
     if (recognizer_) {
+      recognizer_->tune(tuning_);
       connect(recognizer_.get(), &Recognizer::recognized, this,
               platform::guardedSlot(QStringLiteral("agent.RealHost.onRecognized"), this, &RealHost::onRecognized));
       connect(recognizer_.get(), &Recognizer::hearingStarted, this, [this] { hearing_ = true; });

@@ -36,6 +36,8 @@ class RealHost : public Host {
   QStringList characterIds() const override;
   QString hotKey() const override { return hotKey_; }
   void setHotKey(const QString& name) override { hotKey_ = name; }
+  void setRecognitionTuning(const RecognitionTuning& tuning) override;
+  RecognitionTuning recognitionTuning() const override { return tuning_; }
   bool connected() const override { return connected_; }
   void setConnected(bool on) override { connected_ = on; }
 
@@ -71,6 +73,7 @@ class RealHost : public Host {
   std::map<QString, std::shared_ptr<RealCharacter>> characters_;
   QString hotKey_ = QStringLiteral("Scroll Lock");
   bool connected_ = true;
+  RecognitionTuning tuning_;
   std::unique_ptr<Recognizer> recognizer_;
   bool recognizerTried_ = false;
   QString listenerId_;

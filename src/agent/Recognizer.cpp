@@ -109,6 +109,7 @@ class RealRecognizer : public Recognizer {
   RealRecognizer(const RecognizerOptions& o, QObject* parent)
       : options_(o), pronunciations_(o.pronunciationCache) {
     setParent(parent);
+    tuning_ = {o.minConfidence, o.endSilenceMs, o.sessionTimeoutMs};
     if (!modelPresent(o.modelFolder, &error_)) {
       engineFailed_ = true;
       return;
@@ -197,9 +198,16 @@ class RealRecognizer : public Recognizer {
     // while no session was open, or an utterance in progress when listening
     // was switched off and on again in one go (the keep-alive).
     ++session_;
+    sessionTimeoutMs_ = tuning_.sessionTimeoutMs;
+    minConfidence_ = tuning_.minConfidence;
     listening_ = true;
     cv_.notify_all();
     return true;
+  }
+
+  void tune(const RecognitionTuning& tuning) override {
+    std::lock_guard l(ctl_);
+    tuning_ = tuning;
   }
 
   void stopListening() override {
@@ -532,7 +540,7 @@ class RealRecognizer : public Recognizer {
   void decodeBuffered(Decoding& d, std::unique_lock<std::mutex>& l) {
     constexpr int kBlock = AudioInput::kRate / 100;
     int16_t block[kBlock];
-    const int64_t timeout = int64_t(options_.sessionTimeoutMs) * AudioInput::kRate / 1000;
+    const int64_t timeout = int64_t(sessionTimeoutMs_) * AudioInput::kRate / 1000;
     while (d.session == session_ && listening_ && !quit_) {
       const int64_t n = buffer_.read(d.fed, block, kBlock);
       if (n < kBlock) return;  // the rest comes with the next block
@@ -608,6 +616,8 @@ class RealRecognizer : public Recognizer {
         buffer_.advanceMark(d.fed);
         Decision dec = decide(*table, *hyp);
         if (vetoed) dec.command = -1;
+        // Less sure than the user wants: not run.
+        if (dec.command >= 0 && dec.confidence < minConfidence_) dec.command = -1;
         if (std::all_of(hyp->words.begin(), hyp->words.end(), JsgfGrammar::isGarbageWord)) {
           // Only noise (a knock, a breath, the room getting louder), not a
           // word: nothing to decide; the session listens on.
@@ -749,6 +759,9 @@ class RealRecognizer : public Recognizer {
   std::unique_ptr<AudioInput> audio_;
   SessionBuffer buffer_{int64_t(AudioInput::kRate) * 30};
   std::atomic<uint64_t> session_{0};
+  RecognitionTuning tuning_;     // the user's, for the next session
+  int sessionTimeoutMs_ = 0;     // the current session's
+  int minConfidence_ = 0;        // the current session's
   std::atomic<bool> listening_{false};
   std::atomic<bool> quit_{false};
   std::thread worker_;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "agent/RecognitionTuning.h"
 #include "agent/Pronunciation.h"
 
 namespace agent {
@@ -26,6 +27,7 @@ struct RecognizerOptions {
   double audioPace = 1.0;       // > 1 feeds $KELMORI_AUDIO_IN faster than real time (tests)
   int sessionTimeoutMs = 10000; // a session in which nobody speaks ends after this long
   int endSilenceMs = 300;       // the silence that ends an utterance
+  int minConfidence = 0;        // 0..100: a command heard less surely is not recognised
   // Where espeak-ng's pronunciations of words the dictionary lacks are kept
   // between runs ("": none kept).
   QString pronunciationCache = PronunciationCache::defaultPath();
@@ -74,6 +76,12 @@ class Recognizer : public QObject {
   // character, so the next session hears only what comes from now on.
   virtual void forgetOwnSound() {}
   virtual ListenState state() const = 0;
+
+  // The user's tuning: how sure a command must be and how long a session
+  // waits apply from the next session on; the silence that ends an
+  // utterance from the next time the recogniser is made (it is part of the
+  // loaded model's set-up).
+  virtual void tune(const RecognitionTuning& tuning) { (void)tuning; }
 
   virtual bool hasAudioInput() const = 0;
   virtual QString errorText() const = 0;

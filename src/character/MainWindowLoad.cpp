@@ -17,6 +17,7 @@
 #include "agent/VoiceTable.h"
 #include "character/AgentErrors.h"
 #include "character/MainWindow.h"
+#include "character/SpeechTuningDialog.h"
 #include "character/UserSpeechModel.h"
 #include "commands/CommandStore.h"
 #include "commands/CountRepair.h"
@@ -218,6 +219,8 @@ void MainWindow::loadSteps() {
       break;
     }
   AgentCharacter->setTtsModeId(modeId);
+  // The user's tuning of command recognition (Speech Tuning).
+  characterHost->setRecognitionTuning(readRecognitionTuning(core::appState().SettingsPath));
   // Its volume, speed and pitch: the global speech options.
   AgentCharacter->setSpeechDefaults(sliderSpeech());
   yieldOnce();

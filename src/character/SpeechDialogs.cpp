@@ -4,6 +4,7 @@
 #include "character/DictationOptionsDialog.h"
 #include "character/DictionaryEditor.h"
 #include "character/SpeechOptionsDialog.h"
+#include "character/SpeechTuningDialog.h"
 #include "character/TrainingWizard.h"
 
 namespace character {
@@ -19,6 +20,10 @@ bool openSpeechDialog(const QString& name, const QString& title, QWidget* owner)
   }
   if (name == u"RecoProfileProperties") {
     DictationOptionsDialog::open(title, owner);
+    return true;
+  }
+  if (name == kRecognitionTuning) {
+    SpeechTuningDialog::open(title, owner);
     return true;
   }
   if (name == kSpeechPropertySheet) {

@@ -253,8 +253,8 @@ void ControlPanel::taskItemClicked(const QString& key) {
     } else if (key == QLatin1String("SPEECHT")) {
       BackupDone = false;
       if (StartDirectSR())
-        platform::service<platform::Dialogs>().message(QStringLiteral("ACP Recognition Tuning UI not supported"),
-                                                       QString(), platform::Buttons::Ok);
+        character::openSpeechDialog(QString::fromUtf16(character::kRecognitionTuning),
+                                    QStringLiteral("ACP Recognition Tuning"), this);
     } else if (key == QLatin1String("CHANGEC")) {
       BackupDone = false;
       auto& app = core::appState();

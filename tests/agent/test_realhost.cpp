@@ -47,6 +47,8 @@ class StandInRecognizer : public Recognizer {
     st = ListenState::Idle;
   }
   void forgetHeard() override { calls << QStringLiteral("forget"); }
+  void tune(const RecognitionTuning& t) override { tuned.push_back(t); }
+  std::vector<RecognitionTuning> tuned;  // every tuning handed over, in order
   void forgetOwnSound() override { ++ownSoundForgotten; }
   QStringList calls;  // sessions started and stopped, heard sound forgotten
   int ownSoundForgotten = 0;
@@ -125,6 +127,23 @@ class RealHostTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// The user's tuning reaches the recogniser: the one made later gets what was
+// set before, and a change goes on to the one there.
+TEST_F(RealHostTest, TheRecognizerGetsTheUsersTuning) {
+  RecognitionTuning t;
+  t.minConfidence = 70;
+  t.endSilenceMs = 800;
+  t.sessionTimeoutMs = 20000;
+  host->setRecognitionTuning(t);
+  EXPECT_EQ(host->recognitionTuning(), t);
+  ASSERT_TRUE(host->recognizer());
+  ASSERT_FALSE(recognizer->tuned.empty());
+  EXPECT_EQ(recognizer->tuned.back(), t);
+  t.minConfidence = 20;
+  host->setRecognitionTuning(t);
+  EXPECT_EQ(recognizer->tuned.back(), t);
+}
 
 TEST_F(RealHostTest, EventsComeInOrderAndNeverInsideTheCall) {
   auto c = host->load("character", kChars + "Peedy.acs");

@@ -287,6 +287,33 @@ TEST_F(RecognizerE2E, CommandsWithoutAVoiceAreNotListenedFor) {
   EXPECT_EQ(waitDecision(*r).command, QStringLiteral("time"));
 }
 
+// The user's tuning reaches a recogniser already listening, from its next
+// session on: a command heard less surely than asked is not run, and a
+// session without speech ends after the tuned wait.
+TEST_F(RecognizerE2E, TheUsersTuningTakesEffectFromTheNextSession) {
+  auto r = make();  // waits 30 s of sound for speech
+  ASSERT_TRUE(r->setCommands({{"hello", "hello"}, {"goodbye", "goodbye"}}));
+  say(QStringLiteral("hello"));
+  ASSERT_TRUE(r->startListening()) << r->errorText().toStdString();
+  Decision d = waitDecision(*r);
+  ASSERT_EQ(d.command, QStringLiteral("hello"));
+
+  r->tune({101, 300, 1000});  // surer than any result can be; a short wait
+  say(QStringLiteral("hello"));
+  ASSERT_TRUE(r->startListening());
+  d = waitDecision(*r);
+  EXPECT_TRUE(d.decided);
+  EXPECT_TRUE(d.command.isEmpty()) << d.command.toStdString();
+  EXPECT_EQ(d.heard, QStringLiteral("hello"));
+
+  // Nobody speaks: 1 s of sound ends the session, long before the 30 s of
+  // the recogniser's own setting (7.5 s at this pace) would.
+  ASSERT_TRUE(r->startListening());
+  d = waitDecision(*r, 6000);
+  EXPECT_TRUE(d.ended);
+  EXPECT_FALSE(d.decided);
+}
+
 TEST_F(RecognizerE2E, ASessionWithoutSpeechEndsByItself) {
   RecognizerOptions o;
   o.audioPace = 4.0;
