@@ -12,11 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "agent/Lexicon.h"
+#include "agent/UserDictionary.h"
 #include "character/DictationListener.h"
 #include "character/DictationOptionsDialog.h"
 #include "panel/ControlPanel.h"
-#include "platform/SystemInfo.h"
 #include "support/FakeDictation.h"
 #include "support/MainWindowFixture.h"
 
@@ -51,7 +50,7 @@ TEST_F(DictationOptionsTest, ShowsTheStoredOptionsAndOkStoresThemForTheNextSessi
   listener.startRecognition();
   dictationtest::FakeDictation* first = fake.current();
   EXPECT_EQ(listener.optionsInUse().endSilenceMs, 800);
-  EXPECT_EQ(listener.optionsInUse().userDictionary, agent::Lexicon::userDictionaryPath(platform::programFolder()));
+  EXPECT_EQ(listener.optionsInUse().userDictionary, agent::UserDictionary::userPath());
 
   character::DictationOptionsDialog* d = openFromPanel();
   ASSERT_TRUE(d);
