@@ -3,6 +3,7 @@
 
 #include "character/DictationOptionsDialog.h"
 #include "character/DictionaryEditor.h"
+#include "character/MicrophoneWizard.h"
 #include "character/SpeechOptionsDialog.h"
 #include "character/SpeechTuningDialog.h"
 #include "character/TrainingWizard.h"
@@ -10,6 +11,10 @@
 namespace character {
 
 bool openSpeechDialog(const QString& name, const QString& title, QWidget* owner) {
+  if (name == u"MicTraining") {
+    MicrophoneWizard::open(title, owner);
+    return true;
+  }
   if (name == u"UserTraining") {
     TrainingWizard::open(TrainingKind::Dictation, title, owner);
     return true;

@@ -72,6 +72,11 @@ void holdListening(bool hold) {
 
 bool TrainingWizard::anyOpen() { return openWizards > 0; }
 
+void TrainingWizard::holdListeningFor(bool open) {
+  openWizards += open ? 1 : -1;
+  holdListening(open);
+}
+
 void TrainingWizard::open(TrainingKind kind, const QString& title, QWidget* owner) {
   QPointer<TrainingWizard>& w = openWizard[kind == TrainingKind::Commands ? 0 : 1];
   // A wizard that was closed (and is about to go) does not count.

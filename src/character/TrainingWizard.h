@@ -43,6 +43,10 @@ class TrainingWizard : public QDialog {
   // True while a training wizard is open: the character's keep-alive leaves
   // listening off.
   static bool anyOpen();
+  // Another speech wizard (the Microphone Wizard) that records: counted in
+  // anyOpen() from `open` true to false, the character not listening
+  // meanwhile and forgetting what it kept at the end.
+  static void holdListeningFor(bool open);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
