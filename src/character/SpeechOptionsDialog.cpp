@@ -97,13 +97,21 @@ SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner) :
     *boxes[i] = box;
   }
 
+  inputBox_ = new QComboBox(this);
+  inputBox_->addItem(QStringLiteral("Looking for microphones..."));
+  inputBox_->setEnabled(false);
+  addRow(QStringLiteral("&Microphone"), inputBox_, QStringLiteral("inputBox"));
+  sources_ = new SoundSources(this);
+  connect(sources_, &SoundSources::listed, this, &SpeechOptionsDialog::inputsListed);
+  sources_->list();
+
   errorLabel_ = new QLabel(this);
   errorLabel_->setObjectName(QStringLiteral("errorLabel"));
   errorLabel_->setAccessibleName(QStringLiteral("Problem"));
   errorLabel_->setWordWrap(true);
   layout->addWidget(errorLabel_);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("buttons"));
   QPushButton* testButton = buttons->addButton(QStringLiteral("&Test"), QDialogButtonBox::ActionRole);
   testButton->setObjectName(QStringLiteral("testButton"));
@@ -127,6 +135,21 @@ void SpeechOptionsDialog::open(const QString& title, QWidget* owner) {
   openOne->show();
   openOne->raise();
   openOne->activateWindow();
+}
+
+void SpeechOptionsDialog::inputsListed(const std::vector<SoundSource>& sources, const QString& defaultSource,
+                                       const QString& error) {
+  inputBox_->clear();
+  if (!error.isEmpty() || sources.empty()) {
+    inputBox_->addItem(error.isEmpty() ? QStringLiteral("No microphone found") : error);
+    return;
+  }
+  defaultInput_ = defaultSource;
+  for (const SoundSource& s : sources) {
+    inputBox_->addItem(s.description, s.name);
+    if (s.name == defaultSource) inputBox_->setCurrentIndex(inputBox_->count() - 1);
+  }
+  inputBox_->setEnabled(true);
 }
 
 std::optional<SpeechOptions> SpeechOptionsDialog::chosen() {
@@ -165,24 +188,48 @@ void SpeechOptionsDialog::accept() {
   core::handled(QStringLiteral("SpeechOptions.OK"), [&] {
     const std::optional<SpeechOptions> o = chosen();
     if (!o) return;
-    platform::IniFile(settingsPath())
-        .apply({{QStringLiteral("Setup"), QStringLiteral("voicetone"), QString::number(o->voiceRow)},
-                {QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(o->speech.volume)},
-                {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(o->speech.speed)},
-                {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(o->speech.pitch)}});
-    // The main window's speech options show the same values (it stores them
-    // again when the program ends).
-    if (MainWindow* w = mainWindow()) {
-      w->volumeSlider->setValue(o->speech.volume);
-      w->speedSlider->setValue(o->speech.speed);
-      w->pitchSlider->setValue(o->speech.pitch);
+    const QString input = inputBox_->isEnabled() ? inputBox_->currentData().toString() : QString();
+    if (input.isEmpty() || input == defaultInput_) {
+      store(*o);
+      return;
     }
-    if (agent::CharacterPtr c = theCharacter()) {
-      c->setTtsModeId(agent::voiceTable().at(o->voiceRow).modeId);
-      c->setSpeechDefaults(o->speech);
-    }
-    QDialog::accept();
+    // The microphone first: the window waits for the sound server's answer
+    // (never the program), and stays open with the reason when it fails.
+    buttons_->setEnabled(false);
+    errorLabel_->setText(QStringLiteral("Changing the microphone..."));
+    auto* change = new SoundSources(this);
+    connect(change, &SoundSources::done, this, [this, change, o = *o](bool ok, const QString& why) {
+      change->deleteLater();
+      buttons_->setEnabled(true);
+      if (!ok) {
+        errorLabel_->setText(QStringLiteral("The microphone could not be changed: %1").arg(why));
+        return;
+      }
+      core::handled(QStringLiteral("SpeechOptions.OK"), [&] { store(o); });
+    });
+    change->setDefault(input);
   });
+}
+
+void SpeechOptionsDialog::store(const SpeechOptions& o) {
+  errorLabel_->clear();
+  platform::IniFile(settingsPath())
+      .apply({{QStringLiteral("Setup"), QStringLiteral("voicetone"), QString::number(o.voiceRow)},
+              {QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(o.speech.volume)},
+              {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(o.speech.speed)},
+              {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(o.speech.pitch)}});
+  // The main window's speech options show the same values (it stores them
+  // again when the program ends).
+  if (MainWindow* w = mainWindow()) {
+    w->volumeSlider->setValue(o.speech.volume);
+    w->speedSlider->setValue(o.speech.speed);
+    w->pitchSlider->setValue(o.speech.pitch);
+  }
+  if (agent::CharacterPtr c = theCharacter()) {
+    c->setTtsModeId(agent::voiceTable().at(o.voiceRow).modeId);
+    c->setSpeechDefaults(o.speech);
+  }
+  QDialog::accept();
 }
 
 void SpeechOptionsDialog::reject() {

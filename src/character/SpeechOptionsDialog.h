@@ -1,6 +1,7 @@
 #pragma once
 // Speech and Sound Options: the character's voice, how loud, how fast and at
-// what pitch it speaks. Test lets the user hear the choice before keeping it;
+// what pitch it speaks, and the microphone programs record from (the sound
+// server's default input, as the Microphone Wizard sets it). Test lets the user hear the choice before keeping it;
 // OK stores it in the user's settings file and the character speaks that way
 // from its next sentence on; Cancel leaves everything as it was (also the
 // voice that Test tried).
@@ -9,8 +10,10 @@
 #include <optional>
 
 #include "agent/SpeechText.h"
+#include "character/SoundSources.h"
 
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 
@@ -44,10 +47,19 @@ class SpeechOptionsDialog : public QDialog {
   void reject() override;
 
  private:
+  // The sound server's inputs are in (or could not be listed: `error`).
+  void inputsListed(const std::vector<SoundSource>& sources, const QString& defaultSource, const QString& error);
+  // Stores the options and closes.
+  void store(const SpeechOptions& o);
+
   QComboBox* voiceBox_ = nullptr;
   QLineEdit* volumeBox_ = nullptr;
   QLineEdit* speedBox_ = nullptr;
   QLineEdit* pitchBox_ = nullptr;
+  QComboBox* inputBox_ = nullptr;
+  QString defaultInput_;  // the server's default input when listed
+  QDialogButtonBox* buttons_ = nullptr;
+  SoundSources* sources_ = nullptr;
   QLabel* errorLabel_ = nullptr;
   SpeechOptions stored_;
   QString originalModeId_;  // the character's voice when the dialog opened

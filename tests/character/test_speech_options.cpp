@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "agent/VoiceTable.h"
 #include "character/SpeechOptionsDialog.h"
 #include "panel/ControlPanel.h"
 #include "support/MainWindowFixture.h"
+#include "support/PulseServer.h"
 
 using form1test::MainWindowFixture;
 
@@ -28,10 +30,17 @@ class SpeechOptionsTest : public MainWindowFixture {
       if (qobject_cast<character::SpeechOptionsDialog*>(w)) delete w;
   }
 
+    // The microphone list filled from the sound server.
+  static bool inputsListed(QWidget* d) {
+    return testing_support::pumpUntil([&] { return child<QComboBox>(d, "inputBox")->isEnabled(); }, 30000);
+  }
+
   // The main window started quietly, and the options opened from the
   // Control Panel's task item.
   character::SpeechOptionsDialog* openFromPanel() {
-    window_ = startQuiet(false);
+    if (!window_) window_ = startQuiet(false);
+    // A window closed before is gone, as after any turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     panel::panelForm().taskItemClicked(QStringLiteral("SPEECHO"));
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<character::SpeechOptionsDialog*>(w); d && d->isVisible()) return d;
@@ -173,6 +182,70 @@ TEST_F(SpeechOptionsTest, ReachableByKeyboardWithNamedBoxes) {
   for (QLabel* l : d->findChildren<QLabel*>())
     if (l->buddy()) EXPECT_TRUE(l->text().contains(u'&')) << l->text().toStdString();
   EXPECT_EQ(child<QWidget>(d, "speedBox")->accessibleName(), QStringLiteral("Speed (50 to 250 words a minute)"));
+}
+
+// The microphone is the sound server's default input, as the Microphone
+// Wizard sets it: the list shows the server's inputs with the default
+// chosen; OK makes the one chosen the default, Cancel leaves it.
+TEST_F(SpeechOptionsTest, TheMicrophoneChosenBecomesTheServersDefaultInput) {
+  pulse_test::PulseServer server;
+  if (!server.unavailable().isEmpty()) GTEST_SKIP() << server.unavailable().toStdString();
+  ASSERT_TRUE(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                            QStringLiteral("source_name=headset"), QStringLiteral("description=Headset")}));
+  const auto defaultInput = [&] { return QString::fromUtf8(server.pactl({QStringLiteral("get-default-source")}).value_or("")).trimmed(); };
+  const QString before = defaultInput();
+
+  character::SpeechOptionsDialog* d = openFromPanel();
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(inputsListed(d));
+  QComboBox* input = child<QComboBox>(d, "inputBox");
+  ASSERT_EQ(input->count(), 2);
+  EXPECT_EQ(input->currentData().toString(), before);
+  const int headset = input->findData(QStringLiteral("headset"));
+  ASSERT_GE(headset, 0);
+  EXPECT_EQ(input->itemText(headset), QStringLiteral("Headset"));
+  const QString other = before == u"headset" ? QStringLiteral("desk_mic") : QStringLiteral("headset");
+
+  // Cancel: the default stays.
+  input->setCurrentIndex(input->findData(other));
+  child<QPushButton>(d, "cancelButton")->click();
+  EXPECT_EQ(defaultInput(), before);
+
+  d = openFromPanel();
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(inputsListed(d));
+  QPointer<QWidget> open(d);
+  input = child<QComboBox>(d, "inputBox");
+  input->setCurrentIndex(input->findData(other));
+  child<QPushButton>(d, "okButton")->click();
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return !open || !open->isVisible(); }, 30000));
+  EXPECT_EQ(defaultInput(), other);
+}
+
+// A microphone that went away meanwhile: the window says why, stays open
+// and stores nothing.
+TEST_F(SpeechOptionsTest, AMicrophoneThatCannotBeChosenIsToldAndNothingIsStored) {
+  pulse_test::PulseServer server;
+  if (!server.unavailable().isEmpty()) GTEST_SKIP() << server.unavailable().toStdString();
+  const auto module = server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                    QStringLiteral("source_name=headset"), QStringLiteral("description=Headset")});
+  ASSERT_TRUE(module);
+  character::SpeechOptionsDialog* d = openFromPanel();
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(inputsListed(d));
+  const QString speedBefore = key(QStringLiteral("DSPEED"));
+  QComboBox* input = child<QComboBox>(d, "inputBox");
+  input->setCurrentIndex(input->findData(QStringLiteral("headset")));
+  child<QLineEdit>(d, "speedBox")->setText(QStringLiteral("99"));
+  ASSERT_TRUE(server.pactl({QStringLiteral("unload-module"), QString::fromUtf8(*module).trimmed()}));
+  child<QPushButton>(d, "okButton")->click();
+  QLabel* problem = child<QLabel>(d, "errorLabel");
+  ASSERT_TRUE(testing_support::pumpUntil(
+      [&] { return problem->text().startsWith(QStringLiteral("The microphone could not be changed")); }, 30000))
+      << problem->text().toStdString();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(child<QPushButton>(d, "okButton")->isEnabled());
+  EXPECT_EQ(key(QStringLiteral("DSPEED")), speedBefore);
 }
 
 }  // namespace
