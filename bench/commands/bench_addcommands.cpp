@@ -7,9 +7,10 @@
 // For each size: the main window is started (its own registration and the
 // greeting's first grammar compile), then AddCommands runs again and
 // listening is switched on, which compiles the grammar of the new command
-// set. Printed: the registration alone, the grammar compile, the sum, and
-// the growth of the sum per tenfold (target: at most 15x per tenfold, under
-// 2 s for 10,000 records). The start-up of the main window is printed for
+// set. Printed: the registration alone, the grammar compile, the sum, the
+// longest time the registration held the window's thread (a 20 ms timer's
+// longest gap), and the growth of the sum per tenfold (target: at most 15x
+// per tenfold, under 2 s for 10,000 records). The start-up of the main window is printed for
 // information.
 //
 // The recogniser hears a silent WAV file ($KELMORI_AUDIO_IN), so that it has
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../../tests/common/EventLoopGap.h"
 #include "../../tests/common/TestHelpers.h"
 #include "agent/Host.h"
 #include "character/MainWindow.h"
@@ -158,7 +160,7 @@ double median(std::vector<double> v) {
 struct Result {
   int records = 0;
   int commands = 0;
-  double startup = 0, registration = 0, compile = 0, total = 0;
+  double startup = 0, registration = 0, compile = 0, total = 0, hold = 0;
 };
 
 bool measure(int n, int runs, Result& out) {
@@ -197,11 +199,13 @@ bool measure(int n, int runs, Result& out) {
     agent::CharacterPtr c = w->AgentCharacter;
     c->listen(false);
     QCoreApplication::processEvents();
-    std::vector<double> reg, comp, tot;
+    std::vector<double> reg, comp, tot, hold;
     for (int r = 0; r < runs && ok; ++r) {
       t.restart();
+      testing_support::EventLoopGap gap;
       w->AddCommands();
       const double a = ms(t);
+      hold.push_back(double(gap.longestMs()));
       QElapsedTimer u;
       u.start();
       ok = c->listen(true);
@@ -217,6 +221,7 @@ bool measure(int n, int runs, Result& out) {
       out.registration = median(reg);
       out.compile = median(comp);
       out.total = median(tot);
+      out.hold = median(hold);
     } else {
       std::fprintf(stderr, "listening did not start with %d records\n", n);
     }
@@ -248,14 +253,14 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {100, 1000, 10000};
 
   std::printf("AddCommands on the real host with the recogniser (median of %d runs)\n", runs);
-  std::printf("%8s %9s %12s %14s %12s %10s\n", "records", "commands", "start-up ms", "AddCommands ms", "compile ms",
-              "total ms");
+  std::printf("%8s %9s %12s %14s %12s %10s %9s\n", "records", "commands", "start-up ms", "AddCommands ms", "compile ms",
+              "total ms", "hold ms");
   std::vector<Result> results;
   for (int n : sizes) {
     Result r;
     if (!measure(n, runs, r)) return 1;
-    std::printf("%8d %9d %12.1f %14.1f %12.1f %10.1f\n", r.records, r.commands, r.startup, r.registration, r.compile,
-                r.total);
+    std::printf("%8d %9d %12.1f %14.1f %12.1f %10.1f %9.0f\n", r.records, r.commands, r.startup, r.registration,
+                r.compile, r.total, r.hold);
     std::fflush(stdout);
     results.push_back(r);
   }

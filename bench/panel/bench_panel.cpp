@@ -1,8 +1,10 @@
 // The Control Panel with 1,000 stored commands (spread over the seven
-// sections that have entry lists): the time to load the panel (its whole
-// load: controls, task pane, entry lists, options), and the time of a save
-// that adds one program command, including the registration of every voice
-// command with a character (FakeHost). Target: each under 0.5 s.
+// sections that have entry lists; another count as the first argument): the
+// time to load the panel (its whole load: controls, task pane, entry lists,
+// options), and the time of a save that adds one program command, including
+// the registration of every voice command with a character (FakeHost), and
+// the longest time the save held the window's thread (a 20 ms timer's
+// longest gap). Target: each under 0.5 s.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../../tests/common/EventLoopGap.h"
 #include "agent/FakeHost.h"
 #include "commands/CommandStore.h"
 #include "core/AppState.h"
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
     d.open(QIODevice::WriteOnly);
     d.write("new line\r\n~\r\n");
   }
-  const int n = 1000;
+  const int n = argc > 1 ? std::max(7, atoi(argv[1])) : 1000;
   QFile f(ini);
   f.open(QIODevice::WriteOnly);
   f.write(makeSettings(n));
@@ -88,13 +91,14 @@ int main(int argc, char** argv) {
   auto host = std::make_shared<agent::FakeHost>();
   host->load(QStringLiteral("character"), QStringLiteral("Peedy.acs"));
   auto link = std::make_shared<panel::RecordingMainLink>(host);
+  link->buildAside = true;  // as the main window registers
   platform::ScopedService<panel::MainLink> linkGuard(link);
   platform::ScopedService<platform::Dialogs> dialogs(std::make_shared<platform::ScriptedDialogs>());
   panel::registerPanelForm();
   core::fillFormRegistry();
   link->AddCommands();  // the character starts with every command
 
-  std::vector<double> loads, saves;
+  std::vector<double> loads, saves, holds;
   for (int round = 0; round < 5; ++round) {
     platform::IniFile::clearCache();
     QElapsedTimer t;
@@ -109,9 +113,12 @@ int main(int argc, char** argv) {
     p.programPhraseBox->setText(QStringLiteral("[bench %1]").arg(round));
     p.programNameBox->setText(QStringLiteral("Bench %1").arg(round));
     const int before = CommandStore(ini).count(Section::Programs);
+    QCoreApplication::processEvents();
     t.restart();
+    testing_support::EventLoopGap gap;
     p.save();
     saves.push_back(t.nsecsElapsed() / 1e9);
+    holds.push_back(double(gap.longestMs()));
     if (CommandStore(ini).count(Section::Programs) != before + 1) {
       std::fprintf(stderr, "save did not add the command\n");
       return 1;
@@ -125,5 +132,7 @@ int main(int argc, char** argv) {
               loads.size());
   std::printf("  save adding one command + registration: %.3f s (median of %zu; target < 0.5 s)\n", median(saves),
               saves.size());
+  std::printf("  longest hold of the window's thread during the save: %.0f ms (median of %zu)\n", median(holds),
+              holds.size());
   return 0;
 }

@@ -26,6 +26,7 @@ class AddCommandsTarget final : public commands::RegistrationTarget {
     o.voicePasswordScreen = panel::panelForm().Check10->Value() == 1;
     return o;
   }
+  bool buildsAside() const override { return true; }
   void installTables(std::shared_ptr<const commands::CommandTables> tables) override {
     window().tables_ = std::move(tables);
   }

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include "agent/VoicePhrase.h"
+
 namespace commands {
 namespace {
 
@@ -103,6 +105,11 @@ class PlanBuilder {
     }
     builtIns(37, 37);
     plan_.tables = std::move(tables);
+    for (const RegistrationStep& st : plan_.steps) {
+      if (st.kind != RegistrationStep::Kind::Add || plan_.unlistenable.contains(st.command.name)) continue;
+      const agent::VoicePhrase phrase = agent::VoicePhrase::parse(st.command.voice);
+      if (!phrase.ok()) plan_.unlistenable.insert(st.command.name, phrase.error());
+    }
     return std::move(plan_);
   }
 

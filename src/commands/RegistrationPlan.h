@@ -10,6 +10,7 @@
 // tables. Nothing is handed to the character before the whole plan stands,
 // so a store that cannot be read (a count key missing or holding no number)
 // leaves the previous command set and tables in place.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -69,6 +70,9 @@ struct RegistrationStep {
 struct RegistrationPlan {
   std::vector<RegistrationStep> steps;
   std::shared_ptr<const CommandTables> tables;
+  // The commands whose voice phrase the recogniser cannot listen for: name
+  // -> why (far too long, brackets that do not close).
+  QHash<QString, QString> unlistenable;
   // Just the commands, in the order they are added.
   std::vector<agent::AgentCommand> commands() const;
 };

@@ -5,7 +5,10 @@
 //
 // Each run reads the options, builds the whole plan from the store, hands the
 // new command tables over complete, and only then empties the character's
-// command set and adds the commands step by step. When the character refuses
+// command set and adds the commands step by step. A target that says so
+// (buildsAside) has the store read and the plan built on a worker thread
+// while the window's events keep running; the steps, the warnings and the
+// repairs stay on the window's thread. When the character refuses
 // a name that a record carries, the target warns and has the owning editor
 // delete that record, and the registration runs again from the start; when
 // it refuses a built-in name, the registration ends quietly.
@@ -25,6 +28,8 @@ class RegistrationTarget {
   virtual ~RegistrationTarget() = default;
   // ControlPanel.Check15 and Check10 (reading them may load the panel hidden).
   virtual RegistrationOptions options() = 0;
+  // True: the plan is built on a worker thread (buildPlanAside below).
+  virtual bool buildsAside() const { return false; }
   // The new tables, complete; readers switch to them at once.
   virtual void installTables(std::shared_ptr<const CommandTables> tables) = 0;
   virtual void removeAllCommands() = 0;
@@ -53,6 +58,13 @@ struct RegistrationResult {
 // that run), std::runtime_error when a repair did not remove its record, and
 // passes on whatever the target throws.
 RegistrationResult runRegistration(const CommandStore& store, RegistrationTarget& target);
+
+// The plan of buildRegistrationPlan(), read and built on a worker thread
+// from the store's file while this thread's events keep running (a nested
+// event loop, as a modal box keeps them going); called off the window's
+// thread or without an application it builds here and now. Throws what
+// buildRegistrationPlan throws.
+RegistrationPlan buildPlanAside(const CommandStore& store, const RegistrationOptions& options);
 
 // Adds a command to the character's command set: false when the set refuses
 // the name as taken (AgentError DuplicateCommand); every other AgentError

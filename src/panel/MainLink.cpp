@@ -34,8 +34,8 @@ class NoMainWindow final : public MainLink {
 // Registration into the test host's character.
 class CharacterTarget final : public commands::RegistrationTarget {
  public:
-  CharacterTarget(agent::CharacterPtr c, const QString& settings, int failAfter)
-      : c_(std::move(c)), settings_(settings), failAfter_(failAfter) {}
+  CharacterTarget(agent::CharacterPtr c, const QString& settings, int failAfter, bool aside)
+      : c_(std::move(c)), settings_(settings), failAfter_(failAfter), aside_(aside) {}
   commands::RegistrationOptions options() override {
     commands::RegistrationOptions o;
     ControlPanel& p = panelForm();
@@ -43,6 +43,7 @@ class CharacterTarget final : public commands::RegistrationTarget {
     o.voicePasswordScreen = p.Check10->Value() == 1;
     return o;
   }
+  bool buildsAside() const override { return aside_; }
   void installTables(std::shared_ptr<const commands::CommandTables>) override {}
   void removeAllCommands() override { c_->commands().removeAll(); }
   bool addCommand(const agent::AgentCommand& command) override {
@@ -74,6 +75,7 @@ class CharacterTarget final : public commands::RegistrationTarget {
   QString settings_;
   int failAfter_ = -1;
   int added_ = 0;
+  bool aside_ = false;
 };
 
 }  // namespace
@@ -99,7 +101,7 @@ void RecordingMainLink::AddCommands() {
   ++registrations;
   auto c = character();
   if (!c) return;
-  CharacterTarget target(c, settingsPath(), failAfterAdds);
+  CharacterTarget target(c, settingsPath(), failAfterAdds, buildAside);
   commands::runRegistration(commands::CommandStore(settingsPath()), target);
 }
 

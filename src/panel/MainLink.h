@@ -82,6 +82,9 @@ class RecordingMainLink : public MainLink {
   int failRegistration = 0;
   // 0 or more: AddCommands throws after adding this many commands.
   int failAfterAdds = -1;
+  // True: the plan is built on a worker thread while events run, as the
+  // main window's registration does; false: here and now, no event runs.
+  bool buildAside = false;
   QStringList calls;
 };
 

@@ -3,11 +3,14 @@
 #include <QFile>
 #include <functional>
 
+#include "../common/EventLoopGap.h"
 #include "commands/CommandStore.h"
+#include "commands/RegistrationPlan.h"
 #include "controls/XpBs.h"
 #include "core/PleaseWaitWindow.h"
 #include <QApplication>
 #include "panel/PanelScript.h"
+#include "platform/IniFile.h"
 #include <QDir>
 #include "support/PanelFixture.h"
 
@@ -310,6 +313,50 @@ TEST_F(PanelCommands, ARegistrationFailingHalfWayLeavesTheCharacterItsWholeOldCo
   const auto after = character->commands().all();
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].name, before[i].name);
+}
+
+TEST_F(PanelCommands, ASaveOfManyCommandsKeepsTheWindowsThreadTicking) {
+  // Many stored macros (the panel lists none of them, so its load stays
+  // quick); every save registers them all again.
+  const int n = 20000;
+  std::vector<platform::IniFile::Change> records{
+      {QStringLiteral("Macros"), QStringLiteral("Amountofentrys"), QString::number(n)}};
+  for (int i = 1; i <= n; ++i) {
+    const QString name = QStringLiteral("macro %1").arg(i);
+    records.push_back({QStringLiteral("Macros"), commands::recordKey(QStringLiteral("MACRONAME"), i), name});
+    records.push_back({QStringLiteral("Macros"), commands::recordKey(QStringLiteral("MACROVC"), i),
+                       QStringLiteral("[run] ") + name});
+    records.push_back({QStringLiteral("Macros"), commands::recordKey(QStringLiteral("MACROSCRIPT"), i),
+                       QStringLiteral("x")});
+  }
+  platform::IniFile(ini()).apply(records);
+  auto& p = panel();
+  // What reading the store and working out the registration alone takes here.
+  platform::IniFile::clearCache();
+  QElapsedTimer planTook;
+  planTook.start();
+  const auto plan = commands::buildRegistrationPlan(commands::CommandStore(ini()), {});
+  const qint64 planMs = planTook.elapsed();
+  ASSERT_GT(plan.commands().size(), size_t(n));
+
+  p.keyNameBox->setText(QStringLiteral("K"));
+  p.keyPhraseBox->setText(QStringLiteral("[k]"));
+  p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
+  link->buildAside = true;  // as the main window registers
+  QCoreApplication::processEvents();
+  testing_support::EventLoopGap gap;
+  p.save();
+  const qint64 longestMs = gap.longestMs();
+  EXPECT_EQ(count(Section::SendKeys), 1);
+  const auto character = host->character(QStringLiteral("character"));
+  EXPECT_TRUE(character->commands().item(QStringLiteral("K")).has_value());
+  EXPECT_TRUE(character->commands().item(QStringLiteral("macro %1").arg(n)).has_value());
+  EXPECT_GT(character->commands().count(), n);
+  // The plan is worked out aside while the window's events run: no stretch
+  // of the save holds the thread for as long as working it out takes.
+  EXPECT_LT(longestMs, planMs / 2) << "working out the registration took " << planMs << " ms";
+  EXPECT_FALSE(p.saveRunning());
+  EXPECT_TRUE(p.saveButton->isEnabled());
 }
 
 TEST_F(PanelCommands, TheScriptSeamTypesIntoTheControlsAndPressesSave) {
