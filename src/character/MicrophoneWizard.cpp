@@ -104,6 +104,8 @@ MicrophoneWizard::MicrophoneWizard(const QString& title, QWidget* owner) : QDial
   inputList_ = new QComboBox(input);
   inputList_->setObjectName(QStringLiteral("inputList"));
   inputList_->setAccessibleName(QStringLiteral("Sound input"));
+  // Qt names a combo box by its current item: the description says what it is.
+  inputList_->setAccessibleDescription(QStringLiteral("Sound input"));
   inputLabel->setBuddy(inputList_);
   il->addWidget(inputLabel);
   il->addWidget(inputList_);
