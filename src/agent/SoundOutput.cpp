@@ -1,5 +1,7 @@
 #include "agent/SoundOutput.h"
 
+#include <mutex>
+
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -10,6 +12,27 @@
 #include <cstring>
 
 namespace agent {
+
+namespace {
+std::mutex& deviceMutex() {
+  static std::mutex m;
+  return m;
+}
+QString& deviceName() {
+  static QString name;
+  return name;
+}
+}  // namespace
+
+void setOutputDevice(const QString& sinkName) {
+  std::lock_guard l(deviceMutex());
+  deviceName() = sinkName;
+}
+
+QString outputDevice() {
+  std::lock_guard l(deviceMutex());
+  return deviceName();
+}
 
 SoundPlayback::SoundPlayback(std::shared_ptr<const PcmSound> sound, bool useDevice)
     : state_(std::make_shared<State>()) {
@@ -40,7 +63,11 @@ void SoundPlayback::run(const std::shared_ptr<State>& state) {
   spec.rate = uint32_t(sound->sampleRate);
   spec.channels = 1;
   int error = 0;
-  pa_simple* s = pa_simple_new(nullptr, "kelmori", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, nullptr, &error);
+  const QByteArray device = outputDevice().toUtf8();
+  pa_simple* s = device.isEmpty() ? nullptr
+                                  : pa_simple_new(nullptr, "kelmori", PA_STREAM_PLAYBACK, device.constData(), "speech",
+                                                  &spec, nullptr, nullptr, &error);
+  if (!s) s = pa_simple_new(nullptr, "kelmori", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, nullptr, &error);
   if (!s) {
     finished.store(true);
     return;

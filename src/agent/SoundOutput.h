@@ -12,6 +12,12 @@
 
 namespace agent {
 
+// The sound server's output that speech plays on ("" = its default output):
+// set from the user's Speech and Sound Options, used by every playback that
+// starts afterwards. An output that is gone falls back to the default.
+void setOutputDevice(const QString& sinkName);
+QString outputDevice();
+
 struct PcmSound {
   std::vector<int16_t> samples;  // mono
   int sampleRate = 22050;

@@ -14,9 +14,11 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "agent/SoundOutput.h"
 #include "agent/VoiceTable.h"
 #include "character/AgentErrors.h"
 #include "character/MainWindow.h"
+#include "character/SpeechOptionsDialog.h"
 #include "character/SpeechTuningDialog.h"
 #include "character/UserSpeechModel.h"
 #include "commands/CommandStore.h"
@@ -219,6 +221,8 @@ void MainWindow::loadSteps() {
       break;
     }
   AgentCharacter->setTtsModeId(modeId);
+  // The output speech plays on (Speech and Sound Options).
+  agent::setOutputDevice(readSpeechOptions(core::appState().SettingsPath).output);
   // The user's tuning of command recognition (Speech Tuning).
   characterHost->setRecognitionTuning(readRecognitionTuning(core::appState().SettingsPath));
   // Its volume, speed and pitch: the global speech options.

@@ -15,14 +15,20 @@
 
 namespace character {
 
-std::optional<std::vector<SoundSource>> parseSources(const QByteArray& json, QString* error) {
+namespace {
+
+// The devices of a `pactl --format=json list sources|sinks` answer; `what`
+// names them in an error ("inputs", "outputs"). Monitors (inputs that record
+// what an output plays) are left out of the inputs.
+std::optional<std::vector<SoundSource>> parseDevices(const QByteArray& json, bool inputs, QString* error) {
+  const QString what = inputs ? QStringLiteral("inputs") : QStringLiteral("outputs");
   QJsonParseError parseError;
   const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
   if (!doc.isArray()) {
     if (error)
       *error = parseError.error != QJsonParseError::NoError
-                   ? QStringLiteral("the sound server's list of inputs could not be read: %1").arg(parseError.errorString())
-                   : QStringLiteral("the sound server did not answer with a list of inputs");
+                   ? QStringLiteral("the sound server's list of %1 could not be read: %2").arg(what, parseError.errorString())
+                   : QStringLiteral("the sound server did not answer with a list of %1").arg(what);
     return std::nullopt;
   }
   std::vector<SoundSource> out;
@@ -30,7 +36,8 @@ std::optional<std::vector<SoundSource>> parseSources(const QByteArray& json, QSt
     const QJsonObject o = v.toObject();
     const QJsonObject properties = o.value(u"properties").toObject();
     // A monitor records what an output plays, not what is said.
-    if (properties.value(u"device.class").toString() == u"monitor" || !o.value(u"monitor_source").toString().isEmpty())
+    if (inputs &&
+        (properties.value(u"device.class").toString() == u"monitor" || !o.value(u"monitor_source").toString().isEmpty()))
       continue;
     SoundSource s;
     s.name = o.value(u"name").toString();
@@ -49,6 +56,16 @@ std::optional<std::vector<SoundSource>> parseSources(const QByteArray& json, QSt
     out.push_back(s);
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<SoundSource>> parseSources(const QByteArray& json, QString* error) {
+  return parseDevices(json, true, error);
+}
+
+std::optional<std::vector<SoundSource>> parseSinks(const QByteArray& json, QString* error) {
+  return parseDevices(json, false, error);
 }
 
 int volumeFor(int percent, double deltaDb) {
@@ -101,6 +118,15 @@ void SoundSources::list() {
           emit listed(sources ? *sources : std::vector<SoundSource>{}, defaultSource, sources ? QString() : parseError);
         });
   });
+}
+
+void SoundSources::listOutputs() {
+  run({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("sinks")},
+      [this](const QByteArray& out, const QString& error) {
+        QString parseError = error;
+        const auto sinks = error.isEmpty() ? parseSinks(out, &parseError) : std::nullopt;
+        emit outputsListed(sinks ? *sinks : std::vector<SoundSource>{}, sinks ? QString() : parseError);
+      });
 }
 
 void SoundSources::setVolume(const QString& source, int percent) {

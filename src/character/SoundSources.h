@@ -25,6 +25,8 @@ struct SoundSource {
 // into, in the server's order (the monitors of outputs are left out).
 // nullopt with *error when the text is not that list.
 std::optional<std::vector<SoundSource>> parseSources(const QByteArray& json, QString* error);
+// Parses `pactl --format=json list sinks`: the outputs, in the server's order.
+std::optional<std::vector<SoundSource>> parseSinks(const QByteArray& json, QString* error);
 
 // The server's volume scale is cubic: a percent moved by `deltaDb`, kept
 // between 10% and 150%.
@@ -41,12 +43,15 @@ class SoundSources : public QObject {
 
   // The inputs and the name of the one programs record from → listed().
   void list();
+  // The outputs (speakers, headphones) → outputsListed().
+  void listOutputs();
   // → done(ok, error) for each of these.
   void setVolume(const QString& source, int percent);
   void setDefault(const QString& source);
 
  signals:
   void listed(const std::vector<SoundSource>& sources, const QString& defaultSource, const QString& error);
+  void outputsListed(const std::vector<SoundSource>& outputs, const QString& error);
   void done(bool ok, const QString& error);
 
  private:

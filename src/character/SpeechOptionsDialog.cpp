@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "agent/SoundOutput.h"
 #include "agent/VoiceTable.h"
 #include "character/MainWindow.h"
 #include "controls/Accessibility.h"
@@ -61,6 +62,8 @@ SpeechOptions readSpeechOptions(const QString& path) {
     const int v = ini.read(QStringLiteral("Setup"), QLatin1String(n.key)).trimmed().toInt(&ok);
     if (ok && v >= n.low && v <= n.high) o.speech.*n.field = v;
   }
+  const QString output = ini.read(QStringLiteral("Setup"), QStringLiteral("SpeechOutput")).trimmed();
+  if (output != platform::IniFile::NotFound) o.output = output;
   return o;
 }
 
@@ -97,13 +100,22 @@ SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner) :
     *boxes[i] = box;
   }
 
+  outputBox_ = new QComboBox(this);
+  outputBox_->addItem(QStringLiteral("The desktop's default output"), QString());
+  if (!stored_.output.isEmpty()) {
+    outputBox_->addItem(stored_.output, stored_.output);  // until the list is in
+    outputBox_->setCurrentIndex(1);
+  }
+  addRow(QStringLiteral("Speech &output"), outputBox_, QStringLiteral("outputBox"));
   inputBox_ = new QComboBox(this);
   inputBox_->addItem(QStringLiteral("Looking for microphones..."));
   inputBox_->setEnabled(false);
   addRow(QStringLiteral("&Microphone"), inputBox_, QStringLiteral("inputBox"));
   sources_ = new SoundSources(this);
   connect(sources_, &SoundSources::listed, this, &SpeechOptionsDialog::inputsListed);
+  connect(sources_, &SoundSources::outputsListed, this, &SpeechOptionsDialog::outputsListed);
   sources_->list();
+  sources_->listOutputs();
 
   errorLabel_ = new QLabel(this);
   errorLabel_->setObjectName(QStringLiteral("errorLabel"));
@@ -137,6 +149,20 @@ void SpeechOptionsDialog::open(const QString& title, QWidget* owner) {
   openOne->activateWindow();
 }
 
+void SpeechOptionsDialog::outputsListed(const std::vector<SoundSource>& outputs, const QString& error) {
+  if (!error.isEmpty()) return;  // the default output, and the stored one, stay offered
+  const QString current = outputBox_->currentData().toString();
+  while (outputBox_->count() > 1) outputBox_->removeItem(1);
+  for (const SoundSource& s : outputs) outputBox_->addItem(s.description, s.name);
+  const int at = outputBox_->findData(current);
+  if (at >= 0) {
+    outputBox_->setCurrentIndex(at);
+  } else {  // stored, but not there now: kept on offer
+    outputBox_->addItem(current, current);
+    outputBox_->setCurrentIndex(outputBox_->count() - 1);
+  }
+}
+
 void SpeechOptionsDialog::inputsListed(const std::vector<SoundSource>& sources, const QString& defaultSource,
                                        const QString& error) {
   inputBox_->clear();
@@ -155,6 +181,7 @@ void SpeechOptionsDialog::inputsListed(const std::vector<SoundSource>& sources, 
 std::optional<SpeechOptions> SpeechOptionsDialog::chosen() {
   SpeechOptions o = stored_;
   o.voiceRow = voiceBox_->currentIndex();
+  o.output = outputBox_->currentData().toString();
   const QLineEdit* boxes[] = {volumeBox_, speedBox_, pitchBox_};
   for (int i = 0; i < 3; ++i) {
     const NumberOption& n = kNumbers[i];
@@ -217,7 +244,9 @@ void SpeechOptionsDialog::store(const SpeechOptions& o) {
       .apply({{QStringLiteral("Setup"), QStringLiteral("voicetone"), QString::number(o.voiceRow)},
               {QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(o.speech.volume)},
               {QStringLiteral("Setup"), QStringLiteral("DSPEED"), QString::number(o.speech.speed)},
-              {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(o.speech.pitch)}});
+              {QStringLiteral("Setup"), QStringLiteral("DPITCH"), QString::number(o.speech.pitch)},
+              {QStringLiteral("Setup"), QStringLiteral("SpeechOutput"), o.output}});
+  agent::setOutputDevice(o.output);
   // The main window's speech options show the same values (it stores them
   // again when the program ends).
   if (MainWindow* w = mainWindow()) {

@@ -1,7 +1,8 @@
 #pragma once
 // Speech and Sound Options: the character's voice, how loud, how fast and at
-// what pitch it speaks, and the microphone programs record from (the sound
-// server's default input, as the Microphone Wizard sets it). Test lets the user hear the choice before keeping it;
+// what pitch it speaks, the output its speech plays on, and the microphone
+// programs record from (the sound server's default input, as the Microphone
+// Wizard sets it). Test lets the user hear the choice before keeping it;
 // OK stores it in the user's settings file and the character speaks that way
 // from its next sentence on; Cancel leaves everything as it was (also the
 // voice that Test tried).
@@ -22,6 +23,7 @@ namespace character {
 // The stored speech options of the character.
 struct SpeechOptions {
   int voiceRow = 0;  // the row of agent::voiceTable()
+  QString output;    // [Setup] SpeechOutput: the sound server's output, "" for its default
   agent::SpeechSettings speech;
 };
 
@@ -48,6 +50,7 @@ class SpeechOptionsDialog : public QDialog {
 
  private:
   // The sound server's inputs are in (or could not be listed: `error`).
+  void outputsListed(const std::vector<SoundSource>& outputs, const QString& error);
   void inputsListed(const std::vector<SoundSource>& sources, const QString& defaultSource, const QString& error);
   // Stores the options and closes.
   void store(const SpeechOptions& o);
@@ -56,6 +59,7 @@ class SpeechOptionsDialog : public QDialog {
   QLineEdit* volumeBox_ = nullptr;
   QLineEdit* speedBox_ = nullptr;
   QLineEdit* pitchBox_ = nullptr;
+  QComboBox* outputBox_ = nullptr;
   QComboBox* inputBox_ = nullptr;
   QString defaultInput_;  // the server's default input when listed
   QDialogButtonBox* buttons_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "agent/SoundOutput.h"
 #include "agent/VoiceTable.h"
 #include "character/SpeechOptionsDialog.h"
 #include "panel/ControlPanel.h"
@@ -28,6 +29,7 @@ class SpeechOptionsTest : public MainWindowFixture {
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<character::SpeechOptionsDialog*>(w)) delete w;
+    agent::setOutputDevice(QString());
   }
 
     // The microphone list filled from the sound server.
@@ -246,6 +248,30 @@ TEST_F(SpeechOptionsTest, AMicrophoneThatCannotBeChosenIsToldAndNothingIsStored)
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(child<QPushButton>(d, "okButton")->isEnabled());
   EXPECT_EQ(key(QStringLiteral("DSPEED")), speedBefore);
+}
+
+// The output speech plays on: the server's outputs are offered after the
+// desktop's default; OK stores the one chosen and the next speech plays on
+// it; the next start uses it too.
+TEST_F(SpeechOptionsTest, SpeechPlaysOnTheOutputChosen) {
+  pulse_test::PulseServer server;
+  if (!server.unavailable().isEmpty()) GTEST_SKIP() << server.unavailable().toStdString();
+  character::SpeechOptionsDialog* d = openFromPanel();
+  ASSERT_TRUE(d);
+  QComboBox* output = child<QComboBox>(d, "outputBox");
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return output->findData(QStringLiteral("speakers")) >= 0; }, 30000));
+  EXPECT_EQ(output->currentIndex(), 0);
+  EXPECT_TRUE(output->itemData(0).toString().isEmpty());
+  output->setCurrentIndex(output->findData(QStringLiteral("speakers")));
+  child<QPushButton>(d, "okButton")->click();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(key(QStringLiteral("SpeechOutput")), QStringLiteral("speakers"));
+  EXPECT_EQ(agent::outputDevice(), QStringLiteral("speakers"));
+
+  agent::setOutputDevice(QString());
+  restart();
+  startQuiet(false);
+  EXPECT_EQ(agent::outputDevice(), QStringLiteral("speakers"));
 }
 
 }  // namespace
