@@ -3,16 +3,8 @@
 #include "character/DictationOptionsDialog.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-#include "controls/Accessibility.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
 #include "platform/IniFile.h"
@@ -28,79 +20,42 @@ const QString kUserWordsKey = QStringLiteral("DictationUserWords");
 DictationSpeechOptions readDictationSpeechOptions(const QString& path) {
   DictationSpeechOptions o;
   const platform::IniFile::Snapshot ini = platform::IniFile(path).snapshot();
-  bool ok = false;
-  const int pause = ini.read(kSetup, kPauseKey).trimmed().toInt(&ok);
-  if (ok && pause >= DictationSpeechOptions::kShortestPauseMs && pause <= DictationSpeechOptions::kLongestPauseMs)
-    o.pauseMs = pause;
+  o.pauseMs = storedNumber(ini, kPauseKey, DictationSpeechOptions::kShortestPauseMs,
+                           DictationSpeechOptions::kLongestPauseMs, o.pauseMs);
   o.useUserWords = ini.read(kSetup, kUserWordsKey).trimmed() != u"0";
   return o;
 }
 
-DictationOptionsDialog::DictationOptionsDialog(const QString& title, QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("DictationOptionsDialog"));
-  setWindowTitle(title);
-  setAccessibleName(title);
+DictationOptionsDialog::DictationOptionsDialog(const QString& title, QWidget* owner)
+    : SpeechSettingsDialog(QStringLiteral("DictationOptionsDialog"), title, owner) {
   const DictationSpeechOptions stored = readDictationSpeechOptions(core::appState().SettingsPath);
-
-  auto* layout = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
-  layout->addLayout(form);
-  const QString pauseCaption = QStringLiteral("&Pause that ends a sentence (%1 to %2 ms)")
-                                   .arg(DictationSpeechOptions::kShortestPauseMs)
-                                   .arg(DictationSpeechOptions::kLongestPauseMs);
-  pauseBox_ = new QLineEdit(QString::number(stored.pauseMs), this);
-  pauseBox_->setObjectName(QStringLiteral("pauseBox"));
-  pauseBox_->setAccessibleName(controls::captionText(pauseCaption));
-  pauseBox_->setValidator(
-      new QIntValidator(DictationSpeechOptions::kShortestPauseMs, DictationSpeechOptions::kLongestPauseMs, pauseBox_));
-  auto* pauseLabel = new QLabel(pauseCaption, this);
-  pauseLabel->setBuddy(pauseBox_);
-  form->addRow(pauseLabel, pauseBox_);
-
+  pauseBox_ = addNumber(QStringLiteral("&Pause that ends a sentence (%1 to %2 ms)")
+                            .arg(DictationSpeechOptions::kShortestPauseMs)
+                            .arg(DictationSpeechOptions::kLongestPauseMs),
+                        QStringLiteral("pauseBox"), stored.pauseMs, DictationSpeechOptions::kShortestPauseMs,
+                        DictationSpeechOptions::kLongestPauseMs);
   userWordsBox_ = new QCheckBox(QStringLiteral("Listen for the words of my &dictionary (userwords.lex)"), this);
-  userWordsBox_->setObjectName(QStringLiteral("userWordsBox"));
-  userWordsBox_->setAccessibleName(controls::captionText(userWordsBox_->text()));
   userWordsBox_->setChecked(stored.useUserWords);
-  form->addRow(userWordsBox_);
-
-  errorLabel_ = new QLabel(this);
-  errorLabel_->setObjectName(QStringLiteral("errorLabel"));
-  errorLabel_->setAccessibleName(QStringLiteral("Problem"));
-  errorLabel_->setWordWrap(true);
-  layout->addWidget(errorLabel_);
-
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &DictationOptionsDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &DictationOptionsDialog::reject);
+  addRow(userWordsBox_, QStringLiteral("userWordsBox"), userWordsBox_->text());
+  addButtons();
 }
 
 void DictationOptionsDialog::open(const QString& title, QWidget* owner) {
-  static QPointer<DictationOptionsDialog> openOne;
-  if (!openOne) {
-    openOne = new DictationOptionsDialog(title, owner);
-    openOne->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  openOne->show();
-  openOne->raise();
-  openOne->activateWindow();
+  static QPointer<DictationOptionsDialog> slot;
+  openOne(slot, [&] { return new DictationOptionsDialog(title, owner); });
 }
 
 std::optional<DictationSpeechOptions> DictationOptionsDialog::chosen() {
   DictationSpeechOptions o;
-  bool ok = false;
-  o.pauseMs = pauseBox_->text().trimmed().toInt(&ok);
-  if (!ok || o.pauseMs < DictationSpeechOptions::kShortestPauseMs ||
-      o.pauseMs > DictationSpeechOptions::kLongestPauseMs) {
-    errorLabel_->setText(QStringLiteral("The pause must be a whole number of milliseconds from %1 to %2.")
-                             .arg(DictationSpeechOptions::kShortestPauseMs)
-                             .arg(DictationSpeechOptions::kLongestPauseMs));
-    return std::nullopt;
-  }
+  const auto pause = numberIn(pauseBox_, DictationSpeechOptions::kShortestPauseMs,
+                              DictationSpeechOptions::kLongestPauseMs,
+                              QStringLiteral("The pause must be a whole number of milliseconds from %1 to %2.")
+                                  .arg(DictationSpeechOptions::kShortestPauseMs)
+                                  .arg(DictationSpeechOptions::kLongestPauseMs));
+  if (!pause) return std::nullopt;
+  o.pauseMs = *pause;
   o.useUserWords = userWordsBox_->isChecked();
-  errorLabel_->clear();
+  clearProblem();
   return o;
 }
 

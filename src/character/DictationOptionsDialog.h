@@ -3,12 +3,12 @@
 // and whether the words of the user's own dictionary (userwords.lex) are
 // listened for. OK stores them for this user and the next dictation session
 // uses them; Cancel changes nothing; a pause outside its range is refused.
-#include <QDialog>
 #include <QString>
 #include <optional>
 
+#include "character/SpeechSettingsDialog.h"
+
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 
 namespace character {
@@ -24,7 +24,7 @@ struct DictationSpeechOptions {
 // range gives its default.
 DictationSpeechOptions readDictationSpeechOptions(const QString& path);
 
-class DictationOptionsDialog : public QDialog {
+class DictationOptionsDialog : public SpeechSettingsDialog {
   Q_OBJECT
  public:
   explicit DictationOptionsDialog(const QString& title, QWidget* owner = nullptr);
@@ -40,7 +40,6 @@ class DictationOptionsDialog : public QDialog {
  private:
   QLineEdit* pauseBox_ = nullptr;
   QCheckBox* userWordsBox_ = nullptr;
-  QLabel* errorLabel_ = nullptr;
 };
 
 }  // namespace character

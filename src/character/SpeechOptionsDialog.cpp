@@ -5,14 +5,9 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSlider>
-#include <QVBoxLayout>
 
 #include "agent/SoundOutput.h"
 #include "agent/VoiceTable.h"
@@ -67,37 +62,22 @@ SpeechOptions readSpeechOptions(const QString& path) {
   return o;
 }
 
-SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("SpeechOptionsDialog"));
-  setWindowTitle(title);
-  setAccessibleName(title);
+SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner)
+    : SpeechSettingsDialog(QStringLiteral("SpeechOptionsDialog"), title, owner) {
   stored_ = readSpeechOptions(settingsPath());
   if (agent::CharacterPtr c = theCharacter()) originalModeId_ = c->ttsModeId();
-
-  auto* layout = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
-  layout->addLayout(form);
-  auto addRow = [&](const QString& caption, QWidget* box, const QString& objectName) {
-    box->setObjectName(objectName);
-    box->setAccessibleName(controls::captionText(caption));
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(box);
-    form->addRow(label, box);
-  };
 
   voiceBox_ = new QComboBox(this);
   for (const agent::VoiceRow& row : agent::voiceTable()) voiceBox_->addItem(row.listText);
   voiceBox_->setCurrentIndex(stored_.voiceRow);
-  addRow(QStringLiteral("&Voice"), voiceBox_, QStringLiteral("voiceBox"));
+  addLabelled(QStringLiteral("&Voice"), voiceBox_, QStringLiteral("voiceBox"));
 
   QLineEdit** boxes[] = {&volumeBox_, &speedBox_, &pitchBox_};
   const char* names[] = {"volumeBox", "speedBox", "pitchBox"};
   for (int i = 0; i < 3; ++i) {
     const NumberOption& n = kNumbers[i];
-    auto* box = new QLineEdit(QString::number(stored_.speech.*n.field), this);
-    box->setValidator(new QIntValidator(n.low, n.high, box));
-    addRow(QString::fromLatin1(n.caption), box, QString::fromLatin1(names[i]));
-    *boxes[i] = box;
+    *boxes[i] = addNumber(QString::fromLatin1(n.caption), QString::fromLatin1(names[i]), stored_.speech.*n.field,
+                          n.low, n.high);
   }
 
   outputBox_ = new QComboBox(this);
@@ -106,47 +86,29 @@ SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner) :
     outputBox_->addItem(stored_.output, stored_.output);  // until the list is in
     outputBox_->setCurrentIndex(1);
   }
-  addRow(QStringLiteral("Speech &output"), outputBox_, QStringLiteral("outputBox"));
+  addLabelled(QStringLiteral("Speech &output"), outputBox_, QStringLiteral("outputBox"));
   inputBox_ = new QComboBox(this);
   inputBox_->addItem(QStringLiteral("Looking for microphones..."));
   inputBox_->setEnabled(false);
-  addRow(QStringLiteral("&Microphone"), inputBox_, QStringLiteral("inputBox"));
+  addLabelled(QStringLiteral("&Microphone"), inputBox_, QStringLiteral("inputBox"));
   sources_ = new SoundSources(this);
   connect(sources_, &SoundSources::listed, this, &SpeechOptionsDialog::inputsListed);
   connect(sources_, &SoundSources::outputsListed, this, &SpeechOptionsDialog::outputsListed);
   sources_->list();
   sources_->listOutputs();
 
-  errorLabel_ = new QLabel(this);
-  errorLabel_->setObjectName(QStringLiteral("errorLabel"));
-  errorLabel_->setAccessibleName(QStringLiteral("Problem"));
-  errorLabel_->setWordWrap(true);
-  layout->addWidget(errorLabel_);
-
-  auto* buttons = buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName(QStringLiteral("buttons"));
-  QPushButton* testButton = buttons->addButton(QStringLiteral("&Test"), QDialogButtonBox::ActionRole);
+  buttons_ = addButtons();
+  QPushButton* testButton = buttons_->addButton(QStringLiteral("&Test"), QDialogButtonBox::ActionRole);
   testButton->setObjectName(QStringLiteral("testButton"));
   testButton->setAccessibleName(QStringLiteral("Test"));
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &SpeechOptionsDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &SpeechOptionsDialog::reject);
   connect(testButton, &QPushButton::clicked, this, [this] {
     core::handled(QStringLiteral("SpeechOptions.Test"), [&] { test(); });
   });
 }
 
 void SpeechOptionsDialog::open(const QString& title, QWidget* owner) {
-  static QPointer<SpeechOptionsDialog> openOne;
-  if (!openOne) {
-    openOne = new SpeechOptionsDialog(title, owner);
-    openOne->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  openOne->show();
-  openOne->raise();
-  openOne->activateWindow();
+  static QPointer<SpeechOptionsDialog> slot;
+  openOne(slot, [&] { return new SpeechOptionsDialog(title, owner); });
 }
 
 void SpeechOptionsDialog::outputsListed(const std::vector<SoundSource>& outputs, const QString& error) {
@@ -185,18 +147,15 @@ std::optional<SpeechOptions> SpeechOptionsDialog::chosen() {
   const QLineEdit* boxes[] = {volumeBox_, speedBox_, pitchBox_};
   for (int i = 0; i < 3; ++i) {
     const NumberOption& n = kNumbers[i];
-    bool ok = false;
-    const int v = boxes[i]->text().trimmed().toInt(&ok);
-    if (!ok || v < n.low || v > n.high) {
-      errorLabel_->setText(QStringLiteral("%1 must be a whole number from %2 to %3.")
-                               .arg(controls::captionText(QString::fromLatin1(n.caption)).section(u' ', 0, 0))
-                               .arg(n.low)
-                               .arg(n.high));
-      return std::nullopt;
-    }
-    o.speech.*n.field = v;
+    const auto v = numberIn(boxes[i], n.low, n.high,
+                            QStringLiteral("%1 must be a whole number from %2 to %3.")
+                                .arg(controls::captionText(QString::fromLatin1(n.caption)).section(u' ', 0, 0))
+                                .arg(n.low)
+                                .arg(n.high));
+    if (!v) return std::nullopt;
+    o.speech.*n.field = *v;
   }
-  errorLabel_->clear();
+  clearProblem();
   return o;
 }
 
@@ -223,13 +182,13 @@ void SpeechOptionsDialog::accept() {
     // The microphone first: the window waits for the sound server's answer
     // (never the program), and stays open with the reason when it fails.
     buttons_->setEnabled(false);
-    errorLabel_->setText(QStringLiteral("Changing the microphone..."));
+    setProblem(QStringLiteral("Changing the microphone..."));
     auto* change = new SoundSources(this);
     connect(change, &SoundSources::done, this, [this, change, o = *o](bool ok, const QString& why) {
       change->deleteLater();
       buttons_->setEnabled(true);
       if (!ok) {
-        errorLabel_->setText(QStringLiteral("The microphone could not be changed: %1").arg(why));
+        setProblem(QStringLiteral("The microphone could not be changed: %1").arg(why));
         return;
       }
       core::handled(QStringLiteral("SpeechOptions.OK"), [&] { store(o); });
@@ -239,7 +198,7 @@ void SpeechOptionsDialog::accept() {
 }
 
 void SpeechOptionsDialog::store(const SpeechOptions& o) {
-  errorLabel_->clear();
+  clearProblem();
   platform::IniFile(settingsPath())
       .apply({{QStringLiteral("Setup"), QStringLiteral("voicetone"), QString::number(o.voiceRow)},
               {QStringLiteral("Setup"), QStringLiteral("DVOLUME"), QString::number(o.speech.volume)},

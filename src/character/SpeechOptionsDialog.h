@@ -6,16 +6,15 @@
 // OK stores it in the user's settings file and the character speaks that way
 // from its next sentence on; Cancel leaves everything as it was (also the
 // voice that Test tried).
-#include <QDialog>
 #include <QString>
 #include <optional>
 
 #include "agent/SpeechText.h"
 #include "character/SoundSources.h"
+#include "character/SpeechSettingsDialog.h"
 
 class QComboBox;
 class QDialogButtonBox;
-class QLabel;
 class QLineEdit;
 
 namespace character {
@@ -31,7 +30,7 @@ struct SpeechOptions {
 // DSPEED, DPITCH); a value missing or out of range gives its default.
 SpeechOptions readSpeechOptions(const QString& path);
 
-class SpeechOptionsDialog : public QDialog {
+class SpeechOptionsDialog : public SpeechSettingsDialog {
   Q_OBJECT
  public:
   explicit SpeechOptionsDialog(const QString& title, QWidget* owner = nullptr);
@@ -64,7 +63,6 @@ class SpeechOptionsDialog : public QDialog {
   QString defaultInput_;  // the server's default input when listed
   QDialogButtonBox* buttons_ = nullptr;
   SoundSources* sources_ = nullptr;
-  QLabel* errorLabel_ = nullptr;
   SpeechOptions stored_;
   QString originalModeId_;  // the character's voice when the dialog opened
 };

@@ -33,13 +33,17 @@ SpeechSettingsDialog::SpeechSettingsDialog(const QString& objectName, const QStr
 QLineEdit* SpeechSettingsDialog::addNumber(const QString& caption, const QString& objectName, int value, int low,
                                            int high) {
   auto* box = new QLineEdit(QString::number(value), this);
+  box->setValidator(new QIntValidator(low, high, box));
+  addLabelled(caption, box, objectName);
+  return box;
+}
+
+void SpeechSettingsDialog::addLabelled(const QString& caption, QWidget* box, const QString& objectName) {
   box->setObjectName(objectName);
   box->setAccessibleName(controls::captionText(caption));
-  box->setValidator(new QIntValidator(low, high, box));
   auto* label = new QLabel(caption, this);
   label->setBuddy(box);
   form_->addRow(label, box);
-  return box;
 }
 
 void SpeechSettingsDialog::addRow(QWidget* box, const QString& objectName, const QString& text) {
@@ -72,5 +76,7 @@ std::optional<int> SpeechSettingsDialog::numberIn(const QLineEdit* box, int low,
 }
 
 void SpeechSettingsDialog::clearProblem() { problem_->clear(); }
+
+void SpeechSettingsDialog::setProblem(const QString& text) { problem_->setText(text); }
 
 }  // namespace character

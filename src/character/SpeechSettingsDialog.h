@@ -29,6 +29,8 @@ class SpeechSettingsDialog : public QDialog {
 
   // A row "caption: box" holding `value`, taking whole numbers low..high.
   QLineEdit* addNumber(const QString& caption, const QString& objectName, int value, int low, int high);
+  // A row "caption: box" (the caption's Alt+letter reaches the box).
+  void addLabelled(const QString& caption, QWidget* box, const QString& objectName);
   // A row of its own (a check box), named for assistive tools by its text.
   void addRow(QWidget* box, const QString& objectName, const QString& text);
   // The problem line, then OK and Cancel (OK runs accept(), Cancel reject()).
@@ -37,6 +39,7 @@ class SpeechSettingsDialog : public QDialog {
   // line says `reason` and nothing is returned.
   std::optional<int> numberIn(const QLineEdit* box, int low, int high, const QString& reason);
   void clearProblem();
+  void setProblem(const QString& text);
 
   // Opens the window held in `slot` (made by `make` when there is none) and
   // brings it forward.
