@@ -122,7 +122,7 @@ void DictationWindow::load() {
     core::Language::Load_from_Lang_File(this);
     core::appState().DictationActive = true;
     readKeyFile();
-    if (panel::panelForm().Check18->Value() == 0) {
+    if (panel::panelForm().disableHelpPromptsBox->Value() == 0) {
       if (agent::CharacterPtr c = mainCharacter()) {
         if (!c->visible()) c->show();
         c->speak(kGoingActive);
@@ -158,7 +158,7 @@ void DictationWindow::load() {
 
 // The user's dictation key commands into phraseList and keyStringList, row for row.
 void DictationWindow::readKeyFile() {
-  const bool multiUser = panel::panelForm().Check16->Value() != 0;
+  const bool multiUser = panel::panelForm().multiUserBox->Value() != 0;
   const QString login = core::Utilities::UserName();
   keyFileBox->setText(commands::userDictationFileName(login));
   std::vector<commands::DictationKey> keys;

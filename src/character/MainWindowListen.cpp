@@ -44,7 +44,7 @@ void listenAgainNow(MainWindow& w) {
 void rearm(MainWindow& w) {
   core::AppState& s = core::appState();
   if (s.DictationActive) return;
-  if (panel::panelForm().Check15->Value() == 0) {
+  if (panel::panelForm().continuousListeningBox->Value() == 0) {
     s.ContinuousListening = false;
     w.keepAliveTimer->stop();
   } else {
@@ -143,7 +143,7 @@ void MainWindow::onCharacterShown(const QString& CharacterID, agent::VisibilityC
 void MainWindow::applyContinuousListening() {
   QPointer<MainWindow> self(this);
   core::AppState& s = core::appState();
-  if (panel::panelForm().Check15->Value() == 0) {
+  if (panel::panelForm().continuousListeningBox->Value() == 0) {
     s.ContinuousListening = false;
     keepAliveTimer->stop();
   } else {
@@ -176,8 +176,8 @@ void MainWindow::onCharacterDragged(const QString& CharacterID, int Button, int 
         if (!isMain(CharacterID) || !AgentCharacter) return;
         const auto left = static_cast<std::int16_t>(AgentCharacter->left());
         const auto top = static_cast<std::int16_t>(AgentCharacter->top());
-        panel::panelForm().CharPosn[0]->setText(QString::number(left));
-        panel::panelForm().CharPosn[1]->setText(QString::number(top));
+        panel::panelForm().characterPositionBoxes[0]->setText(QString::number(left));
+        panel::panelForm().characterPositionBoxes[1]->setText(QString::number(top));
       });
 }
 

@@ -250,9 +250,9 @@ void MainWindow::loadSteps() {
   // 16. Place and show the character.
   {
     panel::ControlPanel& p = panel::panelForm();
-    const std::int16_t x = core::CInt(p.CharPosn[0]->text());
-    const std::int16_t y = core::CInt(p.CharPosn[1]->text());
-    const std::int16_t size = core::CInt(p.Charsize->text());
+    const std::int16_t x = core::CInt(p.characterPositionBoxes[0]->text());
+    const std::int16_t y = core::CInt(p.characterPositionBoxes[1]->text());
+    const std::int16_t size = core::CInt(p.characterSizeBox->text());
     if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
     AgentCharacter->moveTo(x, y);
     AgentCharacter->setHeight(size);
@@ -265,12 +265,12 @@ void MainWindow::loadSteps() {
   setProgress(92);
   if (services().redolist) services().redolist();
   // 19. Balloon.
-  if (panel::panelForm().Check9->Value() != 0 && AgentCharacter) AgentCharacter->setBalloonStyle(0);
+  if (panel::panelForm().hideBalloonBox->Value() != 0 && AgentCharacter) AgentCharacter->setBalloonStyle(0);
   // 20.
   greeting();
   // 21. One mail check at start. A failing check is recorded and start-up
   // goes on.
-  if (panel::panelForm().Check12->Value() == 1 && services().mailCheck) {
+  if (panel::panelForm().checkMailAtStartupBox->Value() == 1 && services().mailCheck) {
     try {
       services().mailCheck(*this);
     } catch (...) {
@@ -284,7 +284,7 @@ void MainWindow::loadSteps() {
   // 22. Listening.
   {
     panel::ControlPanel& p = panel::panelForm();
-    if (p.Check15->Value() == 0) {
+    if (p.continuousListeningBox->Value() == 0) {
       statusLine->setText(QStringLiteral(" Press the ") + characterHost->hotKey() +
                       QStringLiteral(" Key to listen for your commands."));
       state.ContinuousListening = false;
@@ -292,13 +292,13 @@ void MainWindow::loadSteps() {
     } else {
       listeningOffIcon->setVisible(false);
       listeningOnIcon->setVisible(true);
-      p.Check9->setValue(0);
-      p.Check9->setEnabled(false);
+      p.hideBalloonBox->setValue(0);
+      p.hideBalloonBox->setEnabled(false);
       state.ContinuousListening = true;
       const std::int32_t interval = core::CLng(settings().read(kSetup, QStringLiteral("listeninterval")));
       if (interval < 0 || interval > 65535) invalidProperty();
       keepAliveTimer->setInterval(interval);
-      setSlider(panel::panelForm().Slider4,
+      setSlider(panel::panelForm().listenIntervalSlider,
                 core::CLng(settings().read(kSetup, QStringLiteral("listeninterval"))));
       keepAliveTimer->start();
     }
@@ -332,7 +332,7 @@ void MainWindow::loadSteps() {
     }
   }
   // 25.
-  panel::panelForm().Text20->setText(QString::number(v.checkmin));
+  panel::panelForm().mailIntervalBox->setText(QString::number(v.checkmin));
   // 26. Mail timer.
   if (v.checkpop == 1) mailTimer->start();
   else mailTimer->stop();
@@ -359,21 +359,21 @@ void MainWindow::loadSettings(StartupValues& v) {
   }
   {
     panel::ControlPanel& p = panel::panelForm();
-    p.Combo3->clear();
-    for (const agent::VoiceRow& row : agent::voiceTable()) p.Combo3->addItem(row.listText);
+    p.voiceBox->clear();
+    for (const agent::VoiceRow& row : agent::voiceTable()) p.voiceBox->addItem(row.listText);
     // A stored row the voice list does not have goes back to the first
     // voice (recorded once), like every other number out of its range.
     bool numeric = false;
     const double stored = v.voicetone.trimmed().toDouble(&numeric);
-    if (numeric && (stored < -1 || stored >= p.Combo3->count())) {
+    if (numeric && (stored < -1 || stored >= p.voiceBox->count())) {
       core::recordSettingCorrections(QStringLiteral("Form1.Form_Load"),
                                      {{kSetup, QStringLiteral("voicetone"), v.voicetone, QStringLiteral("0")}});
       write(QStringLiteral("voicetone"), QStringLiteral("0"));
       v.voicetone = QStringLiteral("0");
     }
     const std::int16_t sel = core::CInt(v.voicetone);
-    if (sel < -1 || sel >= p.Combo3->count()) invalidProperty();
-    p.Combo3->setCurrentIndex(sel);
+    if (sel < -1 || sel >= p.voiceBox->count()) invalidProperty();
+    p.voiceBox->setCurrentIndex(sel);
   }
   // Upgrade139 migration.
   if (upgrade == kNotFound) {
@@ -415,21 +415,21 @@ void MainWindow::loadSettings(StartupValues& v) {
   {
     const std::int16_t personality = core::CInt(read(QStringLiteral("personality")));
     const std::int16_t hideballon = core::CInt(read(QStringLiteral("hideballon")));
-    panel::panelForm().Check17->setValue(personality);
-    panel::panelForm().Check9->setValue(hideballon);
+    panel::panelForm().personalityBox->setValue(personality);
+    panel::panelForm().hideBalloonBox->setValue(hideballon);
     const std::pair<const char*, int> boxes[] = {{"syspassenabled", 10}, {"sysklpassenabled", 19}, {"ignorechr", 11},
                                                  {"checkmails", 12},     {"enableshutdown", 13},   {"listenalways", 15},
                                                  {"Helpprompts", 18}};
     for (const auto& [key, n] : boxes) {
       const std::int16_t value = core::CInt(read(QString::fromLatin1(key)));
       panel::ControlPanel& p = panel::panelForm();
-      panel::OptionBox* box = n == 10   ? p.Check10
-                              : n == 19 ? p.Check19
-                              : n == 11 ? p.Check11
-                              : n == 12 ? p.Check12
-                              : n == 13 ? p.Check13
-                              : n == 15 ? p.Check15
-                                        : p.Check18;
+      panel::OptionBox* box = n == 10   ? p.voiceLockBox
+                              : n == 19 ? p.protectPanelBox
+                              : n == 11 ? p.ignoreSpecialCharactersBox
+                              : n == 12 ? p.checkMailAtStartupBox
+                              : n == 13 ? p.shutdownCommandBox
+                              : n == 15 ? p.continuousListeningBox
+                                        : p.disableHelpPromptsBox;
       box->setValue(value);
     }
   }
@@ -439,9 +439,9 @@ void MainWindow::loadSettings(StartupValues& v) {
     const QString y = read(QStringLiteral("yypos"));
     const QString size = read(QStringLiteral("size"));
     panel::ControlPanel& p = panel::panelForm();
-    p.CharPosn[0]->setText(x);
-    panel::panelForm().CharPosn[1]->setText(y);
-    panel::panelForm().Charsize->setText(size);
+    p.characterPositionBoxes[0]->setText(x);
+    panel::panelForm().characterPositionBoxes[1]->setText(y);
+    panel::panelForm().characterSizeBox->setText(size);
   }
   // 19.
   const QString appLocation = read(QStringLiteral("AppLocation"));
@@ -454,7 +454,7 @@ void MainWindow::loadSettings(StartupValues& v) {
   // 21.
   if (skin == kNotFound) write(QStringLiteral("skin"), QStringLiteral("1"));
   // 22. Idle chatter.
-  if (panel::panelForm().Check17->Value() == 1) idleChatterTimer->start();
+  if (panel::panelForm().personalityBox->Value() == 1) idleChatterTimer->start();
   else idleChatterTimer->stop();
   yieldOnce();
   // 23.
@@ -472,12 +472,12 @@ void MainWindow::openControlPanel() {
   // Only exactly "1" switches the password on.
   const bool protectedPanel = settings().read(kSetup, QStringLiteral("sysklpassenabled")) == u"1";
   if (protectedPanel) {
-    panel::panelForm().Check19->setValue(1);
+    panel::panelForm().protectPanelBox->setValue(1);
     // Asked masked; neither the answer nor the stored password is shown,
     // logged or spoken. A wrong answer or Cancel does nothing.
     if (core::askControlPanelPassword()) core::loadForm(QStringLiteral("frmOptions"));
   } else {
-    panel::panelForm().Check19->setValue(0);
+    panel::panelForm().protectPanelBox->setValue(0);
     core::loadForm(QStringLiteral("frmOptions"));
   }
 }
@@ -510,7 +510,7 @@ void MainWindow::greeting() {
       AgentCharacter->speak(prefix + QStringLiteral(" ") + SetupGreeting);
       AgentCharacter->play(QStringLiteral("RestPose"));
     }
-    if (panel::panelForm().Check15->Value() == 0) {
+    if (panel::panelForm().continuousListeningBox->Value() == 0) {
       state.ContinuousListening = false;
       keepAliveTimer->stop();
     } else {

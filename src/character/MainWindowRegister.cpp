@@ -22,8 +22,8 @@ class AddCommandsTarget final : public commands::RegistrationTarget {
   commands::RegistrationOptions options() override {
     panel::ControlPanel& p = panel::panelForm();
     commands::RegistrationOptions o;
-    o.continuousListening = p.Check15->Value() == 1;
-    o.voicePasswordScreen = panel::panelForm().Check10->Value() == 1;
+    o.continuousListening = p.continuousListeningBox->Value() == 1;
+    o.voicePasswordScreen = panel::panelForm().voiceLockBox->Value() == 1;
     return o;
   }
   bool buildsAside() const override { return true; }

@@ -34,7 +34,7 @@ void MainWindow::taskItemClicked(const QString& key) {
         } else if (key == u"MERGE") {
           core::loadForm(QStringLiteral("Form19"));
         } else if (key == u"VOICESEC") {
-          if (panel::panelForm().Check10->Value() == 0) return;
+          if (panel::panelForm().voiceLockBox->Value() == 0) return;
           voiceSecurity();
         } else if (key == u"IMPORTDIC") {
           core::loadForm(QStringLiteral("Form17"));

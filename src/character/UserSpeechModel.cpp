@@ -9,7 +9,7 @@
 namespace character {
 
 QString userSpeechPlace() {
-  const bool multiUser = panel::panelForm().Check16->Value() != 0;
+  const bool multiUser = panel::panelForm().multiUserBox->Value() != 0;
   return agent::SpeakerModel::userPlace(platform::programFolder(), multiUser, core::Utilities::UserName());
 }
 

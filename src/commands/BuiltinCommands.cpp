@@ -144,7 +144,7 @@ void controlPanel() {
 
 // The Control Panel option that allows the computer to be powered off,
 // restarted or the user logged off by voice.
-bool powerAllowed() { return panel::panelForm().Check13->Value() == 1; }
+bool powerAllowed() { return panel::panelForm().shutdownCommandBox->Value() == 1; }
 
 void power(const QString& caption, const QString& action) {
   if (!powerAllowed()) return;
@@ -173,7 +173,7 @@ void startMouse(MainWindow& w) {
   QPointer<MainWindow> self(&w);
   core::loadForm(QStringLiteral("Form15"));
   if (!self) return;
-  if (panel::panelForm().Check18->Value() == 0) {
+  if (panel::panelForm().disableHelpPromptsBox->Value() == 0) {
     agent::Character& c = mainCharacter(*self);
     showWhenHidden(c);
     endListening(c);
@@ -199,7 +199,7 @@ void stopMouse(MainWindow& w) {
   c.commands().add(start.name, start.caption, start.voice, true, true);
   windowProcedure(QStringLiteral("Form15"), QStringLiteral("stoprec"), engineServices().stoprec);
   if (!self) return;
-  if (panel::panelForm().Check18->Value() == 0) {
+  if (panel::panelForm().disableHelpPromptsBox->Value() == 0) {
     agent::Character& again = mainCharacter(*self);
     endListening(again);
     say(*self, QStringLiteral(" Please type a file name for this mouse recording script."));
@@ -218,7 +218,7 @@ void reading(MainWindow& w, const std::function<void(MainWindow&)>& hook, const 
 }
 
 void lock(MainWindow& w) {
-  if (panel::panelForm().Check10->Value() != 1) return;
+  if (panel::panelForm().voiceLockBox->Value() != 1) return;
   w.voiceSecurity();
 }
 

@@ -125,7 +125,7 @@ void readSelection(MainWindow& w) {
     return;
   }
   QString text = copied;
-  const bool ignoreMarks = panel::panelForm().Check11->Value() == 1;
+  const bool ignoreMarks = panel::panelForm().ignoreSpecialCharactersBox->Value() == 1;
   if (ignoreMarks) {
     // The pass count is a 16-bit number.
     if (text.size() > 32767) core::raise(6, QStringLiteral("Overflow"));

@@ -91,7 +91,7 @@ void speakReadText(MainWindow& w, const QString& copied, bool fromFile) {
   yieldOnce();
   if (!self) return;
   QString text = copied;
-  if (!fromFile && panel::panelForm().Check11->Value() == 1) {
+  if (!fromFile && panel::panelForm().ignoreSpecialCharactersBox->Value() == 1) {
     // The pass count is a 16-bit number.
     if (text.size() > 32767) core::raise(6, QStringLiteral("Overflow"));
     text = blankSpecialCharacters(text);

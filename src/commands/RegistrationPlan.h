@@ -25,8 +25,8 @@ namespace commands {
 
 // The Control Panel options the built-in set depends on.
 struct RegistrationOptions {
-  bool continuousListening = false;  // ControlPanel.Check15 "Enable continuous listening mode" ticked
-  bool voicePasswordScreen = false;  // ControlPanel.Check10 "Enable Voice Password Screen" ticked
+  bool continuousListening = false;  // ControlPanel.continuousListeningBox "Enable continuous listening mode" ticked
+  bool voicePasswordScreen = false;  // ControlPanel.voiceLockBox "Enable Voice Password Screen" ticked
 };
 
 // The menu flag as the character takes it: "True" (any case) or a non-zero

@@ -26,7 +26,7 @@ namespace commands {
 class RegistrationTarget {
  public:
   virtual ~RegistrationTarget() = default;
-  // ControlPanel.Check15 and Check10 (reading them may load the panel hidden).
+  // ControlPanel.continuousListeningBox and voiceLockBox (reading them may load the panel hidden).
   virtual RegistrationOptions options() = 0;
   // True: the plan is built on a worker thread (buildPlanAside below).
   virtual bool buildsAside() const { return false; }

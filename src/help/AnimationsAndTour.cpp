@@ -29,15 +29,15 @@ const QStringList& animationNames() {
 void redolist() {
   try {
     panel::ControlPanel& p = panel::panelForm();
-    p.ActAgentctCom->clear();
+    p.animationPreviewBox->clear();
     p.retorioAnimationBox->clear();
     for (const QString& name : animationNames()) {
-      p.ActAgentctCom->addItem(name);
+      p.animationPreviewBox->addItem(name);
       p.retorioAnimationBox->addItem(name);
     }
     // The text is not one of the items: both boxes are editable.
     p.retorioAnimationBox->setEditText(QStringLiteral("RestPose"));
-    p.ActAgentctCom->setEditText(QStringLiteral("RestPose"));
+    p.animationPreviewBox->setEditText(QStringLiteral("RestPose"));
   } catch (...) {
     core::passOn(QStringLiteral("Module3.redolist"));
   }

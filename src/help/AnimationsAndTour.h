@@ -12,7 +12,7 @@ namespace help {
 // their fixed order (the same whatever character is loaded).
 const QStringList& animationNames();
 
-// AnimationsAndTour.redolist: fills ControlPanel.ActAgentctCom and ControlPanel.retorioAnimationBox
+// AnimationsAndTour.redolist: fills ControlPanel.animationPreviewBox and ControlPanel.retorioAnimationBox
 // with the 75 names and sets both texts to "RestPose". Loads the Control
 // Panel hidden when it is not loaded; never shows it. Errors go to the caller
 // (label "Module3.redolist").

@@ -326,77 +326,77 @@ void ControlPanel::buildControls() {
   // ---- general options ----
   PageBuilder setup(QStringLiteral("FrameSetup"), QStringLiteral("General Program Options"), stack);
   FrameSetup = setup.box;
-  Text18 = setup.line(QStringLiteral("Text18"), QStringLiteral("Your Name: "));
-  Text17 = setup.line(QStringLiteral("Text17"), QStringLiteral("Introduction Greeting:"));
-  Command5 = new QPushButton(QStringLiteral("Test"), FrameSetup);
-  Command5->setObjectName(QStringLiteral("Command5"));
-  Command5->setToolTip(QStringLiteral("Here it.."));
-  Command5->setAccessibleName(QStringLiteral("Test the greeting"));
-  Command5->setAutoDefault(false);
-  setup.grid->addWidget(Command5, setup.row - 1, 2);
-  Combo3 = new QComboBox(FrameSetup);
-  Combo3->setObjectName(QStringLiteral("Combo3"));
-  setup.pair(setup.label({}, QStringLiteral("Character Voice:")), Combo3);
+  userNameBox = setup.line(QStringLiteral("Text18"), QStringLiteral("Your Name: "));
+  greetingBox = setup.line(QStringLiteral("Text17"), QStringLiteral("Introduction Greeting:"));
+  testGreetingButton = new QPushButton(QStringLiteral("Test"), FrameSetup);
+  testGreetingButton->setObjectName(QStringLiteral("Command5"));
+  testGreetingButton->setToolTip(QStringLiteral("Here it.."));
+  testGreetingButton->setAccessibleName(QStringLiteral("Test the greeting"));
+  testGreetingButton->setAutoDefault(false);
+  setup.grid->addWidget(testGreetingButton, setup.row - 1, 2);
+  voiceBox = new QComboBox(FrameSetup);
+  voiceBox->setObjectName(QStringLiteral("Combo3"));
+  setup.pair(setup.label({}, QStringLiteral("Character Voice:")), voiceBox);
   {
     auto* pos = new QWidget(FrameSetup);
     auto* h = new QHBoxLayout(pos);
     h->setContentsMargins(0, 0, 0, 0);
     const char* const posNames[] = {"Horizontal Position:", " Vertical Position:"};
     for (int i = 0; i < 2; ++i) {
-      CharPosn[i] = new QLineEdit(pos);
-      CharPosn[i]->setObjectName(QStringLiteral("CharPosn(%1)").arg(i));
+      characterPositionBoxes[i] = new QLineEdit(pos);
+      characterPositionBoxes[i]->setObjectName(QStringLiteral("CharPosn(%1)").arg(i));
       // Locked: dragging the character fills them.
-      CharPosn[i]->setReadOnly(true);
-      CharPosn[i]->setAccessibleName(QString::fromUtf8(posNames[i]).trimmed());
-      h->addWidget(CharPosn[i]);
+      characterPositionBoxes[i]->setReadOnly(true);
+      characterPositionBoxes[i]->setAccessibleName(QString::fromUtf8(posNames[i]).trimmed());
+      h->addWidget(characterPositionBoxes[i]);
     }
-    Charsize = new QLineEdit(pos);
-    Charsize->setObjectName(QStringLiteral("Charsize"));
-    Charsize->setMaxLength(3);
-    Charsize->setAccessibleName(QStringLiteral("Character Size:"));
-    h->addWidget(Charsize);
+    characterSizeBox = new QLineEdit(pos);
+    characterSizeBox->setObjectName(QStringLiteral("Charsize"));
+    characterSizeBox->setMaxLength(3);
+    characterSizeBox->setAccessibleName(QStringLiteral("Character Size:"));
+    h->addWidget(characterSizeBox);
     h->addWidget(new QLabel(QStringLiteral("%"), pos));
-    Picture1 = new QLabel(pos);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
-    Picture1->setToolTip(QStringLiteral(
+    listenPicture = new QLabel(pos);
+    listenPicture->setObjectName(QStringLiteral("Picture1"));
+    listenPicture->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    listenPicture->setToolTip(QStringLiteral(
         "Tip: Hold down right mouse button and drag the character to change the position field values automatically."));
-    Picture1->setAccessibleName(QStringLiteral("Listen"));
-    controls::makeLabelPressable(Picture1, QAccessible::Button);
-    h->addWidget(Picture1);
+    listenPicture->setAccessibleName(QStringLiteral("Listen"));
+    controls::makeLabelPressable(listenPicture, QAccessible::Button);
+    h->addWidget(listenPicture);
     setup.pair(setup.label({}, QStringLiteral("Position / Size:")), pos);
   }
-  chameleonButton12 = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton12"));
-  chameleonButton12->setCaption(QStringLiteral("Preview Settings"));
-  chameleonButton13 = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton13"));
-  chameleonButton13->setCaption(QStringLiteral("Save Size And POS"));
-  setup.pair(chameleonButton12, chameleonButton13);
+  previewSettingsButton = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton12"));
+  previewSettingsButton->setCaption(QStringLiteral("Preview Settings"));
+  savePositionButton = new controls::ChameleonButton(FrameSetup, QStringLiteral("chameleonButton13"));
+  savePositionButton->setCaption(QStringLiteral("Save Size And POS"));
+  setup.pair(previewSettingsButton, savePositionButton);
   {
     auto* sec = new QGroupBox(QStringLiteral(" System Security Options "), FrameSetup);
     auto* g = new QGridLayout(sec);
-    Check10 = new OptionBox(QStringLiteral("Check10"), QStringLiteral("Enable Voice Password Screen"), sec);
-    Check19 = new OptionBox(QStringLiteral("Check19"), QStringLiteral("Password protect KL control panel"), sec);
-    Label43 = new QLabel(QStringLiteral("Voice Screen Text Password"), sec);
-    Label43->setObjectName(QStringLiteral("Label43"));
-    Label44 = new QLabel(QStringLiteral("Voice Screen Voice Password"), sec);
-    Label44->setObjectName(QStringLiteral("Label44"));
-    Label22 = new QLabel(QStringLiteral("KL Control Panel Text Password"), sec);
-    Label22->setObjectName(QStringLiteral("Label22"));
-    Text7 = new QLineEdit(sec);
-    Text21 = new QLineEdit(sec);
-    Text31 = new QLineEdit(sec);
-    Text7->setObjectName(QStringLiteral("Text7"));
-    Text21->setObjectName(QStringLiteral("Text21"));
-    Text31->setObjectName(QStringLiteral("Text31"));
-    for (auto* t : {Text7, Text21, Text31}) t->setEchoMode(QLineEdit::Password);
-    g->addWidget(Check10, 0, 0, 1, 2);
-    g->addWidget(Label43, 1, 0);
-    g->addWidget(Text7, 1, 1);
-    g->addWidget(Label44, 2, 0);
-    g->addWidget(Text21, 2, 1);
-    g->addWidget(Check19, 3, 0, 1, 2);
-    g->addWidget(Label22, 4, 0);
-    g->addWidget(Text31, 4, 1);
+    voiceLockBox = new OptionBox(QStringLiteral("Check10"), QStringLiteral("Enable Voice Password Screen"), sec);
+    protectPanelBox = new OptionBox(QStringLiteral("Check19"), QStringLiteral("Password protect KL control panel"), sec);
+    lockTextPasswordLabel = new QLabel(QStringLiteral("Voice Screen Text Password"), sec);
+    lockTextPasswordLabel->setObjectName(QStringLiteral("Label43"));
+    lockVoicePasswordLabel = new QLabel(QStringLiteral("Voice Screen Voice Password"), sec);
+    lockVoicePasswordLabel->setObjectName(QStringLiteral("Label44"));
+    panelPasswordLabel = new QLabel(QStringLiteral("KL Control Panel Text Password"), sec);
+    panelPasswordLabel->setObjectName(QStringLiteral("Label22"));
+    lockTextPasswordBox = new QLineEdit(sec);
+    lockVoicePasswordBox = new QLineEdit(sec);
+    panelPasswordBox = new QLineEdit(sec);
+    lockTextPasswordBox->setObjectName(QStringLiteral("Text7"));
+    lockVoicePasswordBox->setObjectName(QStringLiteral("Text21"));
+    panelPasswordBox->setObjectName(QStringLiteral("Text31"));
+    for (auto* t : {lockTextPasswordBox, lockVoicePasswordBox, panelPasswordBox}) t->setEchoMode(QLineEdit::Password);
+    g->addWidget(voiceLockBox, 0, 0, 1, 2);
+    g->addWidget(lockTextPasswordLabel, 1, 0);
+    g->addWidget(lockTextPasswordBox, 1, 1);
+    g->addWidget(lockVoicePasswordLabel, 2, 0);
+    g->addWidget(lockVoicePasswordBox, 2, 1);
+    g->addWidget(protectPanelBox, 3, 0, 1, 2);
+    g->addWidget(panelPasswordLabel, 4, 0);
+    g->addWidget(panelPasswordBox, 4, 1);
     setup.put(sec);
   }
 
@@ -413,18 +413,18 @@ void ControlPanel::buildControls() {
       const char* tip;
     };
     const Def defs[] = {
-        {&Check15, "Check15", "Enable continuous listening mode", "Start Listening / Stop Listening Active When Enabled"},
-        {&Check6, "Check6", "Show options menu on program start.", ""},
-        {&Check7, "Check7", "Auto run at windows startup.", ""},
-        {&Check9, "Check9", "Hide balloon when speaking", ""},
-        {&Check11, "Check11", "Ignore special characters when reading outlloud", ""},
-        {&Check12, "Check12", "Check for new e-mail at startup", ""},
-        {&Check5, "Check5", "Play Introduction (greeting, time and date)", "Play time and date?"},
-        {&Check16, "Check16", "Enable Multi user profile support", "Obtains Logged On Windows User"},
-        {&Check17, "Check17", "Enable character personality", "Joke around with you"},
-        {&Check13, "Check13", "Enable windows shutdown voice command", ""},
-        {&Check14, "Check14", "Hide main menu on program startup", ""},
-        {&Check18, "Check18", "Disable character help prompts ", ""},
+        {&continuousListeningBox, "Check15", "Enable continuous listening mode", "Start Listening / Stop Listening Active When Enabled"},
+        {&showOptionsAtStartBox, "Check6", "Show options menu on program start.", ""},
+        {&runAtStartupBox, "Check7", "Auto run at windows startup.", ""},
+        {&hideBalloonBox, "Check9", "Hide balloon when speaking", ""},
+        {&ignoreSpecialCharactersBox, "Check11", "Ignore special characters when reading outlloud", ""},
+        {&checkMailAtStartupBox, "Check12", "Check for new e-mail at startup", ""},
+        {&playGreetingBox, "Check5", "Play Introduction (greeting, time and date)", "Play time and date?"},
+        {&multiUserBox, "Check16", "Enable Multi user profile support", "Obtains Logged On Windows User"},
+        {&personalityBox, "Check17", "Enable character personality", "Joke around with you"},
+        {&shutdownCommandBox, "Check13", "Enable windows shutdown voice command", ""},
+        {&hideMainMenuBox, "Check14", "Hide main menu on program startup", ""},
+        {&disableHelpPromptsBox, "Check18", "Disable character help prompts ", ""},
     };
     int i = 0;
     for (const Def& d : defs) {
@@ -433,65 +433,65 @@ void ControlPanel::buildControls() {
       g->addWidget(*d.box, i / 2, i % 2);
       ++i;
     }
-    Slider4 = slider(QStringLiteral("Slider4"), 1000, 10000, 7000, opts);
+    listenIntervalSlider = slider(QStringLiteral("Slider4"), 1000, 10000, 7000, opts);
     auto* interval = new QLabel(QStringLiteral("Continuous Listen Interval"), opts);
-    interval->setBuddy(Slider4);  // the slider is named by its label, not by its group
+    interval->setBuddy(listenIntervalSlider);  // the slider is named by its label, not by its group
     g->addWidget(interval, i / 2 + 1, 0);
-    g->addWidget(Slider4, i / 2 + 1, 1);
+    g->addWidget(listenIntervalSlider, i / 2 + 1, 1);
     adv.put(opts);
   }
   {
     auto* pop = new QGroupBox(QStringLiteral("Pop Server"), FrameAdvanced);
     auto* g = new QGridLayout(pop);
-    Check8 = new OptionBox(QStringLiteral("Check8"), QStringLiteral("Check for new email messages"), pop);
-    Check8->setToolTip(QStringLiteral("Click to enable email checking."));
-    g->addWidget(Check8, 0, 0, 1, 3);
+    checkMailBox = new OptionBox(QStringLiteral("Check8"), QStringLiteral("Check for new email messages"), pop);
+    checkMailBox->setToolTip(QStringLiteral("Click to enable email checking."));
+    g->addWidget(checkMailBox, 0, 0, 1, 3);
     auto lab = [&](QLabel*& l, const char* name, const char* caption) {
       l = new QLabel(QString::fromUtf8(caption), pop);
       l->setObjectName(QString::fromUtf8(name));
     };
-    lab(Label6, "Label6", "Pop Server:");
-    lab(Label9, "Label9", "User Name:");
-    lab(Label8, "Label8", "Password:");
-    lab(Label10, "Label10", "Check Every:");
-    lab(Label37, "Label37", "Minutes");
-    Text8 = new QLineEdit(pop);
-    Text9 = new QLineEdit(pop);
-    Text19 = new QLineEdit(pop);
-    Text20 = new QLineEdit(pop);
-    Text8->setObjectName(QStringLiteral("Text8"));
-    Text9->setObjectName(QStringLiteral("Text9"));
-    Text19->setObjectName(QStringLiteral("Text19"));
-    Text20->setObjectName(QStringLiteral("Text20"));
-    Text19->setEchoMode(QLineEdit::Password);
-    Text20->setMaxLength(2);
-    UpDown1 = new QSpinBox(pop);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setRange(1, 99);
-    g->addWidget(Label6, 1, 0);
-    g->addWidget(Text8, 1, 1, 1, 2);
-    g->addWidget(Label9, 2, 0);
-    g->addWidget(Text9, 2, 1, 1, 2);
-    g->addWidget(Label8, 3, 0);
-    g->addWidget(Text19, 3, 1, 1, 2);
-    g->addWidget(Label10, 4, 0);
-    g->addWidget(Text20, 4, 1);
-    g->addWidget(UpDown1, 4, 2);
-    g->addWidget(Label37, 4, 3);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label6, Text8, Label9, Text9, Label8, Text19, Label10, Text20,
-                                                      UpDown1, Label37})
+    lab(popServerLabel, "Label6", "Pop Server:");
+    lab(mailUserLabel, "Label9", "User Name:");
+    lab(mailPasswordLabel, "Label8", "Password:");
+    lab(mailIntervalLabel, "Label10", "Check Every:");
+    lab(mailMinutesLabel, "Label37", "Minutes");
+    popServerBox = new QLineEdit(pop);
+    mailUserBox = new QLineEdit(pop);
+    mailPasswordBox = new QLineEdit(pop);
+    mailIntervalBox = new QLineEdit(pop);
+    popServerBox->setObjectName(QStringLiteral("Text8"));
+    mailUserBox->setObjectName(QStringLiteral("Text9"));
+    mailPasswordBox->setObjectName(QStringLiteral("Text19"));
+    mailIntervalBox->setObjectName(QStringLiteral("Text20"));
+    mailPasswordBox->setEchoMode(QLineEdit::Password);
+    mailIntervalBox->setMaxLength(2);
+    mailIntervalSpin = new QSpinBox(pop);
+    mailIntervalSpin->setObjectName(QStringLiteral("UpDown1"));
+    mailIntervalSpin->setRange(1, 99);
+    g->addWidget(popServerLabel, 1, 0);
+    g->addWidget(popServerBox, 1, 1, 1, 2);
+    g->addWidget(mailUserLabel, 2, 0);
+    g->addWidget(mailUserBox, 2, 1, 1, 2);
+    g->addWidget(mailPasswordLabel, 3, 0);
+    g->addWidget(mailPasswordBox, 3, 1, 1, 2);
+    g->addWidget(mailIntervalLabel, 4, 0);
+    g->addWidget(mailIntervalBox, 4, 1);
+    g->addWidget(mailIntervalSpin, 4, 2);
+    g->addWidget(mailMinutesLabel, 4, 3);
+    for (QWidget* w : std::initializer_list<QWidget*>{popServerLabel, popServerBox, mailUserLabel, mailUserBox, mailPasswordLabel, mailPasswordBox, mailIntervalLabel, mailIntervalBox,
+                                                      mailIntervalSpin, mailMinutesLabel})
       w->setEnabled(false);
     adv.put(pop);
   }
-  ActAgentctCom = new QComboBox(FrameAdvanced);
-  ActAgentctCom->setObjectName(QStringLiteral("ActAgentctCom"));
-  ActAgentctCom->setEditable(true);
-  ActAgentctCom->setAccessibleName(QStringLiteral("Animation Previews"));
-  adv.pair(adv.label({}, QStringLiteral("Animation Previews")), ActAgentctCom);
-  Command18 = new QPushButton(QStringLiteral("Sing A Wave File"), FrameAdvanced);
-  Command18->setObjectName(QStringLiteral("Command18"));
-  Command18->setAutoDefault(false);
-  adv.put(Command18, 1);
+  animationPreviewBox = new QComboBox(FrameAdvanced);
+  animationPreviewBox->setObjectName(QStringLiteral("ActAgentctCom"));
+  animationPreviewBox->setEditable(true);
+  animationPreviewBox->setAccessibleName(QStringLiteral("Animation Previews"));
+  adv.pair(adv.label({}, QStringLiteral("Animation Previews")), animationPreviewBox);
+  singWaveButton = new QPushButton(QStringLiteral("Sing A Wave File"), FrameAdvanced);
+  singWaveButton->setObjectName(QStringLiteral("Command18"));
+  singWaveButton->setAutoDefault(false);
+  adv.put(singWaveButton, 1);
 
   dictationFileBox = new QLineEdit(QStringLiteral("Text30"), this);
   dictationFileBox->setObjectName(QStringLiteral("Text30"));
@@ -553,21 +553,21 @@ void ControlPanel::connectHandlers() {
   on(programOnMenuNoBox, &ControlPanel::programOnMenuNoToggled);
   on(keyOnMenuNoBox, &ControlPanel::keyOnMenuNoToggled);
   on(keyOnMenuYesBox, &ControlPanel::keyOnMenuYesToggled);
-  on(Check5, &ControlPanel::Check5_Click);
-  on(Check6, &ControlPanel::Check6_Click);
-  on(Check7, &ControlPanel::Check7_Click);
-  on(Check8, &ControlPanel::Check8_Click);
-  on(Check9, &ControlPanel::Check9_Click);
-  on(Check10, &ControlPanel::Check10_Click);
-  on(Check11, &ControlPanel::Check11_Click);
-  on(Check12, &ControlPanel::Check12_Click);
-  on(Check13, &ControlPanel::Check13_Click);
-  on(Check14, &ControlPanel::Check14_Click);
-  on(Check15, &ControlPanel::Check15_Click);
-  on(Check16, &ControlPanel::Check16_Click);
-  on(Check17, &ControlPanel::Check17_Click);
-  on(Check18, &ControlPanel::Check18_Click);
-  on(Check19, &ControlPanel::Check19_Click);
+  on(playGreetingBox, &ControlPanel::playGreetingToggled);
+  on(showOptionsAtStartBox, &ControlPanel::showOptionsAtStartToggled);
+  on(runAtStartupBox, &ControlPanel::runAtStartupToggled);
+  on(checkMailBox, &ControlPanel::checkMailToggled);
+  on(hideBalloonBox, &ControlPanel::hideBalloonToggled);
+  on(voiceLockBox, &ControlPanel::voiceLockToggled);
+  on(ignoreSpecialCharactersBox, &ControlPanel::ignoreSpecialCharactersToggled);
+  on(checkMailAtStartupBox, &ControlPanel::checkMailAtStartupToggled);
+  on(shutdownCommandBox, &ControlPanel::shutdownCommandToggled);
+  on(hideMainMenuBox, &ControlPanel::hideMainMenuToggled);
+  on(continuousListeningBox, &ControlPanel::continuousListeningToggled);
+  on(multiUserBox, &ControlPanel::multiUserToggled);
+  on(personalityBox, &ControlPanel::personalityToggled);
+  on(disableHelpPromptsBox, &ControlPanel::disableHelpPromptsToggled);
+  on(protectPanelBox, &ControlPanel::protectPanelToggled);
 
   auto text = [this](QLineEdit* box, void (ControlPanel::*handler)()) {
     connect(box, &QLineEdit::textChanged, this,
@@ -575,19 +575,19 @@ void ControlPanel::connectHandlers() {
                               handler));
   };
   text(programPathBox, &ControlPanel::programPathChanged);
-  text(Text7, &ControlPanel::Text7_Change);
-  text(Text8, &ControlPanel::Text8_Change);
-  text(Text9, &ControlPanel::Text9_Change);
-  text(Text19, &ControlPanel::Text19_Change);
-  text(Text20, &ControlPanel::Text20_Change);
-  text(Text21, &ControlPanel::Text21_Change);
+  text(lockTextPasswordBox, &ControlPanel::lockTextPasswordChanged);
+  text(popServerBox, &ControlPanel::popServerChanged);
+  text(mailUserBox, &ControlPanel::mailUserChanged);
+  text(mailPasswordBox, &ControlPanel::mailPasswordChanged);
+  text(mailIntervalBox, &ControlPanel::mailIntervalChanged);
+  text(lockVoicePasswordBox, &ControlPanel::lockVoicePasswordChanged);
   text(cartoonTitleBox, &ControlPanel::cartoonTitleChanged);
-  text(Text31, &ControlPanel::Text31_Change);
+  text(panelPasswordBox, &ControlPanel::panelPasswordChanged);
   for (int i = 0; i < 2; ++i)
-    connect(CharPosn[i], &QLineEdit::textChanged, this,
-            core::guardedSlot(QStringLiteral("frmOptions.CharPosn_Change(Index)"), [this, i] { CharPosn_Change(i); }));
-  connect(Slider4, &QSlider::valueChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Slider4_Change"), this, &ControlPanel::Slider4_Change));
-  connect(Combo3, &QComboBox::currentIndexChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Combo3_Click"), this, &ControlPanel::Combo3_Click));
+    connect(characterPositionBoxes[i], &QLineEdit::textChanged, this,
+            core::guardedSlot(QStringLiteral("frmOptions.CharPosn_Change(Index)"), [this, i] { characterPositionChanged(i); }));
+  connect(listenIntervalSlider, &QSlider::valueChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Slider4_Change"), this, &ControlPanel::listenIntervalChanged));
+  connect(voiceBox, &QComboBox::currentIndexChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Combo3_Click"), this, &ControlPanel::voiceChosen));
 
   connect(saveButton, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &ControlPanel::save));
   connect(clearButton, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &ControlPanel::clearEntries));

@@ -197,38 +197,38 @@ class ControlPanel : public QWidget {
   void programOnMenuNoToggled();
   void keyOnMenuNoToggled();
   void keyOnMenuYesToggled();
-  void Check5_Click();
-  void Check6_Click();
-  void Check7_Click();
-  void Check8_Click();
-  void Check9_Click();
-  void Check10_Click();
-  void Check11_Click();
-  void Check12_Click();
-  void Check13_Click();
-  void Check14_Click();
-  void Check15_Click();
-  void Check16_Click();
-  void Check17_Click();
-  void Check18_Click();
-  void Check19_Click();
+  void playGreetingToggled();
+  void showOptionsAtStartToggled();
+  void runAtStartupToggled();
+  void checkMailToggled();
+  void hideBalloonToggled();
+  void voiceLockToggled();
+  void ignoreSpecialCharactersToggled();
+  void checkMailAtStartupToggled();
+  void shutdownCommandToggled();
+  void hideMainMenuToggled();
+  void continuousListeningToggled();
+  void multiUserToggled();
+  void personalityToggled();
+  void disableHelpPromptsToggled();
+  void protectPanelToggled();
   void programPathChanged();
-  void Text7_Change();
-  void Text8_Change();
-  void Text9_Change();
-  void Text19_Change();
-  void Text20_Change();
-  void Text21_Change();
+  void lockTextPasswordChanged();
+  void popServerChanged();
+  void mailUserChanged();
+  void mailPasswordChanged();
+  void mailIntervalChanged();
+  void lockVoicePasswordChanged();
   void cartoonTitleChanged();
-  void Text31_Change();
-  void CharPosn_Change(int Index);
-  void CharPosn_GotFocus(int Index);
-  void chameleonButton12_Click();  // "Preview Settings"
-  void chameleonButton13_Click();  // "Save Size And POS"
-  void ActAgentctCom_Click();      // animation preview
-  void Command18_Click();          // "Sing A Wave File"
-  void Command5_Click();           // greeting test
-  void Picture1_Click();           // the character listens
+  void panelPasswordChanged();
+  void characterPositionChanged(int Index);
+  void characterPositionFocused(int Index);
+  void previewSettings();  // "Preview Settings"
+  void saveSizeAndPosition();  // "Save Size And POS"
+  void previewAnimation();      // animation preview
+  void singWaveFile();          // "Sing A Wave File"
+  void testGreeting();           // greeting test
+  void startListening();           // the character listens
 
   // ---- page tools ----
   void resetRetorioSettings();          // Retorio "Set All Setting To Defaults"
@@ -253,8 +253,8 @@ class ControlPanel : public QWidget {
   // The menu's "Add Site To Zedod Ovudedudo": the current bookmark's address
   // and title into siteAddressBox and siteNameBox.
   void addCurrentFavourite();
-  void Slider4_Change();
-  void Combo3_Click();
+  void listenIntervalChanged();
+  void voiceChosen();
 
   // ---- window values ----
   bool MailSettingsChanged = false;
@@ -287,33 +287,34 @@ class ControlPanel : public QWidget {
   controls::XpBs* startRecordingButton = nullptr;  // "Start New Recording"
   controls::XpBs* clearButton = nullptr;  // "Clear"
   controls::ChameleonButton* browseProgramButton = nullptr;   // "Browse"
-  controls::ChameleonButton* chameleonButton12 = nullptr;  // "Preview Settings"
-  controls::ChameleonButton* chameleonButton13 = nullptr;  // "Save Size And POS"
+  controls::ChameleonButton* previewSettingsButton = nullptr;  // "Preview Settings"
+  controls::ChameleonButton* savePositionButton = nullptr;  // "Save Size And POS"
   controls::ChameleonButton* browseScriptsButton = nullptr;  // "Browse Scripts.."
   controls::ChameleonButton* createScriptButton = nullptr;  // "Create Cartoon Script"
 
   // Option boxes: programOnMenuYesBox / programOnMenuNoBox and
   // keyOnMenuYesBox / keyOnMenuNoBox are the "Yes"/"No" menu choices of the
-  // programs and keyboard pages; Check5..Check19 the options.
+  // programs and keyboard pages; the others (object names "Check5" to
+  // "Check19") the options.
   OptionBox* programOnMenuYesBox = nullptr;
   OptionBox* programOnMenuNoBox = nullptr;
   OptionBox* keyOnMenuNoBox = nullptr;
   OptionBox* keyOnMenuYesBox = nullptr;
-  OptionBox* Check5 = nullptr;
-  OptionBox* Check6 = nullptr;
-  OptionBox* Check7 = nullptr;
-  OptionBox* Check8 = nullptr;
-  OptionBox* Check9 = nullptr;
-  OptionBox* Check10 = nullptr;
-  OptionBox* Check11 = nullptr;
-  OptionBox* Check12 = nullptr;
-  OptionBox* Check13 = nullptr;
-  OptionBox* Check14 = nullptr;
-  OptionBox* Check15 = nullptr;
-  OptionBox* Check16 = nullptr;
-  OptionBox* Check17 = nullptr;
-  OptionBox* Check18 = nullptr;
-  OptionBox* Check19 = nullptr;
+  OptionBox* playGreetingBox = nullptr;
+  OptionBox* showOptionsAtStartBox = nullptr;
+  OptionBox* runAtStartupBox = nullptr;
+  OptionBox* checkMailBox = nullptr;
+  OptionBox* hideBalloonBox = nullptr;
+  OptionBox* voiceLockBox = nullptr;
+  OptionBox* ignoreSpecialCharactersBox = nullptr;
+  OptionBox* checkMailAtStartupBox = nullptr;
+  OptionBox* shutdownCommandBox = nullptr;
+  OptionBox* hideMainMenuBox = nullptr;
+  OptionBox* continuousListeningBox = nullptr;
+  OptionBox* multiUserBox = nullptr;
+  OptionBox* personalityBox = nullptr;
+  OptionBox* disableHelpPromptsBox = nullptr;
+  OptionBox* protectPanelBox = nullptr;
 
   // Text boxes. retorioReplyBox ("Then I Say:") takes several lines; the
   // others one.
@@ -323,9 +324,9 @@ class ControlPanel : public QWidget {
   QLineEdit* programNameBox = nullptr;
   QLineEdit* keyPhraseBox = nullptr;
   QLineEdit* keysToSendBox = nullptr;
-  QLineEdit* Text7 = nullptr;
-  QLineEdit* Text8 = nullptr;
-  QLineEdit* Text9 = nullptr;
+  QLineEdit* lockTextPasswordBox = nullptr;
+  QLineEdit* popServerBox = nullptr;
+  QLineEdit* mailUserBox = nullptr;
   QLineEdit* sitePhraseBox = nullptr;
   QLineEdit* siteAddressBox = nullptr;
   QLineEdit* keyNameBox = nullptr;
@@ -333,11 +334,11 @@ class ControlPanel : public QWidget {
   QLineEdit* contactPhoneBox = nullptr;
   QLineEdit* contactNameBox = nullptr;
   QLineEdit* contactPhraseBox = nullptr;
-  QLineEdit* Text17 = nullptr;
-  QLineEdit* Text18 = nullptr;
-  QLineEdit* Text19 = nullptr;
-  QLineEdit* Text20 = nullptr;
-  QLineEdit* Text21 = nullptr;
+  QLineEdit* greetingBox = nullptr;
+  QLineEdit* userNameBox = nullptr;
+  QLineEdit* mailPasswordBox = nullptr;
+  QLineEdit* mailIntervalBox = nullptr;
+  QLineEdit* lockVoicePasswordBox = nullptr;
   QLineEdit* contactStateBox = nullptr;
   QLineEdit* programArgumentsBox = nullptr;
   QLineEdit* retorioPhraseBox = nullptr;
@@ -346,30 +347,30 @@ class ControlPanel : public QWidget {
   QLineEdit* cartoonTitleBox = nullptr;
   QLineEdit* cartoonFileBox = nullptr;
   QLineEdit* dictationFileBox = nullptr;  // hidden: the per-user dictation key file's name
-  QLineEdit* Text31 = nullptr;
+  QLineEdit* panelPasswordBox = nullptr;
   QLineEdit* contactAddress1Box = nullptr;
   QLineEdit* contactAddress2Box = nullptr;
   QLineEdit* contactCityBox = nullptr;
   QLineEdit* contactPostCodeBox = nullptr;
   QLineEdit* contactEmailBox = nullptr;
-  std::array<QLineEdit*, 2> CharPosn{};  // "CharPosn(0)", "CharPosn(1)"
-  QLineEdit* Charsize = nullptr;
+  std::array<QLineEdit*, 2> characterPositionBoxes{};  // "CharPosn(0)", "CharPosn(1)"
+  QLineEdit* characterSizeBox = nullptr;
 
   QLabel* programOnMenuLabel = nullptr;
   QLabel* programPhraseLabel = nullptr;
   QLabel* programNameLabel = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* Label9 = nullptr;
-  QLabel* Label10 = nullptr;
-  QLabel* Label22 = nullptr;
-  QLabel* Label37 = nullptr;
-  QLabel* Label43 = nullptr;
-  QLabel* Label44 = nullptr;
-  QSpinBox* UpDown1 = nullptr;
-  QPushButton* Command18 = nullptr;  // "Sing A Wave File"
-  QPushButton* Command5 = nullptr;   // greeting test beside Text17
-  QLabel* Picture1 = nullptr;        // tip picture: a click makes the character listen
+  QLabel* popServerLabel = nullptr;
+  QLabel* mailPasswordLabel = nullptr;
+  QLabel* mailUserLabel = nullptr;
+  QLabel* mailIntervalLabel = nullptr;
+  QLabel* panelPasswordLabel = nullptr;
+  QLabel* mailMinutesLabel = nullptr;
+  QLabel* lockTextPasswordLabel = nullptr;
+  QLabel* lockVoicePasswordLabel = nullptr;
+  QSpinBox* mailIntervalSpin = nullptr;
+  QPushButton* singWaveButton = nullptr;  // "Sing A Wave File"
+  QPushButton* testGreetingButton = nullptr;   // greeting test beside greetingBox
+  QLabel* listenPicture = nullptr;        // tip picture: a click makes the character listen
 
   QComboBox* retorioToneBox = nullptr;  // Retorio preview tone: "Normal", "Monotone", "Whisper" (editable)
   QPushButton* retorioDefaultsButton = nullptr;  // "Set All Setting To Defaults"
@@ -378,14 +379,14 @@ class ControlPanel : public QWidget {
   QLabel* uploadScriptLink = nullptr;  // link "Upload A Cartoon Script"
   QLabel* downloadScriptsLink = nullptr;  // link "Download Cartoon Scripts"
   QComboBox* retorioOnMenuBox = nullptr;  // Retorio "Right Click Menu": "No", "Yes"
-  QComboBox* Combo3 = nullptr;  // the voice list
+  QComboBox* voiceBox = nullptr;  // the voice list
   QComboBox* retorioAnimationBox = nullptr;  // Retorio "Play Animation:" (editable)
-  QComboBox* ActAgentctCom = nullptr;  // "Animation Previews"
+  QComboBox* animationPreviewBox = nullptr;  // "Animation Previews"
 
   QSlider* retorioVolumeSlider = nullptr;  // Retorio volume 1..65535
   QSlider* retorioPitchSlider = nullptr;  // Retorio pitch 50..400
   QSlider* retorioSpeedSlider = nullptr;  // Retorio speed 50..250
-  QSlider* Slider4 = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
+  QSlider* listenIntervalSlider = nullptr;  // "Continuous Listen Interval" 1000..10000 ms
 
   DropList* dropList = nullptr;    // programs page drop box
   EntryList* programsList = nullptr;   // Programs
@@ -423,7 +424,7 @@ class ControlPanel : public QWidget {
   friend struct PanelAccess;
 
   // The character speaks (shown first when hidden); confirmations only while
-  // help prompts are not disabled (Check18).
+  // help prompts are not disabled (disableHelpPromptsBox).
   void say(const QString& text);
   void confirm(const QString& text);
   void listenReset();
@@ -454,10 +455,10 @@ class ControlPanel : public QWidget {
   bool unloading_ = false;
   // Whether each password box was typed into since the load: an untouched
   // box keeps the stored password.
-  bool text7Edited_ = false;
-  bool text19Edited_ = false;
-  bool text21Edited_ = false;
-  bool text31Edited_ = false;
+  bool lockTextPasswordTyped_ = false;
+  bool mailPasswordTyped_ = false;
+  bool lockVoicePasswordTyped_ = false;
+  bool panelPasswordTyped_ = false;
 };
 
 // The Control Panel, loaded hidden (its load run) when it is not loaded.

@@ -111,7 +111,7 @@ bool ControlPanel::backupall() {
       tell(QStringLiteral("Backup not made: please choose a folder other than the program folder."));
       return false;
     }
-    const bool multi = Check16->Value() == 1;
+    const bool multi = multiUserBox->Value() == 1;
     const QString user = core::Utilities::UserName();
     try {
       if (multi) dictationFileBox->setText(commands::userDictationFileName(user));
@@ -139,7 +139,7 @@ void ControlPanel::restoreall() {
       tell(QStringLiteral("Nothing restored: \"%1\" is not a folder.").arg(*answer));
       return;
     }
-    const bool multi = Check16->Value() == 1;
+    const bool multi = multiUserBox->Value() == 1;
     const QString user = core::Utilities::UserName();
     const std::vector<BackupFile> files = backupFiles(multi, user, true);
     // Every backup file must be there and usable before anything is

@@ -65,11 +65,11 @@ bool validPosition(const QString& x, const QString& y) {
 
 }  // namespace
 
-void ControlPanel::Combo3_Click() {
+void ControlPanel::voiceChosen() {
   try {
     const auto& app = core::appState();
     if (!app.PanelLoaded || !app.MainWindowLoaded || app.CharacterReload) return;
-    const int row = Combo3->currentIndex();
+    const int row = voiceBox->currentIndex();
     auto c = mainLink().character();
     if (c) {
       c->stopAll(QStringLiteral("Speak"));
@@ -104,15 +104,15 @@ void ControlPanel::Combo3_Click() {
   }
 }
 
-void ControlPanel::chameleonButton12_Click() {
+void ControlPanel::previewSettings() {
   core::handled(QStringLiteral("frmOptions.chameleonButton12_Click"), [&] {
     auto c = mainLink().character();
     if (!c) return;
-    c->moveTo(core::CInt(CharPosn[0]->text()), core::CInt(CharPosn[1]->text()));
-    QLineEdit* box = CharPosn[static_cast<size_t>(lastPositionBox_)];
+    c->moveTo(core::CInt(characterPositionBoxes[0]->text()), core::CInt(characterPositionBoxes[1]->text()));
+    QLineEdit* box = characterPositionBoxes[static_cast<size_t>(lastPositionBox_)];
     box->setFocus();
     box->setSelection(0, static_cast<int>(box->text().size()));
-    const QString size = Charsize->text();
+    const QString size = characterSizeBox->text();
     if (size.isEmpty() || size == QLatin1String(" ")) {
       shownCharacter()->speak(kSizeRange);
       return;
@@ -129,46 +129,46 @@ void ControlPanel::chameleonButton12_Click() {
 
 // Stored only when the character can use them: a size from 2 to 200 and a
 // position on a screen (the start would otherwise have to put them right).
-void ControlPanel::chameleonButton13_Click() {
+void ControlPanel::saveSizeAndPosition() {
   core::handled(QStringLiteral("frmOptions.chameleonButton13_Click"), [&] {
-    if (!validSize(Charsize->text())) {
+    if (!validSize(characterSizeBox->text())) {
       if (auto c = shownCharacter()) c->speak(kSizeRange);
       return;
     }
-    if (!validPosition(CharPosn[0]->text(), CharPosn[1]->text())) {
+    if (!validPosition(characterPositionBoxes[0]->text(), characterPositionBoxes[1]->text())) {
       platform::service<platform::Dialogs>().message(
           QStringLiteral("Size and position not saved: the position %1, %2 is not on the screen.")
-              .arg(CharPosn[0]->text(), CharPosn[1]->text()),
+              .arg(characterPositionBoxes[0]->text(), characterPositionBoxes[1]->text()),
           platform::kAppTitle, platform::Buttons::Ok, platform::Icon::Exclamation);
       return;
     }
-    writeSetup(QStringLiteral("xxpos"), CharPosn[0]->text().trimmed());
-    writeSetup(QStringLiteral("yypos"), CharPosn[1]->text().trimmed());
-    writeSetup(QStringLiteral("size"), Charsize->text().trimmed());
+    writeSetup(QStringLiteral("xxpos"), characterPositionBoxes[0]->text().trimmed());
+    writeSetup(QStringLiteral("yypos"), characterPositionBoxes[1]->text().trimmed());
+    writeSetup(QStringLiteral("size"), characterSizeBox->text().trimmed());
   });
 }
 
-void ControlPanel::CharPosn_Change(int Index) {
+void ControlPanel::characterPositionChanged(int Index) {
   core::handled(QStringLiteral("frmOptions.CharPosn_Change(Index)"), [&] { return core::Args::single(Index); }, [&] {
-    const bool both = !CharPosn[0]->text().isEmpty() && !CharPosn[1]->text().isEmpty();
-    chameleonButton12->setEnabled(both);
-    chameleonButton12->setDisplayAsDefault(both);
-    if (Index >= 0 && Index < 2) core::CLng(CharPosn[Index]->text());  // must read as a whole number
+    const bool both = !characterPositionBoxes[0]->text().isEmpty() && !characterPositionBoxes[1]->text().isEmpty();
+    previewSettingsButton->setEnabled(both);
+    previewSettingsButton->setDisplayAsDefault(both);
+    if (Index >= 0 && Index < 2) core::CLng(characterPositionBoxes[Index]->text());  // must read as a whole number
   });
 }
 
-void ControlPanel::CharPosn_GotFocus(int Index) {
-  chameleonButton12->setDisplayAsDefault(true);
-  QLineEdit* box = CharPosn[static_cast<size_t>(Index)];
+void ControlPanel::characterPositionFocused(int Index) {
+  previewSettingsButton->setDisplayAsDefault(true);
+  QLineEdit* box = characterPositionBoxes[static_cast<size_t>(Index)];
   box->setSelection(0, static_cast<int>(box->text().size()));
   lastPositionBox_ = Index;
 }
 
-void ControlPanel::ActAgentctCom_Click() {
+void ControlPanel::previewAnimation() {
   core::handled(QStringLiteral("frmOptions.ActAgentctCom_Click"), [&] {
     auto c = mainLink().character();
     if (!c) return;
-    const QString name = ActAgentctCom->currentText();
+    const QString name = animationPreviewBox->currentText();
     if (name.isEmpty()) {
       c->play(QStringLiteral("Think"));
       c->speak(QStringLiteral("You did not ask me to do anything."));
@@ -181,7 +181,7 @@ void ControlPanel::ActAgentctCom_Click() {
 
 // The character sings a wave file: its sound plays through the default
 // output while the character's mouth moves with it.
-void ControlPanel::Command18_Click() {
+void ControlPanel::singWaveFile() {
   core::handled(QStringLiteral("frmOptions.Command18_Click"), [&] {
     auto c = shownCharacter();
     if (!c) return;
@@ -197,13 +197,13 @@ void ControlPanel::Command18_Click() {
   });
 }
 
-void ControlPanel::Command5_Click() {
+void ControlPanel::testGreeting() {
   core::handled(QStringLiteral("frmOptions.Command5_Click"), [&] {
-    if (auto c = shownCharacter()) c->speak(QStringLiteral(" ") + Text17->text());
+    if (auto c = shownCharacter()) c->speak(QStringLiteral(" ") + greetingBox->text());
   });
 }
 
-void ControlPanel::Picture1_Click() {
+void ControlPanel::startListening() {
   core::handled(QStringLiteral("frmOptions.Picture1_Click"), [&] {
     if (auto c = mainLink().character()) c->listen(true);
   });
@@ -211,16 +211,16 @@ void ControlPanel::Picture1_Click() {
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < 2; ++i)
-    if (watched == CharPosn[static_cast<size_t>(i)] && event->type() == QEvent::FocusIn)
-      core::guardEvent(QStringLiteral("frmOptions.CharPosn_GotFocus(Index)"), [&] { CharPosn_GotFocus(i); });
+    if (watched == characterPositionBoxes[static_cast<size_t>(i)] && event->type() == QEvent::FocusIn)
+      core::guardEvent(QStringLiteral("frmOptions.CharPosn_GotFocus(Index)"), [&] { characterPositionFocused(i); });
   if (watched == favouritesTree && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (text.size() == 1)
       core::guardEvent(QStringLiteral("frmOptions.TreeView1_KeyPress(KeyAscii)"),
                        [&] { favouritesKeyPressed(text.at(0).unicode()); });
   }
-  if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease)
-    core::guardEvent(QStringLiteral("frmOptions.Picture1_Click"), [&] { Picture1_Click(); });
+  if (watched == listenPicture && event->type() == QEvent::MouseButtonRelease)
+    core::guardEvent(QStringLiteral("frmOptions.Picture1_Click"), [&] { startListening(); });
   // The cartoon page's links: a release over the link clicks it.
   if ((watched == uploadScriptLink || watched == downloadScriptsLink) && event->type() == QEvent::MouseButtonRelease) {
     auto* label = static_cast<QLabel*>(watched);
@@ -233,27 +233,27 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlPanel::connectCharacterTools() {
-  for (QLineEdit* box : CharPosn) {
+  for (QLineEdit* box : characterPositionBoxes) {
     box->installEventFilter(this);
     // Enter presses "Preview Settings" while it is the default button.
     connect(box, &QLineEdit::returnPressed, this, core::guardedSlot(QStringLiteral("frmOptions.CharPosn_KeyPress"), [this] {
-              if (chameleonButton12->isEnabled() && chameleonButton12->displayAsDefault()) chameleonButton12_Click();
+              if (previewSettingsButton->isEnabled() && previewSettingsButton->displayAsDefault()) previewSettings();
             }));
   }
-  Picture1->installEventFilter(this);
-  connect(chameleonButton12, &controls::ChameleonButton::Click, this,
+  listenPicture->installEventFilter(this);
+  connect(previewSettingsButton, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton12_Click"), this,
-                            &ControlPanel::chameleonButton12_Click));
-  connect(chameleonButton13, &controls::ChameleonButton::Click, this,
+                            &ControlPanel::previewSettings));
+  connect(savePositionButton, &controls::ChameleonButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.chameleonButton13_Click"), this,
-                            &ControlPanel::chameleonButton13_Click));
+                            &ControlPanel::saveSizeAndPosition));
   // A pick from the list, not a text set by code, plays the animation.
-  connect(ActAgentctCom, &QComboBox::activated, this,
-          core::guardedSlot(QStringLiteral("frmOptions.ActAgentctCom_Click"), [this](int) { ActAgentctCom_Click(); }));
-  connect(Command18, &QPushButton::clicked, this,
-          core::guardedSlot(QStringLiteral("frmOptions.Command18_Click"), [this] { Command18_Click(); }));
-  connect(Command5, &QPushButton::clicked, this,
-          core::guardedSlot(QStringLiteral("frmOptions.Command5_Click"), [this] { Command5_Click(); }));
+  connect(animationPreviewBox, &QComboBox::activated, this,
+          core::guardedSlot(QStringLiteral("frmOptions.ActAgentctCom_Click"), [this](int) { previewAnimation(); }));
+  connect(singWaveButton, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command18_Click"), [this] { singWaveFile(); }));
+  connect(testGreetingButton, &QPushButton::clicked, this,
+          core::guardedSlot(QStringLiteral("frmOptions.Command5_Click"), [this] { testGreeting(); }));
 }
 
 }  // namespace panel

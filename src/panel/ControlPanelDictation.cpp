@@ -20,7 +20,7 @@
 namespace panel {
 
 QString ControlPanel::dictationPath() {
-  const bool multi = Check16->Value() == 1;
+  const bool multi = multiUserBox->Value() == 1;
   if (multi) dictationFileBox->setText(commands::userDictationFileName(core::Utilities::UserName()));
   return multi ? platform::programFolder() + QStringLiteral("/users/") + dictationFileBox->text()
                : platform::programFile(QStringLiteral("dictation.dat"));
@@ -29,7 +29,7 @@ QString ControlPanel::dictationPath() {
 void ControlPanel::loadDictationLists() {
   const QString path = dictationPath();
   // A user's own file starts as a copy of the shared one.
-  if (Check16->Value() == 1 && !QFile::exists(path))
+  if (multiUserBox->Value() == 1 && !QFile::exists(path))
     QFile::copy(platform::programFile(QStringLiteral("dictation.dat")), path);
   dictationPhrasesList->clear();
   dictationKeysList->clear();

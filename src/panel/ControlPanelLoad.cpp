@@ -92,36 +92,36 @@ void ControlPanel::load() {
       OptionBox* box;
     };
     const Row boxes[] = {
-        {"Load on winstart", Check7}, {"Showoptions", Check6},   {"PlayGreeting", Check5},  {"checkpop", Check8},
-        {"hideballon", Check9},       {"enableshutdown", Check13}, {"mainmin", Check14},    {"listenalways", Check15},
-        {"multiuser", Check16},       {"personality", Check17},  {"syspassenabled", Check10}, {"sysklpassenabled", Check19},
-        {"ignorechr", Check11},       {"checkmails", Check12},   {"Helpprompts", Check18},
+        {"Load on winstart", runAtStartupBox}, {"Showoptions", showOptionsAtStartBox},   {"PlayGreeting", playGreetingBox},  {"checkpop", checkMailBox},
+        {"hideballon", hideBalloonBox},       {"enableshutdown", shutdownCommandBox}, {"mainmin", hideMainMenuBox},    {"listenalways", continuousListeningBox},
+        {"multiuser", multiUserBox},       {"personality", personalityBox},  {"syspassenabled", voiceLockBox}, {"sysklpassenabled", protectPanelBox},
+        {"ignorechr", ignoreSpecialCharactersBox},       {"checkmails", checkMailAtStartupBox},   {"Helpprompts", disableHelpPromptsBox},
     };
     for (const Row& r : boxes) r.box->setValue(setupNumber(QString::fromUtf8(r.key)));
-    Text18->setText(readSetup(QStringLiteral("Name")));
-    Text17->setText(readSetup(QStringLiteral("Greeting")));
-    Text9->setText(readSetup(QStringLiteral("popuser")));
+    userNameBox->setText(readSetup(QStringLiteral("Name")));
+    greetingBox->setText(readSetup(QStringLiteral("Greeting")));
+    mailUserBox->setText(readSetup(QStringLiteral("popuser")));
     // The stored passwords never go back into a box: an untouched box keeps
     // the stored password (see the save).
-    Text8->setText(readSetup(QStringLiteral("popserver")));
-    Text20->setText(readSetup(QStringLiteral("checkmin")).left(2));
-    CharPosn[0]->setText(readSetup(QStringLiteral("xxpos")));
-    CharPosn[1]->setText(readSetup(QStringLiteral("yypos")));
-    Charsize->setText(readSetup(QStringLiteral("size")).left(3));
+    popServerBox->setText(readSetup(QStringLiteral("popserver")));
+    mailIntervalBox->setText(readSetup(QStringLiteral("checkmin")).left(2));
+    characterPositionBoxes[0]->setText(readSetup(QStringLiteral("xxpos")));
+    characterPositionBoxes[1]->setText(readSetup(QStringLiteral("yypos")));
+    characterSizeBox->setText(readSetup(QStringLiteral("size")).left(3));
     const int voiceIndex = setupNumber(QStringLiteral("voicetone"));
     // 10. The voice list.
-    Combo3->clear();
-    for (const agent::VoiceRow& v : agent::voiceTable()) Combo3->addItem(v.listText);
-    if (voiceIndex < -1 || voiceIndex >= Combo3->count()) core::raise(380, QStringLiteral("Invalid property value"));
-    Combo3->setCurrentIndex(voiceIndex);
+    voiceBox->clear();
+    for (const agent::VoiceRow& v : agent::voiceTable()) voiceBox->addItem(v.listText);
+    if (voiceIndex < -1 || voiceIndex >= voiceBox->count()) core::raise(380, QStringLiteral("Invalid property value"));
+    voiceBox->setCurrentIndex(voiceIndex);
     // 11. (no password is unscrambled into a box)
     // 12.
-    if (Text8->text().isEmpty() || Check8->Value() == 0) Check12->setEnabled(false);
-    if (Check10->Value() == 0)
-      for (QWidget* w : std::initializer_list<QWidget*>{Label43, Label44, Text7, Text21}) w->setEnabled(false);
-    if (Check19->Value() == 0) {
-      Label22->setEnabled(false);
-      Text31->setEnabled(false);
+    if (popServerBox->text().isEmpty() || checkMailBox->Value() == 0) checkMailAtStartupBox->setEnabled(false);
+    if (voiceLockBox->Value() == 0)
+      for (QWidget* w : std::initializer_list<QWidget*>{lockTextPasswordLabel, lockVoicePasswordLabel, lockTextPasswordBox, lockVoicePasswordBox}) w->setEnabled(false);
+    if (protectPanelBox->Value() == 0) {
+      panelPasswordLabel->setEnabled(false);
+      panelPasswordBox->setEnabled(false);
     }
     // 13.
     MailSettingsChanged = false;

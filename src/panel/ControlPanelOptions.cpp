@@ -68,19 +68,19 @@ void ControlPanel::keyOnMenuNoToggled() {
 
 // ---- options ----
 
-void ControlPanel::Check5_Click() { plain("frmOptions.Check5_Click", Check5, "PlayGreeting"); }
-void ControlPanel::Check6_Click() { plain("frmOptions.Check6_Click", Check6, "Showoptions"); }
-void ControlPanel::Check9_Click() { plain("frmOptions.Check9_Click", Check9, "hideballon"); }
-void ControlPanel::Check11_Click() { plain("frmOptions.Check11_Click", Check11, "ignorechr"); }
-void ControlPanel::Check12_Click() { plain("frmOptions.Check12_Click", Check12, "checkmails"); }
-void ControlPanel::Check13_Click() { plain("frmOptions.Check13_Click", Check13, "enableshutdown"); }
-void ControlPanel::Check14_Click() { plain("frmOptions.Check14_Click", Check14, "mainmin"); }
-void ControlPanel::Check18_Click() { plain("frmOptions.Check18_Click", Check18, "Helpprompts"); }
+void ControlPanel::playGreetingToggled() { plain("frmOptions.Check5_Click", playGreetingBox, "PlayGreeting"); }
+void ControlPanel::showOptionsAtStartToggled() { plain("frmOptions.Check6_Click", showOptionsAtStartBox, "Showoptions"); }
+void ControlPanel::hideBalloonToggled() { plain("frmOptions.Check9_Click", hideBalloonBox, "hideballon"); }
+void ControlPanel::ignoreSpecialCharactersToggled() { plain("frmOptions.Check11_Click", ignoreSpecialCharactersBox, "ignorechr"); }
+void ControlPanel::checkMailAtStartupToggled() { plain("frmOptions.Check12_Click", checkMailAtStartupBox, "checkmails"); }
+void ControlPanel::shutdownCommandToggled() { plain("frmOptions.Check13_Click", shutdownCommandBox, "enableshutdown"); }
+void ControlPanel::hideMainMenuToggled() { plain("frmOptions.Check14_Click", hideMainMenuBox, "mainmin"); }
+void ControlPanel::disableHelpPromptsToggled() { plain("frmOptions.Check18_Click", disableHelpPromptsBox, "Helpprompts"); }
 
-void ControlPanel::Check7_Click() {
+void ControlPanel::runAtStartupToggled() {
   core::handled(QStringLiteral("frmOptions.Check7_Click"), [&] {
     MailSettingsChanged = true;
-    if (Check7->Value() != 0) {
+    if (runAtStartupBox->Value() != 0) {
       writeSetup(QStringLiteral("Load on winstart"), QStringLiteral("1"));
       // The running program, quoted when its path holds blanks.
       QString program = platform::siblingProgram(QStringLiteral("kelmori.exe"));
@@ -94,67 +94,67 @@ void ControlPanel::Check7_Click() {
   });
 }
 
-void ControlPanel::Check8_Click() {
+void ControlPanel::checkMailToggled() {
   core::handled(QStringLiteral("frmOptions.Check8_Click"), [&] {
-    const bool on = Check8->Value() != 0;
-    writeSetup(QStringLiteral("checkpop"), flag(Check8->Value()));
-    for (QWidget* w : std::initializer_list<QWidget*>{Label6, Text8, Label9, Text9, Label8, Text19, Label10, Text20,
-                                                      UpDown1, Label37, Check12})
+    const bool on = checkMailBox->Value() != 0;
+    writeSetup(QStringLiteral("checkpop"), flag(checkMailBox->Value()));
+    for (QWidget* w : std::initializer_list<QWidget*>{popServerLabel, popServerBox, mailUserLabel, mailUserBox, mailPasswordLabel, mailPasswordBox, mailIntervalLabel, mailIntervalBox,
+                                                      mailIntervalSpin, mailMinutesLabel, checkMailAtStartupBox})
       w->setEnabled(on);
   });
 }
 
-void ControlPanel::Check10_Click() {
+void ControlPanel::voiceLockToggled() {
   core::handled(QStringLiteral("frmOptions.Check10_Click"), [&] {
-    const int v = Check10->Value();
+    const int v = voiceLockBox->Value();
     if (v == 0) {
       LockPasswordsChanged = false;
-      Label43->setEnabled(false);
-      Label44->setEnabled(false);
-      Text7->clear();
-      Text21->clear();
-      Text7->setEnabled(false);
-      Text21->setEnabled(false);
+      lockTextPasswordLabel->setEnabled(false);
+      lockVoicePasswordLabel->setEnabled(false);
+      lockTextPasswordBox->clear();
+      lockVoicePasswordBox->clear();
+      lockTextPasswordBox->setEnabled(false);
+      lockVoicePasswordBox->setEnabled(false);
       writeSetup(QStringLiteral("syspassenabled"), QStringLiteral("0"));
       writeSetup(QStringLiteral("systextpass"), QStringLiteral(" "));
       writeSetup(QStringLiteral("sysvoicepass"), QStringLiteral(" "));
     } else if (v == 1) {
       LockPasswordsChanged = true;
-      for (QWidget* w : std::initializer_list<QWidget*>{Label43, Label44, Text7, Text21}) w->setEnabled(true);
+      for (QWidget* w : std::initializer_list<QWidget*>{lockTextPasswordLabel, lockVoicePasswordLabel, lockTextPasswordBox, lockVoicePasswordBox}) w->setEnabled(true);
     }
   });
 }
 
-void ControlPanel::Check19_Click() {
+void ControlPanel::protectPanelToggled() {
   core::handled(QStringLiteral("frmOptions.Check19_Click"), [&] {
-    const int v = Check19->Value();
+    const int v = protectPanelBox->Value();
     if (v == 0) {
       PanelPasswordChanged = false;
-      Label22->setEnabled(false);
-      Text31->clear();
-      Text31->setEnabled(false);
+      panelPasswordLabel->setEnabled(false);
+      panelPasswordBox->clear();
+      panelPasswordBox->setEnabled(false);
       writeSetup(QStringLiteral("sysklpassenabled"), QStringLiteral("0"));
       writeSetup(QStringLiteral("sysklpass"), QStringLiteral(" "));
     } else if (v == 1) {
       PanelPasswordChanged = true;
-      Label22->setEnabled(true);
-      Text31->setEnabled(true);
+      panelPasswordLabel->setEnabled(true);
+      panelPasswordBox->setEnabled(true);
     }
   });
 }
 
-void ControlPanel::Check15_Click() {
+void ControlPanel::continuousListeningToggled() {
   core::handled(QStringLiteral("frmOptions.Check15_Click"), [&] {
     auto& link = mainLink();
     auto& app = core::appState();
-    if (Check15->Value() != 0) {
+    if (continuousListeningBox->Value() != 0) {
       link.showListeningIcons(true);
       writeSetup(QStringLiteral("listenalways"), QStringLiteral("1"));
       writeSetup(QStringLiteral("hideballon"), QStringLiteral("0"));
       app.ContinuousListening = true;
       link.setListenTimer(true);
-      Check9->setValue(0);
-      Check9->setEnabled(false);
+      hideBalloonBox->setValue(0);
+      hideBalloonBox->setEnabled(false);
       if (core::appState().MainWindowLoaded) {
         if (auto c = link.character()) {
           c->commands().add(QStringLiteral("startlisten"), QStringLiteral("Start Listen Mode"),
@@ -170,7 +170,7 @@ void ControlPanel::Check15_Click() {
       link.setListenTimer(false);
       // Off on purpose: nothing said until listening is back counts.
       if (auto c = link.character()) c->forgetHeard();
-      Check9->setEnabled(true);
+      hideBalloonBox->setEnabled(true);
       if (core::appState().MainWindowLoaded) {
         if (auto c = link.character()) {
           c->commands().remove(QStringLiteral("startlisten"));
@@ -181,10 +181,10 @@ void ControlPanel::Check15_Click() {
   });
 }
 
-void ControlPanel::Check16_Click() {
+void ControlPanel::multiUserToggled() {
   core::handled(QStringLiteral("frmOptions.Check16_Click"), [&] {
     const QString mainFile = platform::programFile(QStringLiteral("kelmori.ini"));
-    if (Check16->Value() == 0) {
+    if (multiUserBox->Value() == 0) {
       writeKey(QStringLiteral("Setup"), QStringLiteral("multiuser"), QStringLiteral("0"), mainFile);
       return;
     }
@@ -198,7 +198,7 @@ void ControlPanel::Check16_Click() {
       try {
         core::makeUserFiles(folder, user);
       } catch (...) {
-        Check16->setValue(0);
+        multiUserBox->setValue(0);
         platform::service<platform::Dialogs>().message(
             QStringLiteral("Multi user mode could not be set up: your own settings could not be made in the "
                            "folder \"users\" of kelmora's folder. Kelmora stays in single user mode."),
@@ -219,10 +219,10 @@ void ControlPanel::Check16_Click() {
   });
 }
 
-void ControlPanel::Check17_Click() {
+void ControlPanel::personalityToggled() {
   core::handled(QStringLiteral("frmOptions.Check17_Click"), [&] {
-    const bool on = Check17->Value() != 0;
-    writeSetup(QStringLiteral("personality"), flag(Check17->Value()));
+    const bool on = personalityBox->Value() != 0;
+    writeSetup(QStringLiteral("personality"), flag(personalityBox->Value()));
     mainLink().setChatterTimer(on);
   });
 }
@@ -239,34 +239,34 @@ void ControlPanel::cartoonTitleChanged() {
   if (!cartoonTitleBox->text().isEmpty()) cartoonPhraseBox->setEnabled(true);
 }
 
-void ControlPanel::Text7_Change() {
-  text7Edited_ = true;
+void ControlPanel::lockTextPasswordChanged() {
+  lockTextPasswordTyped_ = true;
   LockPasswordsChanged = true;
 }
-void ControlPanel::Text21_Change() {
-  text21Edited_ = true;
+void ControlPanel::lockVoicePasswordChanged() {
+  lockVoicePasswordTyped_ = true;
   LockPasswordsChanged = true;
 }
-void ControlPanel::Text31_Change() {
-  text31Edited_ = true;
+void ControlPanel::panelPasswordChanged() {
+  panelPasswordTyped_ = true;
   PanelPasswordChanged = true;
 }
-void ControlPanel::Text8_Change() { MailSettingsChanged = true; }
-void ControlPanel::Text9_Change() { MailSettingsChanged = true; }
-void ControlPanel::Text19_Change() {
-  text19Edited_ = true;
+void ControlPanel::popServerChanged() { MailSettingsChanged = true; }
+void ControlPanel::mailUserChanged() { MailSettingsChanged = true; }
+void ControlPanel::mailPasswordChanged() {
+  mailPasswordTyped_ = true;
   MailSettingsChanged = true;
 }
-void ControlPanel::Text20_Change() {
+void ControlPanel::mailIntervalChanged() {
   core::handled(QStringLiteral("frmOptions.Text20_Change"), [&] {
-    if (Text20->text() == QLatin1String("0")) Text20->setText(QStringLiteral("1"));
+    if (mailIntervalBox->text() == QLatin1String("0")) mailIntervalBox->setText(QStringLiteral("1"));
     MailSettingsChanged = true;
   });
 }
 
-void ControlPanel::Slider4_Change() {
+void ControlPanel::listenIntervalChanged() {
   core::handled(QStringLiteral("frmOptions.Slider4_Change"), [&] {
-    writeSetup(QStringLiteral("listeninterval"), QString::number(Slider4->value()));
+    writeSetup(QStringLiteral("listeninterval"), QString::number(listenIntervalSlider->value()));
     mainLink().setListenInterval(core::CLng(readSetup(QStringLiteral("listeninterval"))));
   });
 }

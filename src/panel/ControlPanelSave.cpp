@@ -50,7 +50,7 @@ void ControlPanel::say(const QString& text) {
 }
 
 void ControlPanel::confirm(const QString& text) {
-  if (Check18->Value() == 0) say(text);
+  if (disableHelpPromptsBox->Value() == 0) say(text);
 }
 
 void ControlPanel::listenReset() {
@@ -241,43 +241,43 @@ void ControlPanel::cartoonStep() {
 // ---- mail account and passwords ----
 
 void ControlPanel::mailStep() {
-  if (!MailSettingsChanged || Check8->Value() == 0) return;
-  if (Text8->text().isEmpty()) {
+  if (!MailSettingsChanged || checkMailBox->Value() == 0) return;
+  if (popServerBox->text().isEmpty()) {
     say(QStringLiteral(" You must enter a pop server."));
     return;
   }
-  if (Text9->text().isEmpty()) {
+  if (mailUserBox->text().isEmpty()) {
     say(QStringLiteral(" hey! you must enter a user name on the email tab."));
     return;
   }
-  const bool typed = text19Edited_ && !Text19->text().isEmpty();
-  if (!typed && (text19Edited_ || storedMailPassword().isEmpty())) {
+  const bool typed = mailPasswordTyped_ && !mailPasswordBox->text().isEmpty();
+  if (!typed && (mailPasswordTyped_ || storedMailPassword().isEmpty())) {
     say(QStringLiteral(" you must enter a password on the email tab."));
     return;
   }
-  if (Text20->text().isEmpty()) {
+  if (mailIntervalBox->text().isEmpty()) {
     say(QStringLiteral(" you must enter a time value to check mail."));
     return;
   }
-  writeSetup(QStringLiteral("popserver"), Text8->text());
-  writeSetup(QStringLiteral("popuser"), Text9->text());
+  writeSetup(QStringLiteral("popserver"), popServerBox->text());
+  writeSetup(QStringLiteral("popuser"), mailUserBox->text());
   if (typed) {
-    writeSecretSetup(QStringLiteral("poppassword"), mailPasswordKeyValue(Text19->text()));
+    writeSecretSetup(QStringLiteral("poppassword"), mailPasswordKeyValue(mailPasswordBox->text()));
   }
-  writeSetup(QStringLiteral("checkmin"), Text20->text());
+  writeSetup(QStringLiteral("checkmin"), mailIntervalBox->text());
   confirm(QStringLiteral(" E mail update was successful."));
   MailSettingsChanged = false;
 }
 
 bool ControlPanel::panelPasswordStep() {
   if (!PanelPasswordChanged) return true;
-  const bool typed = text31Edited_ && !Text31->text().isEmpty();
-  if (!typed && (text31Edited_ || !storedPresent(QStringLiteral("sysklpass")))) {
+  const bool typed = panelPasswordTyped_ && !panelPasswordBox->text().isEmpty();
+  if (!typed && (panelPasswordTyped_ || !storedPresent(QStringLiteral("sysklpass")))) {
     passwordFailure();
     return false;
   }
   if (typed) {
-    const QString hash = platform::hashPassword(Text31->text());
+    const QString hash = platform::hashPassword(panelPasswordBox->text());
     writeSecretSetup(QStringLiteral("sysklpass"), hash);
   }
   writeSetup(QStringLiteral("sysklpassenabled"), QStringLiteral("1"));
@@ -287,10 +287,10 @@ bool ControlPanel::panelPasswordStep() {
 
 void ControlPanel::lockPasswordStep() {
   if (!LockPasswordsChanged) return;
-  const bool typed7 = text7Edited_ && !Text7->text().isEmpty();
-  const bool typed21 = text21Edited_ && !Text21->text().isEmpty();
-  const bool have7 = typed7 || (!text7Edited_ && storedPresent(QStringLiteral("systextpass")));
-  const bool have21 = typed21 || (!text21Edited_ && storedPresent(QStringLiteral("sysvoicepass")));
+  const bool typed7 = lockTextPasswordTyped_ && !lockTextPasswordBox->text().isEmpty();
+  const bool typed21 = lockVoicePasswordTyped_ && !lockVoicePasswordBox->text().isEmpty();
+  const bool have7 = typed7 || (!lockTextPasswordTyped_ && storedPresent(QStringLiteral("systextpass")));
+  const bool have21 = typed21 || (!lockVoicePasswordTyped_ && storedPresent(QStringLiteral("sysvoicepass")));
   if (!have7 || !have21) {
     passwordFailure();
     return;
@@ -300,9 +300,9 @@ void ControlPanel::lockPasswordStep() {
   std::vector<platform::IniFile::Change> changes;
   const QString setup = QStringLiteral("Setup");
   changes.push_back({setup, QStringLiteral("syspassenabled"), QStringLiteral("1")});
-  if (typed7) changes.push_back({setup, QStringLiteral("systextpass"), platform::hashPassword(Text7->text())});
+  if (typed7) changes.push_back({setup, QStringLiteral("systextpass"), platform::hashPassword(lockTextPasswordBox->text())});
   if (typed21)
-    changes.push_back({setup, QStringLiteral("sysvoicepass"), core::PasswordScrambler::EnigmaEncrypt(Text21->text())});
+    changes.push_back({setup, QStringLiteral("sysvoicepass"), core::PasswordScrambler::EnigmaEncrypt(lockVoicePasswordBox->text())});
   applySecret(changes);
   LockPasswordsChanged = false;
 }
@@ -310,13 +310,13 @@ void ControlPanel::lockPasswordStep() {
 void ControlPanel::passwordFailure() {
   PanelPasswordChanged = false;
   LockPasswordsChanged = false;
-  Check10->setValue(0);
-  Check19->setValue(0);
+  voiceLockBox->setValue(0);
+  protectPanelBox->setValue(0);
   say(QStringLiteral(" I tried to add a System Password and I failed, I think you made a mistake. Make sure you have "
                      "both the text password box and the voice password box populated."));
-  Text7->clear();
-  Text21->clear();
-  Text31->clear();
+  lockTextPasswordBox->clear();
+  lockVoicePasswordBox->clear();
+  panelPasswordBox->clear();
 }
 
 // ---- the save ----
@@ -350,10 +350,10 @@ void ControlPanel::savechange() {
   listenReset();
   // The name is stored after one blank; the box shows it as stored, so its
   // own leading blanks are not stored again (they would grow with each save).
-  QString name = Text18->text();
+  QString name = userNameBox->text();
   while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
   writeSetup(QStringLiteral("Name"), QStringLiteral(" ") + name);
-  writeSetup(QStringLiteral("Greeting"), Text17->text());
+  writeSetup(QStringLiteral("Greeting"), greetingBox->text());
   // The registration empties the character's command set itself, once the
   // new set is ready. Should it fail half way, the character gets its whole
   // old set back rather than keeping a part of the new one.
@@ -393,8 +393,8 @@ void ControlPanel::runSave(bool pleaseWait) {
       p->saveButton->setEnabled(true);
     }
   } done{self};
-  if (Check10->Value() != 1) LockPasswordsChanged = false;
-  if (Check19->Value() != 1) PanelPasswordChanged = false;
+  if (voiceLockBox->Value() != 1) LockPasswordsChanged = false;
+  if (protectPanelBox->Value() != 1) PanelPasswordChanged = false;
   std::optional<core::PleaseWait> wait;
   if (pleaseWait) {
     listenReset();

@@ -39,8 +39,8 @@ class CharacterTarget final : public commands::RegistrationTarget {
   commands::RegistrationOptions options() override {
     commands::RegistrationOptions o;
     ControlPanel& p = panelForm();
-    o.continuousListening = p.Check15->Value() != 0;
-    o.voicePasswordScreen = p.Check10->Value() == 1;
+    o.continuousListening = p.continuousListeningBox->Value() != 0;
+    o.voicePasswordScreen = p.voiceLockBox->Value() == 1;
     return o;
   }
   bool buildsAside() const override { return aside_; }

@@ -36,7 +36,7 @@ class DictationTest : public MainWindowFixture {
     setKey("listenalways", continuous ? "1" : "0");
     setKey("personality", "0");
     character::MainWindow* w = start();
-    panel().Check18->setValue(prompts ? 0 : 1);
+    panel().disableHelpPromptsBox->setValue(prompts ? 0 : 1);
     host->runQueue();
     host->clearLog();
     return w;

@@ -134,7 +134,7 @@ TEST_P(HidingActionFails, PutsTheCharacterAndListeningBackAndSaysWhat) {
   core::appState().ContinuousListening = true;
   w->keepAliveTimer->start();
   w->idleChatterTimer->start();
-  panel().Check10->setValue(1);
+  panel().voiceLockBox->setValue(1);
   host->runQueue();
   host->clearLog();
   ASSERT_TRUE(character()->visible());

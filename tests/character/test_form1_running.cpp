@@ -189,8 +189,8 @@ TEST_F(RunningTest, DraggingFillsThePositionBoxesOnly) {
   const QByteArray before = testing_support::readAll(ini());
   host->raiseDragComplete(QStringLiteral("character"), 40, 50);
   host->raiseDragComplete(QStringLiteral("character"), 321, 123);
-  EXPECT_EQ(panel().CharPosn[0]->text(), "321");
-  EXPECT_EQ(panel().CharPosn[1]->text(), "123");
+  EXPECT_EQ(panel().characterPositionBoxes[0]->text(), "321");
+  EXPECT_EQ(panel().characterPositionBoxes[1]->text(), "123");
   EXPECT_EQ(testing_support::readAll(ini()), before);
 }
 
@@ -357,7 +357,7 @@ TEST_F(RunningTest, ControlItemAsksForThePasswordOnlyWhenProtected) {
   dialogs->type(QStringLiteral(""));
   w->taskItemClicked(QStringLiteral("CONTROL"));
   EXPECT_FALSE(panel().isVisible());
-  EXPECT_EQ(panel().Check19->Value(), 1);
+  EXPECT_EQ(panel().protectPanelBox->Value(), 1);
   ASSERT_EQ(dialogs->asked.size(), 1u);
   EXPECT_TRUE(dialogs->asked[0].password);
   // Minimised: only restored, no question.

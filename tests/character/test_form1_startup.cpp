@@ -88,7 +88,7 @@ TEST_F(StartupTest, SequenceOfARegularStart) {
   EXPECT_EQ(w->statusLine->text(), " Press the Scroll Lock Key to listen for your commands.");
   EXPECT_TRUE(w->commandOnIcon->isVisibleTo(w) && w->dictationOffIcon->isVisibleTo(w) && w->listeningOffIcon->isVisibleTo(w));
   EXPECT_FALSE(w->commandOffIcon->isVisibleTo(w) || w->dictationOnIcon->isVisibleTo(w) || w->listeningOnIcon->isVisibleTo(w));
-  EXPECT_EQ(panel().Text20->text(), "5");
+  EXPECT_EQ(panel().mailIntervalBox->text(), "5");
   EXPECT_EQ(w->appLocationBox->text(), key("AppLocation"));
   EXPECT_EQ(key("AppLocation"), folder.path()) << "AppLocation is written when missing";
 }
@@ -101,11 +101,11 @@ TEST_F(StartupTest, ContinuousListeningArmsTheKeepAlive) {
   EXPECT_TRUE(core::appState().ContinuousListening);
   EXPECT_TRUE(w->keepAliveTimer->isActive());
   EXPECT_EQ(w->keepAliveTimer->interval(), 5000);
-  EXPECT_EQ(panel().Slider4->value(), 5000);
+  EXPECT_EQ(panel().listenIntervalSlider->value(), 5000);
   EXPECT_TRUE(w->listeningOnIcon->isVisibleTo(w));
   EXPECT_FALSE(w->listeningOffIcon->isVisibleTo(w));
-  EXPECT_EQ(panel().Check9->Value(), 0);
-  EXPECT_FALSE(panel().Check9->isEnabled());
+  EXPECT_EQ(panel().hideBalloonBox->Value(), 0);
+  EXPECT_FALSE(panel().hideBalloonBox->isEnabled());
   EXPECT_TRUE(core::appState().MainWindowLoaded) << "registration clears it; the end of the load sets it again";
   EXPECT_TRUE(character()->commands().item(QStringLiteral("startlisten")).has_value());
 }
@@ -160,8 +160,8 @@ TEST_F(StartupTest, VoiceRowIsComparedAsText) {
     setKey("voicetone", c.stored);
     start();
     ASSERT_FALSE(ended);
-    EXPECT_EQ(panel().Combo3->count(), 12);
-    EXPECT_EQ(panel().Combo3->currentIndex(), c.listRow);
+    EXPECT_EQ(panel().voiceBox->count(), 12);
+    EXPECT_EQ(panel().voiceBox->currentIndex(), c.listRow);
     EXPECT_EQ(character()->ttsModeId(), QString::fromLatin1(c.mode));
   }
 }
@@ -407,7 +407,7 @@ TEST_F(StartupTest, ControlPanelPasswordAtStart) {
   EXPECT_EQ(asked.text, "Enter Control Panel Password");
   EXPECT_TRUE(asked.password) << "the answer is typed masked";
   EXPECT_FALSE(panel().isVisible()) << "case counts";
-  EXPECT_EQ(panel().Check19->Value(), 1);
+  EXPECT_EQ(panel().protectPanelBox->Value(), 1);
   EXPECT_TRUE(messages().isEmpty()) << "a wrong answer shows nothing";
   EXPECT_THAT(errorLog().toStdString(), ::testing::Not(HasSubstr("Sesame")));
 }

@@ -103,7 +103,7 @@ TEST_F(LexiconWizardTest, ARunningDictationLearnsTheWordsAtOnce) {
   dictationtest::FakeDictationGuard recogniser;
   setKey("personality", "0");
   start();
-  panel().Check18->setValue(1);
+  panel().disableHelpPromptsBox->setValue(1);
   core::appState().DictationActive = true;
   core::hideForm(QStringLiteral("frmMain"));
   ASSERT_NE(recogniser.current(), nullptr) << messages().join(u'|').toStdString();

@@ -232,11 +232,11 @@ class PowerCommands : public BuiltIns, public ::testing::WithParamInterface<Powe
 TEST_P(PowerCommands, OpenTheCountdownOnlyWhenEnabled) {
   const PowerCase& c = GetParam();
   provideStandIns();
-  panel().Check13->setValue(0);
+  panel().shutdownCommandBox->setValue(0);
   command(QString::fromLatin1(c.name));
   EXPECT_TRUE(calls.isEmpty());
   EXPECT_EQ(errorLog(), QString());
-  panel().Check13->setValue(1);
+  panel().shutdownCommandBox->setValue(1);
   command(QString::fromLatin1(c.name));
   EXPECT_EQ(calls, QStringList{QStringLiteral("power %1 %2").arg(QString::fromLatin1(c.caption),
                                                                   QString::fromLatin1(c.action))});
@@ -252,22 +252,22 @@ INSTANTIATE_TEST_SUITE_P(Table, PowerCommands,
 
 // Log-off has no countdown but the same option: off, nothing happens.
 TEST_F(BuiltIns, LogoffOnlyWhenThePowerCommandsAreEnabled) {
-  panel().Check13->setValue(0);
+  panel().shutdownCommandBox->setValue(0);
   command(QStringLiteral("logoff"));
   EXPECT_TRUE(calls.isEmpty());
   EXPECT_EQ(errorLog(), QString());
-  panel().Check13->setValue(1);
+  panel().shutdownCommandBox->setValue(1);
   command(QStringLiteral("logoff"));
   EXPECT_EQ(calls, QStringList{QStringLiteral("logoff")});
 }
 
 TEST_F(BuiltIns, LockOnlyWithTheVoicePasswordScreen) {
   provideStandIns();
-  panel().Check10->setValue(0);
+  panel().voiceLockBox->setValue(0);
   command(QStringLiteral("lock"));
   EXPECT_FALSE(shown(QStringLiteral("Form6")));
   EXPECT_EQ(log().size(), 1);
-  panel().Check10->setValue(1);
+  panel().voiceLockBox->setValue(1);
   settle();
   command(QStringLiteral("lock"));
   EXPECT_EQ(log().mid(1), QStringList{QStringLiteral("Hide")});
@@ -278,7 +278,7 @@ TEST_F(BuiltIns, ControlPanelWithoutPassword) {
   setKey(QStringLiteral("sysklpassenabled"), QStringLiteral("0"));
   command(QStringLiteral("Commander Options"));
   EXPECT_TRUE(shown(QStringLiteral("frmOptions")));
-  EXPECT_EQ(panel().Check19->Value(), 0);
+  EXPECT_EQ(panel().protectPanelBox->Value(), 0);
   EXPECT_EQ(calls, QStringList{QStringLiteral("redolist")});
   EXPECT_TRUE(dialogs->asked.empty());
 }
@@ -294,7 +294,7 @@ TEST_F(BuiltIns, ControlPanelBehindItsPassword) {
   dialogs->cancel();
   command(QStringLiteral("Commander Options"));
   EXPECT_FALSE(shown(QStringLiteral("frmOptions")));
-  EXPECT_EQ(panel().Check19->Value(), 1);
+  EXPECT_EQ(panel().protectPanelBox->Value(), 1);
   ASSERT_EQ(dialogs->asked.size(), 3u);
   for (const auto& a : dialogs->asked) {
     EXPECT_EQ(a.kind, QStringLiteral("input"));
@@ -331,7 +331,7 @@ TEST_F(BuiltIns, BackupAndRestoreAskForTheirFolder) {
 
 TEST_F(BuiltIns, MouseRecordingSwapsItsTwoCommands) {
   provideStandIns();
-  panel().Check18->setValue(1);  // help prompts off: no speech, no wait
+  panel().disableHelpPromptsBox->setValue(1);  // help prompts off: no speech, no wait
   settle();
   ASSERT_TRUE(commandNames().contains(QStringLiteral("startmouse")));
   command(QStringLiteral("startmouse"));
@@ -354,7 +354,7 @@ TEST_F(BuiltIns, MouseRecordingSwapsItsTwoCommands) {
 
 TEST_F(BuiltIns, MouseRecordingWithHelpPromptsSpeaksAndWaits) {
   provideStandIns();
-  panel().Check18->setValue(0);
+  panel().disableHelpPromptsBox->setValue(0);
   settle();
   QElapsedTimer t;
   t.start();
@@ -424,9 +424,9 @@ class MissingWindows : public BuiltIns, public ::testing::WithParamInterface<Mis
 TEST_P(MissingWindows, AreRecordedInTheErrorLog) {
   for (const char* n : {"Form19", "Form3", "frmAbout", "Form6", "Form15", "Dialog"})
     ASSERT_FALSE(core::formProvided(QString::fromLatin1(n))) << n << " is part of the build now";
-  panel().Check10->setValue(1);
-  panel().Check13->setValue(1);
-  panel().Check18->setValue(1);
+  panel().voiceLockBox->setValue(1);
+  panel().shutdownCommandBox->setValue(1);
+  panel().disableHelpPromptsBox->setValue(1);
   if (QLatin1String(GetParam().name) == QLatin1String("stopmouse")) {
     // As during a recording: "stopmouse" stands in the set for "startmouse".
     character()->commands().remove(QStringLiteral("startmouse"));

@@ -208,7 +208,7 @@ class MacroReading : public Macro, public ::testing::WithParamInterface<ReadCase
 
 TEST_P(MacroReading, SpeaksTheCopiedTextLiterally) {
   const ReadCase& c = GetParam();
-  panel().Check11->setValue(c.ignoreMarks ? 1 : 0);
+  panel().ignoreSpecialCharactersBox->setValue(c.ignoreMarks ? 1 : 0);
   window()->toneBox->setCurrentText(QString::fromUtf8(c.tone));
   if (c.hidden) character()->hide();
   host->runQueue();
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Macro, ReadingTooLongATextToCountStopsWithTheTextKept) {
-  panel().Check11->setValue(1);
+  panel().ignoreSpecialCharactersBox->setValue(1);
   const QString big(40000, u'x');
   QGuiApplication::clipboard()->setText(big);
   EXPECT_EQ(run(QStringLiteral("#r#p1")), 6);

@@ -22,7 +22,7 @@ class Countdown : public DispatchFixture {
   void SetUp() override {
     ASSERT_NE(start(), nullptr);
     commands::installPowerActions();
-    panel().Check13->setValue(1);
+    panel().shutdownCommandBox->setValue(1);
     settle();
   }
   commands::PowerCountdownWindow* dialog() const { return dynamic_cast<commands::PowerCountdownWindow*>(core::loadedForm(QStringLiteral("Dialog"))); }
@@ -121,7 +121,7 @@ TEST_F(Countdown, ASecondCommandChangesTheRunningCount) {
 }
 
 TEST_F(Countdown, OptionOffOpensNoWindowAndLogsNobodyOff) {
-  panel().Check13->setValue(0);
+  panel().shutdownCommandBox->setValue(0);
   for (const char* name : {"shutdown", "reboot", "fshutdown", "logoff"}) command(QString::fromLatin1(name));
   EXPECT_EQ(core::loadedForm(QStringLiteral("Dialog")), nullptr);
   EXPECT_TRUE(power->requests.empty());

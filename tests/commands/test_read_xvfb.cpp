@@ -31,7 +31,7 @@ TEST_F(ReadSelectionX, Child) {
   ASSERT_NE(start(), nullptr);
   commands::installReadAloud();
   platform::ScopedService<platform::KeyInjector> realKeys(platform::KeyInjector::createReal());
-  panel().Check11->setValue(1);
+  panel().ignoreSpecialCharactersBox->setValue(1);
   window()->toneBox->setCurrentText(QStringLiteral("Whisper"));
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText(QStringLiteral("kept before"));

@@ -43,7 +43,7 @@ struct ToneCase {
 class ReadFileTones : public ReadFile, public ::testing::WithParamInterface<ToneCase> {};
 
 TEST_P(ReadFileTones, TextIsSpokenWholeWithTheTone) {
-  panel().Check11->setValue(1);  // has no effect on files
+  panel().ignoreSpecialCharactersBox->setValue(1);  // has no effect on files
   window()->toneBox->setCurrentText(QString::fromLatin1(GetParam().tone));
   readOut(file(QStringLiteral("notes.txt"), "a > b \\Pau=1000\\ caf\xc3\xa9\n"));
   ASSERT_EQ(spoken().size(), 1);

@@ -76,7 +76,7 @@ class AnimationsAndTourTest : public form1test::MainWindowFixture {
 TEST_F(AnimationsAndTourTest, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
   run();
   panel::ControlPanel& p = panel();
-  for (QComboBox* box : {p.retorioAnimationBox, p.ActAgentctCom}) {
+  for (QComboBox* box : {p.retorioAnimationBox, p.animationPreviewBox}) {
     SCOPED_TRACE(box->objectName().toStdString());
     EXPECT_EQ(items(box), help::animationNames());
     EXPECT_EQ(box->count(), 75);
@@ -94,10 +94,10 @@ TEST_F(AnimationsAndTourTest, StartUpFillsBothBoxesWithTheNamesAndRestPose) {
 TEST_F(AnimationsAndTourTest, EveryCallReplacesTheListsAndWhatTheUserTyped) {
   run();
   panel().retorioAnimationBox->setEditText("MyOwn");
-  panel().ActAgentctCom->setCurrentIndex(5);
+  panel().animationPreviewBox->setCurrentIndex(5);
   character::MainWindow::services().redolist();
   character::MainWindow::services().redolist();
-  for (QComboBox* box : {panel().retorioAnimationBox, panel().ActAgentctCom}) {
+  for (QComboBox* box : {panel().retorioAnimationBox, panel().animationPreviewBox}) {
     EXPECT_EQ(box->count(), 75);
     EXPECT_EQ(box->currentText(), "RestPose");
   }
@@ -112,7 +112,7 @@ TEST_F(AnimationsAndTourTest, ACallWithThePanelClosedLoadsItHidden) {
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->isVisible());
   EXPECT_EQ(p->retorioAnimationBox->count(), 75);
-  EXPECT_EQ(p->ActAgentctCom->count(), 75);
+  EXPECT_EQ(p->animationPreviewBox->count(), 75);
 }
 
 // ---------------------------------------------------------------------------

@@ -180,7 +180,7 @@ TEST_F(PanelBackup, MultiUserBacksUpFourFilesAndRestoresTheUsersTwo) {
   writeAll(folder.file(QStringLiteral("users/guestdictation.dat")), "mine\r\n{F5}\r\n");
   setKey(QStringLiteral("multiuser"), QStringLiteral("1"));
   auto& p = panel();
-  ASSERT_EQ(p.Check16->Value(), 1);
+  ASSERT_EQ(p.multiUserBox->Value(), 1);
   const QByteArray shared = readAll(ini());
   const QByteArray own = readAll(folder.file(QStringLiteral("users/guest")));
   backup(place.path() + u'/');

@@ -44,8 +44,8 @@ TEST_F(PanelCharacter, VoiceRowIsStoredSetAndSampled) {
   auto& p = ready();
   for (const VoiceCase& v : kVoices) {
     SCOPED_TRACE(v.row);
-    p.Combo3->setCurrentIndex(v.row == 3 ? 4 : 3);  // away from the row first
-    p.Combo3->setCurrentIndex(v.row);
+    p.voiceBox->setCurrentIndex(v.row == 3 ? 4 : 3);  // away from the row first
+    p.voiceBox->setCurrentIndex(v.row);
     host->runQueue();
     EXPECT_EQ(key(QStringLiteral("voicetone")), QString::number(v.row));
     EXPECT_EQ(character()->ttsModeId(), agent::voiceTable()[static_cast<size_t>(v.row)].modeId);
@@ -61,7 +61,7 @@ TEST_F(PanelCharacter, VoiceListIsQuietWhileLoadingOrAfterACharacterChange) {
   for (int state = 0; state < 2; ++state) {
     core::appState().MainWindowLoaded = state != 0;
     core::appState().CharacterReload = state != 0;
-    p.Combo3->setCurrentIndex(state == 0 ? 7 : 8);
+    p.voiceBox->setCurrentIndex(state == 0 ? 7 : 8);
     host->runQueue();
     EXPECT_EQ(key(QStringLiteral("voicetone")), QStringLiteral("3"));
     EXPECT_TRUE(spoken().isEmpty());
@@ -71,11 +71,11 @@ TEST_F(PanelCharacter, VoiceListIsQuietWhileLoadingOrAfterACharacterChange) {
 TEST_F(PanelCharacter, MissingVoiceResetsToTheFirstAndEndsTheProgram) {
   auto& p = ready();
   host->setUnavailableVoices({agent::voiceTable()[10].modeId});
-  p.Combo3->blockSignals(true);
-  p.Combo3->setCurrentIndex(10);
-  p.Combo3->blockSignals(false);
+  p.voiceBox->blockSignals(true);
+  p.voiceBox->setCurrentIndex(10);
+  p.voiceBox->blockSignals(false);
   try {
-    p.Combo3_Click();
+    p.voiceChosen();
   } catch (const core::VbError&) {
     // the ended process leaves the handler
   }
@@ -101,11 +101,11 @@ TEST_F(PanelCharacter, PreviewMovesAndSizesWithinTheRange) {
     SCOPED_TRACE(c.size);
     character()->setWidth(128);
     character()->setHeight(128);
-    p.CharPosn[0]->setText(QStringLiteral("40"));
-    p.CharPosn[1]->setText(QStringLiteral("60"));
-    p.Charsize->setText(QString::fromUtf8(c.size));
+    p.characterPositionBoxes[0]->setText(QStringLiteral("40"));
+    p.characterPositionBoxes[1]->setText(QStringLiteral("60"));
+    p.characterSizeBox->setText(QString::fromUtf8(c.size));
     host->clearLog();
-    p.chameleonButton12_Click();
+    p.previewSettings();
     host->runQueue();
     EXPECT_TRUE(host->log().join(u'\n').contains(QStringLiteral("MoveTo")));
     EXPECT_EQ(character()->left(), 40);
@@ -149,11 +149,11 @@ TEST_F(PanelCharacter, SizeAndPositionAreCheckedBeforeTheyAreStored) {
   for (const SaveCase& c : kSaves) {
     SCOPED_TRACE(std::string(c.x) + "," + c.y + " " + c.size);
     writeIni(fullSettings());
-    p.CharPosn[0]->setText(QString::fromUtf8(c.x));
-    p.CharPosn[1]->setText(QString::fromUtf8(c.y));
-    p.Charsize->setText(QString::fromUtf8(c.size));
+    p.characterPositionBoxes[0]->setText(QString::fromUtf8(c.x));
+    p.characterPositionBoxes[1]->setText(QString::fromUtf8(c.y));
+    p.characterSizeBox->setText(QString::fromUtf8(c.size));
     const size_t messages = dialogs->messages().size();
-    p.chameleonButton13_Click();
+    p.saveSizeAndPosition();
     host->runQueue();
     const QStringList said = spoken();
     if (c.stored) {
@@ -175,23 +175,23 @@ TEST_F(PanelCharacter, SizeAndPositionAreCheckedBeforeTheyAreStored) {
 
 TEST_F(PanelCharacter, PreviewButtonFollowsThePositionBoxes) {
   auto& p = ready();
-  p.CharPosn[0]->setText(QString());
-  EXPECT_FALSE(p.chameleonButton12->isEnabled());
-  p.CharPosn[0]->setText(QStringLiteral("5"));
-  EXPECT_TRUE(p.chameleonButton12->isEnabled());
-  EXPECT_TRUE(p.chameleonButton12->displayAsDefault());
+  p.characterPositionBoxes[0]->setText(QString());
+  EXPECT_FALSE(p.previewSettingsButton->isEnabled());
+  p.characterPositionBoxes[0]->setText(QStringLiteral("5"));
+  EXPECT_TRUE(p.previewSettingsButton->isEnabled());
+  EXPECT_TRUE(p.previewSettingsButton->displayAsDefault());
 }
 
 TEST_F(PanelCharacter, AnimationWaveFileGreetingAndInterval) {
   auto& p = ready();
   // Animation preview.
-  p.ActAgentctCom->setEditText(QString());
-  p.ActAgentctCom_Click();
+  p.animationPreviewBox->setEditText(QString());
+  p.previewAnimation();
   host->runQueue();
   EXPECT_EQ(host->played(), QStringList{QStringLiteral("Think")});
   EXPECT_EQ(spoken(), QStringList{QStringLiteral("You did not ask me to do anything.")});
-  p.ActAgentctCom->setEditText(QStringLiteral("Wave"));
-  p.ActAgentctCom_Click();
+  p.animationPreviewBox->setEditText(QStringLiteral("Wave"));
+  p.previewAnimation();
   host->runQueue();
   EXPECT_EQ(host->played().last(), QStringLiteral("Wave"));
 
@@ -200,7 +200,7 @@ TEST_F(PanelCharacter, AnimationWaveFileGreetingAndInterval) {
   host->runQueue();
   const QString wav = folder.file(QStringLiteral("song.wav"));
   dialogs->type(wav);
-  p.Command18->click();
+  p.singWaveButton->click();
   host->runQueue();
   EXPECT_TRUE(character()->visible());
   const QStringList said = spoken();
@@ -212,18 +212,18 @@ TEST_F(PanelCharacter, AnimationWaveFileGreetingAndInterval) {
   EXPECT_EQ(dialogs->asked.back().kind, QStringLiteral("open"));
   // Cancelled: only the question is said.
   dialogs->cancel();
-  p.Command18_Click();
+  p.singWaveFile();
   host->runQueue();
   EXPECT_EQ(spoken().size(), 1);
 
   // The greeting test speaks the box as typed, saved or not.
-  p.Text17->setText(QStringLiteral("Good morning"));
-  p.Command5->click();
+  p.greetingBox->setText(QStringLiteral("Good morning"));
+  p.testGreetingButton->click();
   host->runQueue();
   EXPECT_EQ(spoken(), QStringList{QStringLiteral(" Good morning")});
 
   // The interval is stored and applied at once.
-  p.Slider4->setValue(2500);
+  p.listenIntervalSlider->setValue(2500);
   EXPECT_EQ(key(QStringLiteral("listeninterval")), QStringLiteral("2500"));
   EXPECT_EQ(link->listenInterval, 2500);
 }

@@ -245,7 +245,7 @@ TEST_F(PanelCommands, EachMissingFieldIsRefusedAloudAndWritesNothing) {
     core::fillFormRegistry();
     const QByteArray before = testing_support::readAll(ini());
     auto& p = panel();
-    p.Text18->setText(QStringLiteral("friend"));  // the file keeps " friend"
+    p.userNameBox->setText(QStringLiteral("friend"));  // the file keeps " friend"
     c.fill(p, folder.path());
     spoken();
     p.save();

@@ -127,7 +127,7 @@ TEST_F(PanelDictation, MultiUserUsesThePerUserFile) {
   writeAll(folder.file(QStringLiteral("users/guest")), fullSettings());
   setKey(QStringLiteral("multiuser"), QStringLiteral("1"));
   auto& p = panel();
-  ASSERT_EQ(p.Check16->Value(), 1);
+  ASSERT_EQ(p.multiUserBox->Value(), 1);
   // The load made the user's copy from the shared file.
   EXPECT_EQ(p.dictationFileBox->text(), QStringLiteral("guestdictation.dat"));
   const QString own = folder.file(QStringLiteral("users/guestdictation.dat"));

@@ -45,8 +45,8 @@ TEST_F(PanelLanguage, ButtonCaptionsAndTooltipsApplyAndABadRecordIsReportedAlone
   EXPECT_EQ(p.saveButton->Caption(), QStringLiteral("Speichern"));
   EXPECT_EQ(p.saveButton->toolTip(), QString::fromUtf8("Alle \xc3\x84nderungen speichern"));
   EXPECT_EQ(p.browseProgramButton->Caption(), QStringLiteral("Durchsuchen"));
-  EXPECT_EQ(p.chameleonButton13->Caption(), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e und Lage sichern"));
-  EXPECT_EQ(p.chameleonButton13->toolTip(), QString::fromUtf8("Merkt sich Gr\xc3\xb6\xc3\x9f" "e"));
+  EXPECT_EQ(p.savePositionButton->Caption(), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e und Lage sichern"));
+  EXPECT_EQ(p.savePositionButton->toolTip(), QString::fromUtf8("Merkt sich Gr\xc3\xb6\xc3\x9f" "e"));
   EXPECT_EQ(p.programOnMenuLabel->text(), QString::fromUtf8("Im Men\xc3\xbc der Figur?"));
   // Buttons not named keep their captions.
   EXPECT_EQ(p.clearButton->Caption(), QStringLiteral("Clear"));

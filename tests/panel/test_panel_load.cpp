@@ -36,26 +36,26 @@ TEST_F(PanelLoad, FullSettingsFillEveryControlAndLeaveTheFileUnchanged) {
     panel::OptionBox* box;
     int value;
   };
-  const Box boxes[] = {{p.Check7, 1},  {p.Check6, 1},  {p.Check5, 1},  {p.Check8, 1},  {p.Check9, 0},
-                       {p.Check13, 1}, {p.Check14, 1}, {p.Check15, 1}, {p.Check16, 0}, {p.Check17, 1},
-                       {p.Check10, 1}, {p.Check19, 1}, {p.Check11, 1}, {p.Check12, 1}, {p.Check18, 0}};
+  const Box boxes[] = {{p.runAtStartupBox, 1},  {p.showOptionsAtStartBox, 1},  {p.playGreetingBox, 1},  {p.checkMailBox, 1},  {p.hideBalloonBox, 0},
+                       {p.shutdownCommandBox, 1}, {p.hideMainMenuBox, 1}, {p.continuousListeningBox, 1}, {p.multiUserBox, 0}, {p.personalityBox, 1},
+                       {p.voiceLockBox, 1}, {p.protectPanelBox, 1}, {p.ignoreSpecialCharactersBox, 1}, {p.checkMailAtStartupBox, 1}, {p.disableHelpPromptsBox, 0}};
   for (const Box& b : boxes) EXPECT_EQ(b.box->Value(), b.value) << b.box->objectName().toStdString();
-  EXPECT_FALSE(p.Check9->isEnabled());  // continuous listening holds the balloon option
-  EXPECT_TRUE(p.Check12->isEnabled());
-  EXPECT_EQ(p.Text18->text(), QStringLiteral(" Alice"));
-  EXPECT_EQ(p.Text17->text(), QStringLiteral("Hello there"));
-  EXPECT_EQ(p.Text9->text(), QStringLiteral("alice"));
-  EXPECT_EQ(p.Text8->text(), QStringLiteral("pop.example.org"));
-  EXPECT_EQ(p.Text20->text(), QStringLiteral("15"));
-  EXPECT_EQ(p.CharPosn[0]->text(), QStringLiteral("300"));
-  EXPECT_EQ(p.CharPosn[1]->text(), QStringLiteral("200"));
-  EXPECT_EQ(p.Charsize->text(), QStringLiteral("128"));
-  EXPECT_EQ(p.Combo3->count(), int(agent::voiceTable().size()));
-  EXPECT_EQ(p.Combo3->currentIndex(), 3);
+  EXPECT_FALSE(p.hideBalloonBox->isEnabled());  // continuous listening holds the balloon option
+  EXPECT_TRUE(p.checkMailAtStartupBox->isEnabled());
+  EXPECT_EQ(p.userNameBox->text(), QStringLiteral(" Alice"));
+  EXPECT_EQ(p.greetingBox->text(), QStringLiteral("Hello there"));
+  EXPECT_EQ(p.mailUserBox->text(), QStringLiteral("alice"));
+  EXPECT_EQ(p.popServerBox->text(), QStringLiteral("pop.example.org"));
+  EXPECT_EQ(p.mailIntervalBox->text(), QStringLiteral("15"));
+  EXPECT_EQ(p.characterPositionBoxes[0]->text(), QStringLiteral("300"));
+  EXPECT_EQ(p.characterPositionBoxes[1]->text(), QStringLiteral("200"));
+  EXPECT_EQ(p.characterSizeBox->text(), QStringLiteral("128"));
+  EXPECT_EQ(p.voiceBox->count(), int(agent::voiceTable().size()));
+  EXPECT_EQ(p.voiceBox->currentIndex(), 3);
   // No stored password ever appears in a box.
-  for (QLineEdit* box : {p.Text7, p.Text19, p.Text21, p.Text31}) EXPECT_TRUE(box->text().isEmpty());
-  EXPECT_TRUE(p.Text7->isEnabled());
-  EXPECT_TRUE(p.Text31->isEnabled());
+  for (QLineEdit* box : {p.lockTextPasswordBox, p.mailPasswordBox, p.lockVoicePasswordBox, p.panelPasswordBox}) EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_TRUE(p.lockTextPasswordBox->isEnabled());
+  EXPECT_TRUE(p.panelPasswordBox->isEnabled());
   EXPECT_FALSE(p.MailSettingsChanged);
   EXPECT_EQ(p.ProgramOnMenu, QStringLiteral("False"));
 
@@ -84,17 +84,17 @@ TEST_F(PanelLoad, ListeningOnForcesTheBalloonOptionOff) {
   setKey(QStringLiteral("hideballon"), QStringLiteral("1"));
   auto& p = panel();
   EXPECT_EQ(key(QStringLiteral("hideballon")), QStringLiteral("0"));
-  EXPECT_EQ(p.Check9->Value(), 0);
-  EXPECT_FALSE(p.Check9->isEnabled());
+  EXPECT_EQ(p.hideBalloonBox->Value(), 0);
+  EXPECT_FALSE(p.hideBalloonBox->isEnabled());
 }
 
 TEST_F(PanelLoad, GreyValueRunsTheTickedBranchExceptForThePasswordOptions) {
   setKey(QStringLiteral("ignorechr"), QStringLiteral("2"));
   setKey(QStringLiteral("syspassenabled"), QStringLiteral("2"));
   auto& p = panel();
-  EXPECT_EQ(p.Check11->Value(), 2);
+  EXPECT_EQ(p.ignoreSpecialCharactersBox->Value(), 2);
   EXPECT_EQ(key(QStringLiteral("ignorechr")), QStringLiteral("1"));
-  EXPECT_EQ(p.Check10->Value(), 2);
+  EXPECT_EQ(p.voiceLockBox->Value(), 2);
   EXPECT_FALSE(p.LockPasswordsChanged);
 }
 

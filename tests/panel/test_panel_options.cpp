@@ -61,18 +61,18 @@ TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
        },
        [&](PanelOptions&, panel::ControlPanel& p) { return p.MailSettingsChanged && !QFile::exists(autostart); }},
       {"Check8", "checkpop",
-       [](PanelOptions&, panel::ControlPanel& p) { return p.Text8->isEnabled() && p.Check12->isEnabled(); },
-       [](PanelOptions&, panel::ControlPanel& p) { return !p.Text19->isEnabled() && !p.Check12->isEnabled(); }},
+       [](PanelOptions&, panel::ControlPanel& p) { return p.popServerBox->isEnabled() && p.checkMailAtStartupBox->isEnabled(); },
+       [](PanelOptions&, panel::ControlPanel& p) { return !p.mailPasswordBox->isEnabled() && !p.checkMailAtStartupBox->isEnabled(); }},
       {"Check15", "listenalways",
        [&](PanelOptions&, panel::ControlPanel& p) {
          return link->listenTimer && link->listeningIconOn && core::appState().ContinuousListening &&
-                !p.Check9->isEnabled() && p.Check9->Value() == 0 && hasCommand("startlisten") &&
+                !p.hideBalloonBox->isEnabled() && p.hideBalloonBox->Value() == 0 && hasCommand("startlisten") &&
                 hasCommand("stoplisten") && key(QStringLiteral("hideballon")) == QLatin1String("0") &&
                 !forgetsHeard();
        },
        [&](PanelOptions&, panel::ControlPanel& p) {
          return !link->listenTimer && !link->listeningIconOn && !core::appState().ContinuousListening &&
-                p.Check9->isEnabled() && !hasCommand("startlisten") && !hasCommand("stoplisten") && forgetsHeard();
+                p.hideBalloonBox->isEnabled() && !hasCommand("startlisten") && !hasCommand("stoplisten") && forgetsHeard();
        }},
       {"Check17", "personality", [&](PanelOptions&, panel::ControlPanel&) { return link->chatterTimer; },
        [&](PanelOptions&, panel::ControlPanel&) { return !link->chatterTimer; }},
@@ -106,7 +106,7 @@ TEST_F(PanelOptions, EachBoxStoresItsKeyAndDoesItsExtraAction) {
 TEST_F(PanelOptions, ListeningCommandsAreLeftToRegistrationWhileTheMainWindowLoads) {
   core::appState().MainWindowLoaded = false;
   auto& p = panel();
-  p.Check15->setValue(1);
+  p.continuousListeningBox->setValue(1);
   EXPECT_TRUE(link->listenTimer);
   EXPECT_FALSE(host->character(QStringLiteral("character"))->commands().item(QStringLiteral("startlisten")));
 }
@@ -120,15 +120,15 @@ TEST_F(PanelOptions, UntickingThePasswordOptionsClearsTheirStoredPasswords) {
   auto& p = panel();
   EXPECT_TRUE(p.LockPasswordsChanged);
   EXPECT_TRUE(p.PanelPasswordChanged);
-  p.Check10->click();
-  p.Check19->click();
+  p.voiceLockBox->click();
+  p.protectPanelBox->click();
   EXPECT_EQ(key(QStringLiteral("syspassenabled")), QStringLiteral("0"));
   EXPECT_EQ(key(QStringLiteral("systextpass")), QStringLiteral(" "));
   EXPECT_EQ(key(QStringLiteral("sysvoicepass")), QStringLiteral(" "));
   EXPECT_EQ(key(QStringLiteral("sysklpassenabled")), QStringLiteral("0"));
   EXPECT_EQ(key(QStringLiteral("sysklpass")), QStringLiteral(" "));
-  EXPECT_FALSE(p.Text7->isEnabled());
-  EXPECT_FALSE(p.Text31->isEnabled());
+  EXPECT_FALSE(p.lockTextPasswordBox->isEnabled());
+  EXPECT_FALSE(p.panelPasswordBox->isEnabled());
   // The Save button leaves those keys alone.
   p.save();
   EXPECT_EQ(key(QStringLiteral("sysklpass")), QStringLiteral(" "));
@@ -142,7 +142,7 @@ TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
   const QString user = core::Utilities::UserName();
   auto& p = panel();
   spoken();
-  p.Check16->click();
+  p.multiUserBox->click();
   const QString userFile = folder.file(QStringLiteral("users/") + user);
   EXPECT_EQ(platform::IniFile(ini()).read(QStringLiteral("Setup"), QStringLiteral("multiuser")), QStringLiteral("1"));
   EXPECT_EQ(platform::IniFile(userFile).read(QStringLiteral("Setup"), QStringLiteral("multiuser")),
@@ -151,10 +151,10 @@ TEST_F(PanelOptions, MultiUserMakesThePerUserCopiesOnceAndAnnouncesTheRestart) {
   EXPECT_EQ(testing_support::readAll(folder.file(QStringLiteral("users/") + p.dictationFileBox->text())),
             testing_support::readAll(folder.file(QStringLiteral("dictation.dat"))));
   EXPECT_TRUE(spoken().contains(QStringLiteral("Multi user mode will take effect after you restart kelmora.")));
-  p.Check16->click();
+  p.multiUserBox->click();
   EXPECT_EQ(platform::IniFile(userFile).read(QStringLiteral("Setup"), QStringLiteral("multiuser")),
             QStringLiteral("1"));
-  p.Check16->click();
+  p.multiUserBox->click();
   EXPECT_TRUE(spoken().isEmpty());
 }
 
@@ -165,9 +165,9 @@ TEST_F(PanelOptions, MultiUserThatCannotBeSetUpIsNotStored) {
   auto& p = panel();
   spoken();
   dialogs->asked.clear();
-  p.Check16->click();
+  p.multiUserBox->click();
   EXPECT_EQ(platform::IniFile(ini()).read(QStringLiteral("Setup"), QStringLiteral("multiuser")), QStringLiteral("0"));
-  EXPECT_EQ(p.Check16->Value(), 0);
+  EXPECT_EQ(p.multiUserBox->Value(), 0);
   ASSERT_FALSE(dialogs->asked.empty());
   EXPECT_TRUE(dialogs->asked[0].text.startsWith(QStringLiteral("Multi user mode could not be set up")))
       << dialogs->asked[0].text.toStdString();
@@ -178,11 +178,11 @@ TEST_F(PanelOptions, MultiUserThatCannotBeSetUpIsNotStored) {
 TEST_F(PanelOptions, MailMinutesZeroBecomesOneAndEveryChangeMarksTheAccount) {
   auto& p = panel();
   p.MailSettingsChanged = false;
-  p.Text20->setText(QStringLiteral("0"));
-  EXPECT_EQ(p.Text20->text(), QStringLiteral("1"));
+  p.mailIntervalBox->setText(QStringLiteral("0"));
+  EXPECT_EQ(p.mailIntervalBox->text(), QStringLiteral("1"));
   EXPECT_TRUE(p.MailSettingsChanged);
-  p.Text20->setText(QStringLiteral("00"));
-  EXPECT_EQ(p.Text20->text(), QStringLiteral("00"));
+  p.mailIntervalBox->setText(QStringLiteral("00"));
+  EXPECT_EQ(p.mailIntervalBox->text(), QStringLiteral("00"));
 }
 
 }  // namespace
@@ -193,21 +193,21 @@ TEST_F(PanelOptions, VoiceListSpeaksTheSampleOnlyOutsideLoads) {
   core::appState().MainWindowLoaded = true;
   auto& p = panel();
   EXPECT_TRUE(spoken().isEmpty());  // the load's selection says nothing
-  p.Combo3->setCurrentIndex(6);
+  p.voiceBox->setCurrentIndex(6);
   EXPECT_EQ(key(QStringLiteral("voicetone")), QStringLiteral("6"));
   EXPECT_EQ(spoken(), QStringList{QStringLiteral("I see dead people.")});
   core::appState().CharacterReload = true;
-  p.Combo3->setCurrentIndex(2);
+  p.voiceBox->setCurrentIndex(2);
   EXPECT_EQ(key(QStringLiteral("voicetone")), QStringLiteral("6"));
 }
 
 TEST_F(PanelOptions, ListeningIntervalIsStoredAndApplied) {
   auto& p = panel();
-  p.Slider4->setValue(2500);
+  p.listenIntervalSlider->setValue(2500);
   EXPECT_EQ(key(QStringLiteral("listeninterval")), QStringLiteral("2500"));
   EXPECT_EQ(link->listenInterval, 2500);
   // Assistive tools name the slider by its own label, not by its group.
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(p.Slider4)->text(QAccessible::Name),
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(p.listenIntervalSlider)->text(QAccessible::Name),
             QStringLiteral("Continuous Listen Interval"));
 }
 
@@ -227,7 +227,7 @@ TEST_F(PanelOptions, TheCartoonLinksAndTheTipPictureArePressable) {
   };
   for (const Case& c : {Case{p.uploadScriptLink, QAccessible::Link, "Upload A Cartoon Script"},
                         Case{p.downloadScriptsLink, QAccessible::Link, "Zeichentrick-Skripte holen"},
-                        Case{p.Picture1, QAccessible::Button, "Listen"}}) {
+                        Case{p.listenPicture, QAccessible::Button, "Listen"}}) {
     SCOPED_TRACE(c.name);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.label);
     ASSERT_NE(a, nullptr);

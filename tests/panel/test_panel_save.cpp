@@ -54,15 +54,15 @@ std::vector<PasswordCase> cases() {
       {"panel password typed",
        {},
        [](panel::ControlPanel& p) {
-         p.Check19->setValue(1);
-         p.Text31->setText(QStringLiteral("open sesame"));
+         p.protectPanelBox->setValue(1);
+         p.panelPasswordBox->setText(QStringLiteral("open sesame"));
        },
        {{QStringLiteral("sysklpassenabled"), is(QStringLiteral("1"))},
         {QStringLiteral("sysklpass"), hashOf(QStringLiteral("open sesame"))}}},
       {"panel password ticked but empty",
        {{"syspassenabled", QStringLiteral("1")}, {"systextpass", QStringLiteral("$argon2id$x")},
         {"sysvoicepass", QStringLiteral("abc")}},
-       [](panel::ControlPanel& p) { p.Check19->setValue(1); },
+       [](panel::ControlPanel& p) { p.protectPanelBox->setValue(1); },
        {{QStringLiteral("syspassenabled"), is(QStringLiteral("0"))},
         {QStringLiteral("systextpass"), is(QStringLiteral(" "))},
         {QStringLiteral("sysvoicepass"), is(QStringLiteral(" "))}},
@@ -70,9 +70,9 @@ std::vector<PasswordCase> cases() {
       {"lock passwords typed",
        {},
        [](panel::ControlPanel& p) {
-         p.Check10->setValue(1);
-         p.Text7->setText(QStringLiteral("typed pw"));
-         p.Text21->setText(QStringLiteral("open the door"));
+         p.voiceLockBox->setValue(1);
+         p.lockTextPasswordBox->setText(QStringLiteral("typed pw"));
+         p.lockVoicePasswordBox->setText(QStringLiteral("open the door"));
        },
        {{QStringLiteral("syspassenabled"), is(QStringLiteral("1"))},
         {QStringLiteral("systextpass"), hashOf(QStringLiteral("typed pw"))},
@@ -80,8 +80,8 @@ std::vector<PasswordCase> cases() {
       {"one lock password missing",
        {},
        [](panel::ControlPanel& p) {
-         p.Check10->setValue(1);
-         p.Text7->setText(QStringLiteral("typed pw"));
+         p.voiceLockBox->setValue(1);
+         p.lockTextPasswordBox->setText(QStringLiteral("typed pw"));
        },
        {},
        true},
@@ -92,23 +92,23 @@ std::vector<PasswordCase> cases() {
       {"only the voice password changed",
        {{"syspassenabled", QStringLiteral("1")}, {"systextpass", platform::hashPassword(QStringLiteral("kept"))},
         {"sysvoicepass", core::PasswordScrambler::EnigmaEncrypt(QStringLiteral("old words"))}},
-       [](panel::ControlPanel& p) { p.Text21->setText(QStringLiteral("new words")); },
+       [](panel::ControlPanel& p) { p.lockVoicePasswordBox->setText(QStringLiteral("new words")); },
        {{QStringLiteral("sysvoicepass"), scrambled(QStringLiteral("new words"))}}},
       {"options unticked: edited boxes store nothing",
        {},
        [](panel::ControlPanel& p) {
-         p.Text7->setText(QStringLiteral("a"));
-         p.Text21->setText(QStringLiteral("b"));
-         p.Text31->setText(QStringLiteral("c"));
+         p.lockTextPasswordBox->setText(QStringLiteral("a"));
+         p.lockVoicePasswordBox->setText(QStringLiteral("b"));
+         p.panelPasswordBox->setText(QStringLiteral("c"));
        },
        {}},
       {"mail account without a Secret Service",
        {{"checkpop", QStringLiteral("1")}},
        [](panel::ControlPanel& p) {
-         p.Text8->setText(QStringLiteral("pop.example.org"));
-         p.Text9->setText(QStringLiteral("alice"));
-         p.Text19->setText(QStringLiteral("mail pw"));
-         p.Text20->setText(QStringLiteral("0"));
+         p.popServerBox->setText(QStringLiteral("pop.example.org"));
+         p.mailUserBox->setText(QStringLiteral("alice"));
+         p.mailPasswordBox->setText(QStringLiteral("mail pw"));
+         p.mailIntervalBox->setText(QStringLiteral("0"));
        },
        {{QStringLiteral("popserver"), is(QStringLiteral("pop.example.org"))},
         {QStringLiteral("popuser"), is(QStringLiteral("alice"))},
@@ -117,9 +117,9 @@ std::vector<PasswordCase> cases() {
       {"mail account with a Secret Service",
        {{"checkpop", QStringLiteral("1")}},
        [](panel::ControlPanel& p) {
-         p.Text8->setText(QStringLiteral("pop.example.org"));
-         p.Text9->setText(QStringLiteral("alice"));
-         p.Text19->setText(QStringLiteral("mail pw"));
+         p.popServerBox->setText(QStringLiteral("pop.example.org"));
+         p.mailUserBox->setText(QStringLiteral("alice"));
+         p.mailPasswordBox->setText(QStringLiteral("mail pw"));
        },
        {{QStringLiteral("popserver"), is(QStringLiteral("pop.example.org"))},
         {QStringLiteral("popuser"), is(QStringLiteral("alice"))}},
@@ -129,9 +129,9 @@ std::vector<PasswordCase> cases() {
       {"mail account while mail checking is off",
        {},
        [](panel::ControlPanel& p) {
-         p.Text8->setText(QStringLiteral("pop.example.org"));
-         p.Text9->setText(QStringLiteral("alice"));
-         p.Text19->setText(QStringLiteral("mail pw"));
+         p.popServerBox->setText(QStringLiteral("pop.example.org"));
+         p.mailUserBox->setText(QStringLiteral("alice"));
+         p.mailPasswordBox->setText(QStringLiteral("mail pw"));
        },
        {}},
   };
@@ -151,7 +151,7 @@ TEST_F(PanelSave, PasswordAndMailCases) {
     const QMap<QString, QString> before = setup();
 
     auto& p = panel();
-    for (QLineEdit* box : {p.Text7, p.Text19, p.Text21, p.Text31}) EXPECT_TRUE(box->text().isEmpty());
+    for (QLineEdit* box : {p.lockTextPasswordBox, p.mailPasswordBox, p.lockVoicePasswordBox, p.panelPasswordBox}) EXPECT_TRUE(box->text().isEmpty());
     c.act(p);
     spoken();
     p.save();
@@ -182,14 +182,14 @@ TEST_F(PanelSave, PasswordAndMailCases) {
 TEST_F(PanelSave, TheStoredMailPasswordIsWhatTheMainWindowReads) {
   setKey(QStringLiteral("checkpop"), QStringLiteral("1"));
   auto& p = panel();
-  p.Text8->setText(QStringLiteral("pop.example.org"));
-  p.Text9->setText(QStringLiteral("alice"));
-  p.Text19->setText(QStringLiteral("mail pw"));
+  p.popServerBox->setText(QStringLiteral("pop.example.org"));
+  p.mailUserBox->setText(QStringLiteral("alice"));
+  p.mailPasswordBox->setText(QStringLiteral("mail pw"));
   p.save();
   EXPECT_EQ(panel::storedMailPassword(), QStringLiteral("mail pw"));
   // A later save that leaves the password box untouched keeps it.
-  p.Text9->setText(QStringLiteral("bob"));
-  p.Text19->clear();
+  p.mailUserBox->setText(QStringLiteral("bob"));
+  p.mailPasswordBox->clear();
   p.save();
   EXPECT_TRUE(spoken().contains(QStringLiteral(" you must enter a password on the email tab.")));
 }
@@ -198,8 +198,8 @@ TEST_F(PanelSave, AnUntouchedMailPasswordIsKeptWhenTheAccountChanges) {
   setKey(QStringLiteral("checkpop"), QStringLiteral("1"));
   setKey(QStringLiteral("poppassword"), core::PasswordScrambler::EnigmaEncrypt(QStringLiteral("kept pw")));
   auto& p = panel();
-  p.Text8->setText(QStringLiteral("pop2.example.org"));
-  p.Text9->setText(QStringLiteral("carol"));
+  p.popServerBox->setText(QStringLiteral("pop2.example.org"));
+  p.mailUserBox->setText(QStringLiteral("carol"));
   p.save();
   EXPECT_EQ(key(QStringLiteral("popserver")), QStringLiteral("pop2.example.org"));
   EXPECT_EQ(panel::storedMailPassword(), QStringLiteral("kept pw"));
