@@ -171,9 +171,13 @@ TEST_F(PanelLoad, PageItemsShowExactlyTheirPageWithItsHint) {
     EXPECT_TRUE(p.hintLabel->text().startsWith(QString::fromUtf8(c.hintStart))) << c.key;
     EXPECT_FALSE(p.BackupDone);
   }
+  const auto told = dialogs->messages().size();
   p.taskItemClicked(QStringLiteral("NOSUCHKEY"));
-  p.taskItemClicked(QStringLiteral("ARWORDS"));
-  EXPECT_EQ(dialogs->messages().back(), QStringLiteral("AddRemoveWord UI not supported"));
+  EXPECT_EQ(dialogs->messages().size(), told) << "an unknown item does nothing";
+  // A speech dialog the program does not have is named to the user.
+  p.RunUI(QStringLiteral("NoSuchDialog"), QStringLiteral("Title"));
+  ASSERT_EQ(dialogs->messages().size(), told + 1);
+  EXPECT_EQ(dialogs->messages().back(), QStringLiteral("NoSuchDialog UI not supported"));
 }
 
 TEST_F(PanelLoad, DoubleClickOnAnEntryListAsksTheFormRegistryForItsEditor) {
