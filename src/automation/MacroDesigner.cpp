@@ -97,7 +97,7 @@ MacroDesigner::MacroDesigner(QWidget* parent) : QWidget(parent) {
   scriptBox->setToolTip(QStringLiteral("Be Carefull if you edit this line!"));
   results->addWidget(heading(QStringLiteral("Scripting Results: "), this, scriptBox));
   helpButton = button(QStringLiteral("XpBs9"), QStringLiteral("?"));
-  helpButton->setButtonStyle(controls::XpBs::Borderless);
+  helpButton->setButtonStyle(controls::XpButton::Borderless);
   helpButton->setToolTip(QStringLiteral("Click here for help"));
   helpButton->setAccessibleName(QStringLiteral("Help"));
   helpButton->setFixedSize(24, 24);
@@ -171,21 +171,21 @@ MacroDesigner::MacroDesigner(QWidget* parent) : QWidget(parent) {
   connect(webSiteList, &ClickList::picked, this, &MacroDesigner::addWebSiteStep);
   connect(keystrokeList, &ClickList::picked, this, &MacroDesigner::addKeystrokeStep);
   connect(mouseScriptList, &ClickList::picked, this, &MacroDesigner::addMouseScriptStep);
-  const std::pair<controls::XpBs*, void (MacroDesigner::*)()> handlers[] = {
+  const std::pair<controls::XpButton*, void (MacroDesigner::*)()> handlers[] = {
       {holdButton, &MacroDesigner::addHoldStep},   {actionButton, &MacroDesigner::addAnimationStep},   {speakButton, &MacroDesigner::addSpeakStep},
       {testRunButton, &MacroDesigner::testRun},   {saveButton, &MacroDesigner::saveMacro},   {cancelButton, &MacroDesigner::cancel},
       {clearButton, &MacroDesigner::clearScript},   {readButton, &MacroDesigner::addReadStep},   {helpButton, &MacroDesigner::showHelp},
       {rightClickButton, &MacroDesigner::addRightClickStep}, {leftClickButton, &MacroDesigner::addLeftClickStep}, {doubleClickButton, &MacroDesigner::addDoubleClickStep}};
-  for (const auto& [b, h] : handlers) connect(b, &controls::XpBs::Click, this, h);
+  for (const auto& [b, h] : handlers) connect(b, &controls::XpButton::Click, this, h);
   setTabOrder(macroNameBox, voicePhraseBox);
   setTabOrder(voicePhraseBox, scriptBox);
 }
 
-controls::XpBs* MacroDesigner::button(const QString& name, const QString& caption) {
-  auto* b = new controls::XpBs(this, name);
+controls::XpButton* MacroDesigner::button(const QString& name, const QString& caption) {
+  auto* b = new controls::XpButton(this, name);
   b->InitProperties();
   b->setCaption(caption);
-  b->setButtonStyle(controls::XpBs::XPFace);
+  b->setButtonStyle(controls::XpButton::XPFace);
   b->setAccessibleName(caption);
   b->setMinimumSize(90, 26);
   return b;
@@ -215,7 +215,7 @@ void MacroDesigner::appendStep(const QString& handler, QChar op, const QString& 
     QString step;
     try {
       step = commands::composeMacroStep(op, argument);
-    } catch (const core::VbError&) {
+    } catch (const core::TrailError&) {
       warn(QStringLiteral("A step cannot hold \"#\", which separates the steps of a macro, nor a line break. "
                           "Please take it out of the text and click the button again."));
       return;

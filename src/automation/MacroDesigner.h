@@ -11,7 +11,7 @@
 
 #include "automation/ClickList.h"
 #include "automation/MacroCheck.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 
 namespace automation {
 
@@ -33,18 +33,18 @@ class MacroDesigner : public QWidget {
   QLineEdit* holdSecondsBox = nullptr;                 // "Text4": hold seconds ("25")
   QLineEdit* speechBox = nullptr;                      // "Text5": what to say
   QComboBox* animationBox = nullptr;                   // "ActAgentctCom"
-  controls::XpBs* holdButton = nullptr;                // "XpBs1", "Hold"
-  controls::XpBs* actionButton = nullptr;              // "XpBs2", "Action"
-  controls::XpBs* speakButton = nullptr;               // "XpBs3", "Speak"
-  controls::XpBs* testRunButton = nullptr;             // "XpBs4", "Test Run"
-  controls::XpBs* saveButton = nullptr;                // "XpBs5", "Save Macro"
-  controls::XpBs* cancelButton = nullptr;              // "XpBs6", "Cancel"
-  controls::XpBs* clearButton = nullptr;               // "XpBs7", "Clear Results"
-  controls::XpBs* readButton = nullptr;                // "XpBs8", "Read (Highlighted Text Only)"
-  controls::XpBs* helpButton = nullptr;                // "XpBs9", "?"
-  controls::XpBs* rightClickButton = nullptr;          // "XpBs10", "Right Click"
-  controls::XpBs* leftClickButton = nullptr;           // "XpBs11", "Left Click"
-  controls::XpBs* doubleClickButton = nullptr;         // "XpBs12", "Double Click"
+  controls::XpButton* holdButton = nullptr;                // "XpBs1", "Hold"
+  controls::XpButton* actionButton = nullptr;              // "XpBs2", "Action"
+  controls::XpButton* speakButton = nullptr;               // "XpBs3", "Speak"
+  controls::XpButton* testRunButton = nullptr;             // "XpBs4", "Test Run"
+  controls::XpButton* saveButton = nullptr;                // "XpBs5", "Save Macro"
+  controls::XpButton* cancelButton = nullptr;              // "XpBs6", "Cancel"
+  controls::XpButton* clearButton = nullptr;               // "XpBs7", "Clear Results"
+  controls::XpButton* readButton = nullptr;                // "XpBs8", "Read (Highlighted Text Only)"
+  controls::XpButton* helpButton = nullptr;                // "XpBs9", "?"
+  controls::XpButton* rightClickButton = nullptr;          // "XpBs10", "Right Click"
+  controls::XpButton* leftClickButton = nullptr;           // "XpBs11", "Left Click"
+  controls::XpButton* doubleClickButton = nullptr;         // "XpBs12", "Double Click"
 
   // The load: fills the four source lists and the animation names. Errors
   // go to the opener.
@@ -77,7 +77,7 @@ class MacroDesigner : public QWidget {
   // "#" or a line break) is refused with a message and nothing is appended.
   void appendStep(const QString& handler, QChar op, const QString& argument = {});
   void appendListStep(const QString& handler, QChar op, ClickList* list);
-  controls::XpBs* button(const QString& name, const QString& caption);
+  controls::XpButton* button(const QString& name, const QString& caption);
   // Speaks a refusal or thanks without the speech-tag prefix, the
   // character shown first.
   void tell(const QString& text);

@@ -13,7 +13,7 @@ namespace character {
     throw;
   } catch (const agent::AgentError& e) {
     try {
-      throw core::VbError(e.number(), e.description(), QStringLiteral("Agent"));
+      throw core::TrailError(e.number(), e.description(), QStringLiteral("Agent"));
     } catch (...) {
       core::passOn(label, values);
     }

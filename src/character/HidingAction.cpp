@@ -59,7 +59,7 @@ void putBack(MainWindow& w, const Before& b) {
 }
 
 // The error's own description (a recorded error carries its whole report).
-QString reasonOf(const core::VbError& e) {
+QString reasonOf(const core::TrailError& e) {
   if (e.source != core::kRecordedSource) return e.description;
   return e.description.section(QStringLiteral("\r\n"), 0, 0).trimmed();
 }
@@ -79,7 +79,7 @@ void runHidingAction(MainWindow& w, const QString& handler, const QString& what,
   try {
     steps();
   } catch (...) {
-    const core::VbError error = core::currentError();
+    const core::TrailError error = core::currentError();
     if (core::isEndedProcess(error)) throw;
     if (self) {
       try {

@@ -11,7 +11,7 @@
 #include "character/MainWindow.h"
 #include "character/DictationListener.h"
 #include "character/DictationWindow.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/Language.h"
 #include "core/ErrorReport.h"
 #include "core/FormRegistry.h"
@@ -33,8 +33,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QStr
   return l;
 }
 
-controls::XpBs* button(QWidget* parent, const char* name, const QString& caption, controls::OleColor back) {
-  auto* b = new controls::XpBs(parent, QString::fromLatin1(name));
+controls::XpButton* button(QWidget* parent, const char* name, const QString& caption, controls::OleColor back) {
+  auto* b = new controls::XpButton(parent, QString::fromLatin1(name));
   b->setCaption(caption);
   b->setBackColor(back);
   b->setForeColor(controls::rgb(255, 255, 255));
@@ -91,10 +91,10 @@ LexiconImportWizard::LexiconImportWizard() {
   setTabOrder(importButton, downloadButton);
   setTabOrder(downloadButton, cancelButton);
 
-  connect(locateButton, &controls::XpBs::Click, this, [this] { locateDictionary(); });
-  connect(importButton, &controls::XpBs::Click, this, [this] { importDictionary(); });
-  connect(cancelButton, &controls::XpBs::Click, this, [this] { cancelClicked(); });
-  connect(downloadButton, &controls::XpBs::Click, this, [this] { openDownloadPage(); });
+  connect(locateButton, &controls::XpButton::Click, this, [this] { locateDictionary(); });
+  connect(importButton, &controls::XpButton::Click, this, [this] { importDictionary(); });
+  connect(cancelButton, &controls::XpButton::Click, this, [this] { cancelClicked(); });
+  connect(downloadButton, &controls::XpButton::Click, this, [this] { openDownloadPage(); });
   load();
 }
 

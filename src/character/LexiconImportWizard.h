@@ -10,7 +10,7 @@
 #include <QWidget>
 
 namespace controls {
-class XpBs;
+class XpButton;
 }
 
 namespace character {
@@ -24,10 +24,10 @@ class LexiconImportWizard : public QWidget {
   QLabel* heading = nullptr;                 // "Label2"
   QLabel* explanation = nullptr;             // "Label1"
   QLabel* chosenNotice = nullptr;            // "Label3": shown once a file is chosen
-  controls::XpBs* locateButton = nullptr;    // "XpBs1": "Locate dictionary on hard drive"
-  controls::XpBs* downloadButton = nullptr;  // "XpBs4": "Download additional dictionarys"
-  controls::XpBs* importButton = nullptr;    // "XpBs2": "Begin importing selected dictionary"
-  controls::XpBs* cancelButton = nullptr;    // "XpBs3": "Cancel"
+  controls::XpButton* locateButton = nullptr;    // "XpBs1": "Locate dictionary on hard drive"
+  controls::XpButton* downloadButton = nullptr;  // "XpBs4": "Download additional dictionarys"
+  controls::XpButton* importButton = nullptr;    // "XpBs2": "Begin importing selected dictionary"
+  controls::XpButton* cancelButton = nullptr;    // "XpBs3": "Cancel"
   QLineEdit* chosenFileBox = nullptr;        // "Text2": the chosen file's path (hidden)
 
   // The file dialog for a ".lex" file; a chosen file shows the import button.

@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "character/IdleChatter.h"
 #include "controls/Accessibility.h"
 #include "controls/ChameleonButton.h"
@@ -187,14 +187,14 @@ MainWindow::MainWindow(std::shared_ptr<agent::Host> host, QWidget* parent) : QWi
   if (!host) host = std::shared_ptr<agent::Host>(agent::Host::createReal().release());
   host_ = std::move(host);
   characterHost = host_.get();
-  directSR = new DirectSR;
+  recognizerControl = new RecognizerControl;
   buildControls();
   connectHost();
 }
 
 MainWindow::~MainWindow() {
-  delete directSR;
-  directSR = nullptr;
+  delete recognizerControl;
+  recognizerControl = nullptr;
 }
 
 void MainWindow::buildControls() {
@@ -517,7 +517,7 @@ void MainWindow::openMicrophoneWizard() {
 
 void MainWindow::openCommandTraining() {
   core::handled(QStringLiteral("Form1.Label12_Click"), [&] {
-    if (StartDirectSR()) directSR->tuningDialog(this, QStringLiteral("Kelmora Command Training Wizard"));
+    if (StartDirectSR()) recognizerControl->tuningDialog(this, QStringLiteral("Kelmora Command Training Wizard"));
   });
 }
 

@@ -52,7 +52,7 @@ class ImageList;
 
 namespace character {
 
-class DirectSR;
+class RecognizerControl;
 struct StartupValues;
 
 class MainWindow : public QWidget {
@@ -71,7 +71,7 @@ class MainWindow : public QWidget {
   // character is unloaded).
   agent::CharacterPtr AgentCharacter;
   // The hidden command-recognition control.
-  DirectSR* directSR = nullptr;
+  RecognizerControl* recognizerControl = nullptr;
 
   // ---- values filled by the load ----
   QString MailServer;

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "character/AgentErrors.h"
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "character/MainWindow.h"
 #include "character/TrainingWizard.h"
 #include "character/DictationWindow.h"
@@ -222,18 +222,18 @@ void MainWindow::checkMail() {
 
 bool MainWindow::StartDirectSR() {
   try {
-    if (directSR->ready() != 0) return true;
-    directSR->setInitialized(0);
+    if (recognizerControl->ready() != 0) return true;
+    recognizerControl->setInitialized(0);
     QString speaker = core::Utilities::UserName();
     if (speaker.isEmpty()) speaker = QStringLiteral("DEFAULT");
     if (!AgentCharacter) core::raise(91, QStringLiteral("Object variable or With block variable not set"));
     const QString mode = AgentCharacter->srModeId().mid(1, AgentCharacter->srModeId().size() - 2).toUpper();
-    const int count = directSR->engineCount();
+    const int count = recognizerControl->engineCount();
     int i = 1;
     for (; i <= count; ++i)
-      if (directSR->engineModeId(i).toUpper() == mode) break;
-    directSR->selectEngine(i);
-    directSR->setSpeaker(speaker);
+      if (recognizerControl->engineModeId(i).toUpper() == mode) break;
+    recognizerControl->selectEngine(i);
+    recognizerControl->setSpeaker(speaker);
     return true;
   } catch (...) {
     passOnKeepingAgentErrors(QStringLiteral("Form1.StartDirectSR"));

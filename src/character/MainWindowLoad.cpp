@@ -34,7 +34,7 @@
 #include "core/Utilities.h"
 #include "core/PasswordScrambler.h"
 #include "core/SettingsRepair.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "core/Toast.h"
 #include "core/RegistryText.h"
 #include "panel/MailSecret.h"
@@ -76,15 +76,15 @@ void setSlider(QSlider* s, std::int32_t v) {
 }
 
 // The error in flight as the program's error type.
-core::VbError asVbError(const std::exception_ptr& p) {
+core::TrailError asVbError(const std::exception_ptr& p) {
   try {
     std::rethrow_exception(p);
-  } catch (const core::VbError& e) {
+  } catch (const core::TrailError& e) {
     return e;
   } catch (const agent::AgentError& e) {
-    return core::VbError(e.number(), e.description(), QStringLiteral("Agent"));
+    return core::TrailError(e.number(), e.description(), QStringLiteral("Agent"));
   } catch (const commands::StoreError& e) {
-    return core::VbError(e.errorNumber(), QString::fromStdString(e.what()));
+    return core::TrailError(e.errorNumber(), QString::fromStdString(e.what()));
   } catch (...) {
     return core::currentError();
   }
@@ -531,7 +531,7 @@ void MainWindow::openWebPage(const QString& path) {
 }
 
 void MainWindow::startupFailure(std::exception_ptr error) {
-  const core::VbError e = asVbError(error);
+  const core::TrailError e = asVbError(error);
   auto& dialogs = platform::service<platform::Dialogs>();
   using platform::Icon;
   using platform::Buttons;
@@ -582,7 +582,7 @@ void MainWindow::startupFailure(std::exception_ptr error) {
       yieldOnce();
       try {
         agentselect();
-      } catch (const core::VbError& inner) {
+      } catch (const core::TrailError& inner) {
         if (inner.number == 0) throw;  // the ended process (tests)
         core::ReportError();
       }
@@ -700,7 +700,7 @@ void MainWindow::agentselect() {
           QStringLiteral("First Time Run Requires Restart"), platform::Buttons::Ok, platform::Icon::Information);
       core::EndProcess();
     }
-  } catch (const core::VbError& e) {
+  } catch (const core::TrailError& e) {
     if (e.number == 0 && e.description == u"EndProcess") throw;
     core::passOn(QStringLiteral("Form1.agentselect"));
   } catch (...) {

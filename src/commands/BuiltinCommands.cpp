@@ -8,7 +8,7 @@
 #include <QTime>
 #include <QTimer>
 
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "character/MainWindow.h"
 #include "commands/CommandTables.h"
 #include "commands/Dispatcher.h"
@@ -74,7 +74,7 @@ template <class F>
 void endingProgram(F&& f) {
   try {
     f();
-  } catch (const core::VbError& e) {
+  } catch (const core::TrailError& e) {
     if (e.number != 0) throw;
   }
 }
@@ -110,7 +110,7 @@ void explorer() {
 
 void voiceTraining(MainWindow& w) {
   QPointer<MainWindow> self(&w);
-  if (w.StartDirectSR()) w.directSR->tuningDialog(&w, QStringLiteral("Command Voice Training"));
+  if (w.StartDirectSR()) w.recognizerControl->tuningDialog(&w, QStringLiteral("Command Voice Training"));
   if (self) self->keepAliveTimer->stop();
 }
 

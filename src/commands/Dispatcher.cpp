@@ -186,7 +186,7 @@ void dispatch(character::MainWindow& w, const agent::UserInput& input) {
   try {
     dispatchName(w, input.name);
   } catch (const agent::AgentError& e) {
-    throw core::VbError(e.number(), e.description(), QStringLiteral("Agent"));
+    throw core::TrailError(e.number(), e.description(), QStringLiteral("Agent"));
   }
 }
 

@@ -16,7 +16,7 @@
 #include "core/FormRegistry.h"
 #include "core/ErrorTrail.h"
 #include "core/Utilities.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "core/KeySender.h"
 #include "panel/ControlPanel.h"
 #include "platform/Dialogs.h"

@@ -47,7 +47,7 @@ struct MacroStep {
 std::vector<MacroStep> parseMacroScript(const QString& script);
 
 // One step as a script stores it: "#", the letter and the argument. Refuses
-// (core::VbError 5) an argument that holds "#" (its tail would run as a
+// (core::TrailError 5) an argument that holds "#" (its tail would run as a
 // further step) or a line break (a script is one line).
 QString composeMacroStep(QChar op, const QString& argument = {});
 

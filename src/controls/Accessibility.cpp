@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "controls/ChameleonButton.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "controls/XpProgressBar.h"
 #include "platform/EventGuard.h"
 #include "platform/TaskPane.h"
@@ -126,8 +126,8 @@ class ChameleonAccessible : public PressableAccessible {
 
 class XpBsAccessible : public PressableAccessible {
  public:
-  explicit XpBsAccessible(XpBs* b) : PressableAccessible(b, QAccessible::Button) {}
-  XpBs* button() const { return static_cast<XpBs*>(widget()); }
+  explicit XpBsAccessible(XpButton* b) : PressableAccessible(b, QAccessible::Button) {}
+  XpButton* button() const { return static_cast<XpButton*>(widget()); }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) {
@@ -139,7 +139,7 @@ class XpBsAccessible : public PressableAccessible {
 
  protected:
   void press() override {
-    pressLater(widget(), "XpBs.accessiblePress", [](QWidget* w) { static_cast<XpBs*>(w)->click(); });
+    pressLater(widget(), "XpBs.accessiblePress", [](QWidget* w) { static_cast<XpButton*>(w)->click(); });
   }
   QChar accessKey() const override { return button()->accessKey(); }
 };
@@ -275,7 +275,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
   if (className == QLatin1String("controls::ChameleonButton"))
     if (auto* b = qobject_cast<ChameleonButton*>(w)) return new ChameleonAccessible(b);
   if (className == QLatin1String("controls::XpBs"))
-    if (auto* b = qobject_cast<XpBs*>(w)) return new XpBsAccessible(b);
+    if (auto* b = qobject_cast<XpButton*>(w)) return new XpBsAccessible(b);
   if (className == QLatin1String("platform::TaskPaneItem"))
     if (auto* b = qobject_cast<platform::TaskPaneItem*>(w)) return new TaskItemAccessible(b);
   if (className == QLatin1String("QCheckBox"))

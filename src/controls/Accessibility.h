@@ -1,6 +1,6 @@
 #pragma once
 // What screen readers, switch access and other assistive tools see of our
-// own controls: the owner-drawn buttons (chameleonButton, XpBs) are push
+// own controls: the owner-drawn buttons (chameleonButton, XpButton) are push
 // buttons named by their caption with a press action, the picture progress
 // bar reports its value, a task pane's groups are named by their titles, and
 // labels that a window uses as buttons or links can be pressed and reached

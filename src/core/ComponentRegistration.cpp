@@ -52,7 +52,7 @@ std::int32_t ComponentRegistration::Register(const QString& sFileName) {
     if (QFileInfo(f.fileName()).isDir() || !f.open(QIODevice::ReadOnly)) return kNotLoadable;
     // A library: it has no entry that this program would run.
     return f.read(4) == QByteArrayLiteral("\x7f" "ELF") ? kNoEntry : kNotLoadable;
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     return e.number;
   } catch (...) {
     return currentError().number;

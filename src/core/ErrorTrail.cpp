@@ -79,10 +79,10 @@ QString appVersion() {
   return QStringLiteral("%1.%2.%3").arg(KELMORI_VERSION_MAJOR).arg(KELMORI_VERSION_MINOR).arg(KELMORI_VERSION_REVISION);
 }
 
-VbError::VbError(std::int32_t n, QString d, QString s)
+TrailError::TrailError(std::int32_t n, QString d, QString s)
     : number(n), source(s.isEmpty() ? appName() : std::move(s)), description(std::move(d)) {}
 
-const char* VbError::what() const noexcept {
+const char* TrailError::what() const noexcept {
   try {
     what_ = QStringLiteral("%1 (%2)").arg(description).arg(number).toStdString();
     return what_.c_str();
@@ -92,46 +92,46 @@ const char* VbError::what() const noexcept {
 }
 
 void raise(std::int32_t number, const QString& description, std::uint32_t lastSystemError) {
-  VbError e(number, description);
+  TrailError e(number, description);
   e.lastSystemError = lastSystemError;
   throw e;
 }
 
-VbError currentError() {
+TrailError currentError() {
   const std::exception_ptr ep = std::current_exception();
-  if (!ep) return VbError{};
+  if (!ep) return TrailError{};
   try {
     std::rethrow_exception(ep);
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     return e;
   } catch (const std::bad_alloc&) {
-    return VbError(7, QStringLiteral("Out of memory"));
+    return TrailError(7, QStringLiteral("Out of memory"));
   } catch (const platform::IniError& e) {
-    return VbError(75, QString::fromUtf8(e.what()));
+    return TrailError(75, QString::fromUtf8(e.what()));
   } catch (const std::system_error& e) {
-    VbError v(75, QString::fromLocal8Bit(e.what()));
+    TrailError v(75, QString::fromLocal8Bit(e.what()));
     v.lastSystemError = static_cast<std::uint32_t>(e.code().value());
     return v;
   } catch (const std::out_of_range& e) {
-    return VbError(9, QString::fromUtf8(e.what()));
+    return TrailError(9, QString::fromUtf8(e.what()));
   } catch (const std::invalid_argument& e) {
-    return VbError(5, QString::fromUtf8(e.what()));
+    return TrailError(5, QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
-    return VbError(51, QString::fromUtf8(e.what()));
+    return TrailError(51, QString::fromUtf8(e.what()));
   } catch (...) {
-    return VbError(51, QStringLiteral("Unknown error"));
+    return TrailError(51, QStringLiteral("Unknown error"));
   }
 }
 
-bool isEndedProcess(const VbError& e) { return e.number == 0 && e.description == QLatin1String("EndProcess"); }
+bool isEndedProcess(const TrailError& e) { return e.number == 0 && e.description == QLatin1String("EndProcess"); }
 
 // ---------------------------------------------------------------------------
 
-QString VbValue::text() const {
+QString TrailValue::text() const {
   if (secret_) return QStringLiteral("(hidden)");
   struct Visitor {
-    QString operator()(const VbEmpty&) const { return QStringLiteral("{Empty}"); }
-    QString operator()(const VbNull&) const { return QStringLiteral("{Null}"); }
+    QString operator()(const EmptyValue&) const { return QStringLiteral("{Empty}"); }
+    QString operator()(const NullValue&) const { return QStringLiteral("{Null}"); }
     QString operator()(const VbMissing&) const { return {}; }
     QString operator()(bool b) const { return b ? QStringLiteral("True") : QStringLiteral("False"); }
     QString operator()(std::int64_t n) const { return QString::number(n); }
@@ -147,15 +147,15 @@ QString VbValue::text() const {
   return std::visit(Visitor{}, data_);
 }
 
-VbValue Secret(VbValue v) {
+TrailValue Secret(TrailValue v) {
   v.secret_ = true;
   return v;
 }
 
 VbObject ObjectRef(const QString& className) { return VbObject{className}; }
 
-std::vector<VbValue> Args::asList() const {
-  if (values_.empty()) return {VbValue(VbMissing{})};
+std::vector<TrailValue> Args::asList() const {
+  if (values_.empty()) return {TrailValue(VbMissing{})};
   return values_;
 }
 
@@ -169,7 +169,7 @@ void resetErrState() { state() = ErrState{}; }
 
 namespace {
 
-void preserve(const VbError& current) {
+void preserve(const TrailError& current) {
   ErrState& s = state();
   if (current.number != 0 && !s.preserved) {
     s.saved = current;
@@ -223,7 +223,7 @@ QString callStackLine(const QString& label, const Args& values, std::int32_t lin
   QString list;
   try {
     const QStringList names = argumentNames(label).split(u',');
-    const std::vector<VbValue> vals = values.asList();
+    const std::vector<TrailValue> vals = values.asList();
     for (std::size_t i = 0; i < vals.size(); ++i) {
       const QString name = i < static_cast<std::size_t>(names.size()) ? names[static_cast<qsizetype>(i)] : QString();
       QString text;
@@ -253,7 +253,7 @@ QString callStackLine(const QString& label, const Args& values, std::int32_t lin
   return out;
 }
 
-QString buildHeader(const VbError& e, const QString& method) {
+QString buildHeader(const TrailError& e, const QString& method) {
   static const QString tmpl = QStringLiteral(
       "%Descr% %nl%  Time='%Time%' App='%App%:%Ver%' ADO-version='%ADOVersion%' Computer='%Comp%' %nl%  Method: "
       "%MethodName% %nl%  Number: %ErrNum% = &H%ErrHex% = vbObjectError %ErrNumRel1% = ERRMAP_APP_FIRST "
@@ -305,10 +305,10 @@ QString systemErrorLine(std::uint32_t code) {
 
 QString ErrorIn(const QString& label, const Args& values, int flags, std::int32_t line) {
   ErrState& s = state();
-  VbError current = currentError();
+  TrailError current = currentError();
   // 1. Lost details.
   if (current.number == 0 && !s.preserved)
-    current = VbError(ERR_GENERAL, QStringLiteral("ErrorIn: Error information was lost. "
+    current = TrailError(ERR_GENERAL, QStringLiteral("ErrorIn: Error information was lost. "
                                                   "To fix: call ErrPreserve before doing anything in error handler."));
   // 2.
   preserve(current);
@@ -343,7 +343,7 @@ QString ErrorIn(const QString& label, const Args& values, int flags, std::int32_
     result = s.reportText;
   }
   // 6. The current error is set again from the saved one.
-  VbError again;
+  TrailError again;
   again.number = s.saved.number;
   again.source = s.saved.source;
   again.description = s.saved.description;
@@ -358,7 +358,7 @@ QString ErrorIn(const QString& label, const Args& values, int flags, std::int32_
 void passOn(const QString& label, const Args& values, std::int32_t line) {
   ErrorIn(label, values, kCalledProcedure, line);
   // ErrorIn always throws with kPassOn.
-  throw VbError(ERR_GENERAL, QStringLiteral("ErrorIn did not pass the error on"));
+  throw TrailError(ERR_GENERAL, QStringLiteral("ErrorIn did not pass the error on"));
 }
 
 }  // namespace core

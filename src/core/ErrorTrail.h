@@ -1,7 +1,7 @@
 #pragma once
 // The error framework every error tail goes through.
 //
-// An error travels as a thrown core::VbError holding the seven fields of the
+// An error travels as a thrown core::TrailError holding the seven fields of the
 // current error. A procedure that other code calls ends its body in a catch
 // block that records its level and passes the error on:
 //
@@ -49,12 +49,12 @@ QString appName();
 QString appVersion();
 
 // The current error.
-class VbError : public std::exception {
+class TrailError : public std::exception {
  public:
-  VbError() = default;
+  TrailError() = default;
   // An error raised by the program's own code: the source is the program's
   // name unless given.
-  VbError(std::int32_t number, QString description, QString source = {});
+  TrailError(std::int32_t number, QString description, QString source = {});
 
   std::int32_t number = 0;
   QString source;
@@ -70,24 +70,24 @@ class VbError : public std::exception {
   mutable std::string what_;
 };
 
-// Raises a VbError with the program's own name as source.
+// Raises a TrailError with the program's own name as source.
 [[noreturn]] void raise(std::int32_t number, const QString& description, std::uint32_t lastSystemError = 0);
 
-// The error in flight inside a catch block, as a VbError; foreign exceptions
+// The error in flight inside a catch block, as a TrailError; foreign exceptions
 // get a number of their own kind and their message as description. Outside a
 // catch block: an error with number 0.
-VbError currentError();
+TrailError currentError();
 
 // True for the error that EndProcess (FormRegistry.h) leaves its caller with
 // in tests, where an ended-process hook stands in for the end of the
 // process: nothing failed.
-bool isEndedProcess(const VbError& e);
+bool isEndedProcess(const TrailError& e);
 
 // ---------------------------------------------------------------------------
 // Argument values as the call-stack line shows them.
 
-struct VbEmpty {};
-struct VbNull {};
+struct EmptyValue {};
+struct NullValue {};
 struct VbMissing {};  // an optional parameter that was not given
 struct VbCurrency {
   std::int64_t scaled = 0;  // the amount times 10,000
@@ -95,34 +95,34 @@ struct VbCurrency {
 struct VbObject {
   QString className;  // empty: a reference to no object
 };
-class VbValue;
-using VbList = std::vector<VbValue>;
+class TrailValue;
+using VbList = std::vector<TrailValue>;
 
-class VbValue {
+class TrailValue {
  public:
-  using Data = std::variant<VbEmpty, VbNull, VbMissing, bool, std::int64_t, double, VbCurrency, QDateTime, QString,
+  using Data = std::variant<EmptyValue, NullValue, VbMissing, bool, std::int64_t, double, VbCurrency, QDateTime, QString,
                             VbObject, std::shared_ptr<VbList>>;
 
-  VbValue() : data_(VbMissing{}) {}
-  VbValue(VbEmpty v) : data_(v) {}
-  VbValue(VbNull v) : data_(v) {}
-  VbValue(VbMissing v) : data_(v) {}
-  VbValue(bool v) : data_(v) {}
-  VbValue(int v) : data_(std::int64_t{v}) {}
-  VbValue(long v) : data_(std::int64_t{v}) {}
-  VbValue(long long v) : data_(static_cast<std::int64_t>(v)) {}
-  VbValue(unsigned v) : data_(std::int64_t{v}) {}
-  VbValue(unsigned long v) : data_(static_cast<std::int64_t>(v)) {}
-  VbValue(short v) : data_(std::int64_t{v}) {}
-  VbValue(double v) : data_(v) {}
-  VbValue(float v) : data_(double{v}) {}
-  VbValue(VbCurrency v) : data_(v) {}
-  VbValue(const QDateTime& v) : data_(v) {}
-  VbValue(const QString& v) : data_(v) {}
-  VbValue(const char16_t* v) : data_(QString::fromUtf16(v)) {}
-  VbValue(const char* v) : data_(QString::fromUtf8(v)) {}
-  VbValue(VbObject v) : data_(std::move(v)) {}
-  VbValue(VbList list) : data_(std::make_shared<VbList>(std::move(list))) {}
+  TrailValue() : data_(VbMissing{}) {}
+  TrailValue(EmptyValue v) : data_(v) {}
+  TrailValue(NullValue v) : data_(v) {}
+  TrailValue(VbMissing v) : data_(v) {}
+  TrailValue(bool v) : data_(v) {}
+  TrailValue(int v) : data_(std::int64_t{v}) {}
+  TrailValue(long v) : data_(std::int64_t{v}) {}
+  TrailValue(long long v) : data_(static_cast<std::int64_t>(v)) {}
+  TrailValue(unsigned v) : data_(std::int64_t{v}) {}
+  TrailValue(unsigned long v) : data_(static_cast<std::int64_t>(v)) {}
+  TrailValue(short v) : data_(std::int64_t{v}) {}
+  TrailValue(double v) : data_(v) {}
+  TrailValue(float v) : data_(double{v}) {}
+  TrailValue(VbCurrency v) : data_(v) {}
+  TrailValue(const QDateTime& v) : data_(v) {}
+  TrailValue(const QString& v) : data_(v) {}
+  TrailValue(const char16_t* v) : data_(QString::fromUtf16(v)) {}
+  TrailValue(const char* v) : data_(QString::fromUtf8(v)) {}
+  TrailValue(VbObject v) : data_(std::move(v)) {}
+  TrailValue(VbList list) : data_(std::make_shared<VbList>(std::move(list))) {}
 
   const Data& data() const { return data_; }
   bool isSecret() const { return secret_; }
@@ -131,7 +131,7 @@ class VbValue {
   // The value's text in an argument list (the secret marker: "(hidden)").
   QString text() const;
 
-  friend VbValue Secret(VbValue v);
+  friend TrailValue Secret(TrailValue v);
 
  private:
   Data data_;
@@ -140,7 +140,7 @@ class VbValue {
 
 // Marks an argument that holds a secret (a password): the report shows
 // "(hidden)" in its place.
-VbValue Secret(VbValue v);
+TrailValue Secret(TrailValue v);
 // An object reference as the report names it: its class name, or Nothing.
 VbObject ObjectRef(const QString& className);
 
@@ -148,26 +148,26 @@ VbObject ObjectRef(const QString& className);
 class Args {
  public:
   Args() = default;  // a procedure without parameters
-  Args(std::initializer_list<VbValue> values) : values_(values), isList_(values.size() != 1) {}
+  Args(std::initializer_list<TrailValue> values) : values_(values), isList_(values.size() != 1) {}
   // A list of values, one per parameter (any count).
-  static Args list(std::vector<VbValue> values) {
+  static Args list(std::vector<TrailValue> values) {
     Args a;
     a.values_ = std::move(values);
     a.isList_ = true;
     return a;
   }
   // Exactly one value, even a list.
-  static Args single(VbValue v) {
+  static Args single(TrailValue v) {
     Args a;
     a.values_.push_back(std::move(v));
     return a;
   }
   // The values as the argument list takes them: a single value is a list of
   // one; no parameters give one missing value.
-  std::vector<VbValue> asList() const;
+  std::vector<TrailValue> asList() const;
 
  private:
-  std::vector<VbValue> values_;
+  std::vector<TrailValue> values_;
   bool isList_ = false;
 };
 
@@ -215,7 +215,7 @@ decltype(auto) guarded(const QString& label, ArgsFn&& argsFn, Body&& body) {
 
 // Module state, for the report routine and the tests.
 struct ErrState {
-  VbError saved;
+  TrailError saved;
   bool preserved = false;
   QString reportText;
   QString pendingValues;
@@ -227,7 +227,7 @@ void resetErrState();  // tests
 QString methodName(const QString& label);
 QString argumentNames(const QString& label);
 QString callStackLine(const QString& label, const Args& values, std::int32_t line, QString* pending);
-QString buildHeader(const VbError& e, const QString& method);
+QString buildHeader(const TrailError& e, const QString& method);
 QString systemErrorLine(std::uint32_t code);
 
 }  // namespace core

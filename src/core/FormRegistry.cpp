@@ -204,7 +204,7 @@ void CloseAll() {
 void EndProcess() {
   if (reg().endHook) {
     reg().endHook();
-    throw VbError(0, QStringLiteral("EndProcess"));  // tests: leave the caller like an ended process
+    throw TrailError(0, QStringLiteral("EndProcess"));  // tests: leave the caller like an ended process
   }
   std::fflush(nullptr);
   ::_exit(1);

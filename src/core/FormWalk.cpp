@@ -70,7 +70,7 @@ struct Walk {
       loadForm(name);
       opened = loadedForm(name);
       answer = opened ? name + QStringLiteral("\topen\t") + opened->windowTitle() : name + QStringLiteral("\tclosed");
-    } catch (const VbError& e) {
+    } catch (const TrailError& e) {
       answer = name + QStringLiteral("\tfailed\t") + e.description;
     } catch (const std::exception& e) {
       answer = name + QStringLiteral("\tfailed\t") + QString::fromUtf8(e.what());

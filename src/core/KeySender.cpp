@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/ErrorTrail.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "platform/KeyInjector.h"
 #include "platform/Service.h"
 

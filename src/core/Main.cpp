@@ -56,7 +56,7 @@ int& startExitCode() {
 
 // A start that failed: the user is told the error; the exit code.
 int tellStartError() {
-  const VbError e = currentError();
+  const TrailError e = currentError();
   platform::service<platform::Dialogs>().message(e.description, platform::kAppTitle, platform::Buttons::Ok,
                                                  platform::Icon::Critical);
   return 1;

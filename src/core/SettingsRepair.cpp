@@ -88,7 +88,7 @@ bool repairSettingsFileAtStart(const QString& path) {
     dialogs.message(text, platform::kAppTitle, platform::Buttons::Ok, platform::Icon::Exclamation);
     return true;
   } catch (...) {
-    const VbError e = currentError();
+    const TrailError e = currentError();
     reportIn(QStringLiteral("Module1.repairSettingsFileAtStart(path)"), Args::single(path));
     dialogs.message(QStringLiteral("The settings file %1 could not be used: %2.\r\nThe factory settings could not "
                                    "be put in its place either: %3\r\nKelmora cannot start.")

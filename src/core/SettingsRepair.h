@@ -15,7 +15,7 @@ QString settingsFileDamage(const QString& path);
 // Keeps the file (or folder) at path aside as "<path>.damaged-<date-time>"
 // and puts the factory settings file in its place (mode 0600: it may come to
 // hold secrets). Returns the name it was kept under (empty when there was
-// nothing at path). Throws VbError 75 that says why when the factory file
+// nothing at path). Throws TrailError 75 that says why when the factory file
 // cannot be read or the files cannot be moved or written.
 QString restoreFactorySettings(const QString& path);
 

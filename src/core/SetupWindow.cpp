@@ -16,7 +16,7 @@
 #include "core/ErrorTrail.h"
 #include "core/Main.h"
 #include "core/Utilities.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "core/WriteAll.h"
 #include "core/RegistryText.h"
 #include "platform/Dialogs.h"

@@ -57,7 +57,7 @@ void applyPointer() {
   }
 }
 
-VbValue optionalText(const std::optional<QString>& v) { return v ? VbValue(*v) : VbValue(VbMissing{}); }
+TrailValue optionalText(const std::optional<QString>& v) { return v ? TrailValue(*v) : TrailValue(VbMissing{}); }
 
 // A path as stored by the program's settings ("C:\Tools\x.exe") made usable
 // here; other paths are kept.

@@ -10,7 +10,7 @@
 
 #include "commands/DictationKeys.h"
 #include "core/ErrorTrail.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 

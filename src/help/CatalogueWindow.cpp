@@ -97,7 +97,7 @@ void CatalogueWindow::printCatalogue() {
     }
   } catch (...) {
     // The user asked for a printout: a failure is said, not only logged.
-    const core::VbError e = core::currentError();
+    const core::TrailError e = core::currentError();
     platform::service<platform::Dialogs>().message(
         QStringLiteral("The voice commands could not be printed: ") + e.description, QString(), platform::Buttons::Ok,
         platform::Icon::Critical);

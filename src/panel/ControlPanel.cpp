@@ -12,7 +12,7 @@
 #include "controls/ChameleonButton.h"
 #include "controls/Accessibility.h"
 #include "controls/KeyPalette.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
@@ -174,7 +174,7 @@ void ControlPanel::buildControls() {
   PageBuilder mouse(QStringLiteral("FrameMouse"), QStringLiteral("Add / Edit Mouse Macros"), stack);
   FrameMouse = mouse.box;
   mouseScriptsList = mouse.put(new EntryList(QStringLiteral("List8"), FrameMouse));
-  startRecordingButton = new controls::XpBs(FrameMouse, QStringLiteral("XpBs2"));
+  startRecordingButton = new controls::XpButton(FrameMouse, QStringLiteral("XpBs2"));
   startRecordingButton->setCaption(QStringLiteral("Start New Recording"));
   mouse.put(startRecordingButton, 1);
 
@@ -519,9 +519,9 @@ void ControlPanel::buildControls() {
   hintLabel->setObjectName(QStringLiteral("Label23"));
   hintLabel->setWordWrap(true);
   foot->addWidget(hintLabel, 1);
-  saveButton = new controls::XpBs(this, QStringLiteral("XpBs1"));
+  saveButton = new controls::XpButton(this, QStringLiteral("XpBs1"));
   saveButton->setCaption(QStringLiteral("Save"));
-  clearButton = new controls::XpBs(this, QStringLiteral("XpBs3"));
+  clearButton = new controls::XpButton(this, QStringLiteral("XpBs3"));
   clearButton->setCaption(QStringLiteral("Clear"));
   saveButton->setFixedSize(80, 28);
   clearButton->setFixedSize(80, 28);
@@ -589,8 +589,8 @@ void ControlPanel::connectHandlers() {
   connect(listenIntervalSlider, &QSlider::valueChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Slider4_Change"), this, &ControlPanel::listenIntervalChanged));
   connect(voiceBox, &QComboBox::currentIndexChanged, this, core::guardedSlot(QStringLiteral("frmOptions.Combo3_Click"), this, &ControlPanel::voiceChosen));
 
-  connect(saveButton, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &ControlPanel::save));
-  connect(clearButton, &controls::XpBs::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &ControlPanel::clearEntries));
+  connect(saveButton, &controls::XpButton::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs1_Click"), this, &ControlPanel::save));
+  connect(clearButton, &controls::XpButton::Click, this, core::guardedSlot(QStringLiteral("frmOptions.XpBs3_Click"), this, &ControlPanel::clearEntries));
   connect(taskPane, &platform::TaskPane::itemClick, this, core::guardedSlot(QStringLiteral("frmOptions.vbalExplorerBarCtl5_ItemClick"), this, &ControlPanel::taskItemClicked));
   connect(programsList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List2_DblClick"), this, &ControlPanel::editProgram));
   connect(keysList, &EntryList::DblClick, this, core::guardedSlot(QStringLiteral("frmOptions.List3_DblClick"), this, &ControlPanel::editKey));

@@ -32,7 +32,7 @@
 #include <vector>
 
 namespace controls {
-class XpBs;
+class XpButton;
 class ChameleonButton;
 class KeyPalette;
 }  // namespace controls
@@ -59,7 +59,7 @@ class OptionBox : public QCheckBox {
  public:
   explicit OptionBox(const QString& name, const QString& caption, QWidget* parent = nullptr);
   int Value() const;
-  // 0, 1 or 2; anything else throws core::VbError 380 (invalid property value).
+  // 0, 1 or 2; anything else throws core::TrailError 380 (invalid property value).
   void setValue(int v);
 
  signals:
@@ -283,9 +283,9 @@ class ControlPanel : public QWidget {
   QGroupBox* dropFrame = nullptr;
 
   QLabel* hintLabel = nullptr;  // the hint line under the pages
-  controls::XpBs* saveButton = nullptr;  // "Save"
-  controls::XpBs* startRecordingButton = nullptr;  // "Start New Recording"
-  controls::XpBs* clearButton = nullptr;  // "Clear"
+  controls::XpButton* saveButton = nullptr;  // "Save"
+  controls::XpButton* startRecordingButton = nullptr;  // "Start New Recording"
+  controls::XpButton* clearButton = nullptr;  // "Clear"
   controls::ChameleonButton* browseProgramButton = nullptr;   // "Browse"
   controls::ChameleonButton* previewSettingsButton = nullptr;  // "Preview Settings"
   controls::ChameleonButton* savePositionButton = nullptr;  // "Save Size And POS"

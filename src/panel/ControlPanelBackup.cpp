@@ -116,7 +116,7 @@ bool ControlPanel::backupall() {
     try {
       if (multi) dictationFileBox->setText(commands::userDictationFileName(user));
       for (const BackupFile& f : backupFiles(multi, user, false)) copyVerified(f.inUse, inFolder(folder, f.backupName));
-    } catch (const core::VbError& e) {
+    } catch (const core::TrailError& e) {
       tell(QStringLiteral("Backup failed: %1").arg(e.description));
       throw;
     }
@@ -170,7 +170,7 @@ void ControlPanel::restoreall() {
       for (const BackupFile& f : files)
         if (QFileInfo(f.inUse).isFile()) copyVerified(f.inUse, f.inUse + QStringLiteral(".before-restore-") + stamp);
       for (const BackupFile& f : files) copyVerified(inFolder(folder, f.backupName), f.inUse);
-    } catch (const core::VbError& e) {
+    } catch (const core::TrailError& e) {
       tell(QStringLiteral("Restore failed: %1\r\nThe files in use before the restore were kept with the ending "
                           ".before-restore-%2.")
                .arg(e.description, stamp));

@@ -17,7 +17,7 @@
 #include "core/FormRegistry.h"
 #include "core/ErrorTrail.h"
 #include "core/Main.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "panel/MainLink.h"
 #include "panel/PanelSettings.h"
 #include "panel/ControlPanel.h"

@@ -17,7 +17,7 @@
 #include "core/SettingsRepair.h"
 #include "core/ErrorTrail.h"
 #include "core/Utilities.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "core/Toast.h"
 #include "panel/MainLink.h"
 #include "panel/PanelSettings.h"
@@ -133,7 +133,7 @@ void ControlPanel::load() {
     loadCompleted_ = true;
     QCoreApplication::processEvents();
     update();
-  } catch (const core::VbError& e) {
+  } catch (const core::TrailError& e) {
     if (core::isEndedProcess(e)) throw;
     if (e.number == 13) repairDamagedSettings();
     core::handled(QStringLiteral("frmOptions.Form_Load"), [&] { throw e; });

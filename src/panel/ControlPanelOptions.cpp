@@ -10,7 +10,7 @@
 #include "core/ErrorTrail.h"
 #include "core/Utilities.h"
 #include "core/SetupWindow.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "core/RegistryText.h"
 #include "panel/MainLink.h"
 #include "panel/PanelSettings.h"

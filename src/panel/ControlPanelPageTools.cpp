@@ -11,7 +11,7 @@
 #include "agent/SpeechText.h"
 #include "character/MainWindow.h"
 #include "controls/ChameleonButton.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/ErrorReport.h"
 #include "core/EventGuard.h"
 #include "core/FormRegistry.h"
@@ -201,7 +201,7 @@ void ControlPanel::connectPageTools() {
   // The two links click on the mouse's release (eventFilter).
   uploadScriptLink->installEventFilter(this);
   downloadScriptsLink->installEventFilter(this);
-  connect(startRecordingButton, &controls::XpBs::Click, this,
+  connect(startRecordingButton, &controls::XpButton::Click, this,
           core::guardedSlot(QStringLiteral("frmOptions.XpBs2_Click"), this, &ControlPanel::startMouseRecording));
   connect(dropList, &DropList::filesDropped, this,
           core::guardedSlot(QStringLiteral("frmOptions.List1_OLEDragDrop(Data,Effect,Button,Shift,x,y)"), this,

@@ -7,7 +7,7 @@
 
 #include "commands/CommandStore.h"
 #include "commands/VoicePhraseText.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/AppState.h"
 #include "core/ErrorReport.h"
 #include "core/ErrorTrail.h"

@@ -17,7 +17,7 @@ QString installingUserName();
 QString writeInstallMarker(const QString& name);
 
 // The recorded name (the first line, without its line end); nothing when the
-// file is missing. Throws core::VbError 75 when it exists but cannot be read
+// file is missing. Throws core::TrailError 75 when it exists but cannot be read
 // or is a link.
 std::optional<QString> readInstallMarker();
 

@@ -115,7 +115,7 @@ void UninstallWindow::uninstall() {
   std::optional<QString> recorded;
   try {
     recorded = readInstallMarker();
-  } catch (const core::VbError& e) {
+  } catch (const core::TrailError& e) {
     fail(75, QStringLiteral("File Access Error") + QStringLiteral("\n\n") + e.description);
     return;
   }
@@ -136,7 +136,7 @@ void UninstallWindow::uninstall() {
   }
   try {
     removeUserRegistrations();
-  } catch (const core::VbError& e) {
+  } catch (const core::TrailError& e) {
     if (e.number != 76) {
       fail(e.number, e.number == 75 ? QStringLiteral("File Access Error") + QStringLiteral("\n\n") + e.description
                                     : QString::number(e.number));

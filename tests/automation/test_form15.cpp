@@ -7,7 +7,7 @@
 
 #include "TestHelpers.h"
 #include "controls/ChameleonButton.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/ErrorReport.h"
 #include "support/RecorderFixture.h"
 

@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 #include "support/MainWindowFixture.h"
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "character/IdleChatter.h"
 #include "commands/CommandStore.h"
 #include "core/FormRegistry.h"
@@ -213,13 +213,13 @@ TEST_F(RunningTest, StartDirectSRChoosesTheCharactersEngine) {
   character::MainWindow* w = run(false);
   character()->setSrModeId(QStringLiteral("{8f4b3a2c-6d1e-4c7b-9e5a-2b7c1d0e3f41}"));
   ASSERT_TRUE(w->StartDirectSR());
-  EXPECT_EQ(w->directSR->selectedEngine(), 1) << "compared without braces and case";
-  EXPECT_EQ(w->directSR->initialized(), 0);
-  EXPECT_FALSE(w->directSR->speaker().isEmpty());
+  EXPECT_EQ(w->recognizerControl->selectedEngine(), 1) << "compared without braces and case";
+  EXPECT_EQ(w->recognizerControl->initialized(), 0);
+  EXPECT_FALSE(w->recognizerControl->speaker().isEmpty());
   // Ready: returns at once without touching the engine.
-  w->directSR->setInitialized(7);
+  w->recognizerControl->setInitialized(7);
   EXPECT_TRUE(w->StartDirectSR());
-  EXPECT_EQ(w->directSR->initialized(), 7);
+  EXPECT_EQ(w->recognizerControl->initialized(), 7);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "agent/Lexicon.h"
 #include "character/LexiconImportWizard.h"
 #include "character/DictationWindow.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/FormRegistry.h"
 
 using form1test::MainWindowFixture;

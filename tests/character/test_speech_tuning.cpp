@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "character/SpeechTuningDialog.h"
 #include "panel/ControlPanel.h"
 #include "support/MainWindowFixture.h"
@@ -30,7 +30,7 @@ class SpeechTuningTest : public MainWindowFixture {
   character::SpeechTuningDialog* openFromPanel() {
     character::MainWindow* w = startQuiet(false);
     const QString mode = character()->srModeId();
-    w->directSR->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
+    w->recognizerControl->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
     panel::panelForm().taskItemClicked(QStringLiteral("SPEECHT"));
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<character::SpeechTuningDialog*>(top); d && d->isVisible()) return d;

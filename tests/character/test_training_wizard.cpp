@@ -18,7 +18,7 @@
 #include "../agent/support/speech_corpus.h"
 #include "agent/SpeakerModel.h"
 #include "agent/TrainingText.h"
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "character/TrainingWizard.h"
 #include "character/UserSpeechModel.h"
 #include "support/MainWindowFixture.h"
@@ -64,7 +64,7 @@ class TrainingWizardTest : public MainWindowFixture {
   QWidget* openCommandWizard() {
     character::MainWindow* w = start();
     const QString mode = character()->srModeId();
-    w->directSR->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
+    w->recognizerControl->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
     w->openCommandTraining();
     return wizardTitled(QStringLiteral("Kelmora Command Training Wizard"));
   }

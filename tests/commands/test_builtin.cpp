@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 
-#include "character/DirectSR.h"
+#include "character/RecognizerControl.h"
 #include "commands/BuiltinCommands.h"
 #include "platform/SystemInfo.h"
 #include "test_dispatch_fixture.h"
@@ -207,7 +207,7 @@ TEST_F(BuiltIns, DictateThatCannotStartStaysInCommandMode) {
 TEST_F(BuiltIns, VoiceTrainingOpensTheDialogAndStopsTheKeepAlive) {
   // The recognition control lists the character's recogniser.
   const QString mode = character()->srModeId();
-  window()->directSR->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
+  window()->recognizerControl->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
   window()->keepAliveTimer->start();
   command(QStringLiteral("vtrain"));
   // The Voice Command Training Wizard, not a message box.

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "commands/MacroScript.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 #include "test_dispatch_fixture.h"
 
 namespace {
@@ -40,7 +40,7 @@ class Macro : public DispatchFixture {
     try {
       commands::testmacro(*window(), script);
       return 0;
-    } catch (const core::VbError& e) {
+    } catch (const core::TrailError& e) {
       return e.number;
     }
   }
@@ -277,7 +277,7 @@ TEST(MacroSteps, WritersCannotPutAHashIntoAStep) {
     try {
       commands::composeMacroStep(u's', bad);
       ADD_FAILURE() << "accepted " << bad.toStdString();
-    } catch (const core::VbError& e) {
+    } catch (const core::TrailError& e) {
       EXPECT_EQ(e.number, 5);
     }
   }

@@ -15,7 +15,7 @@
 #include "TestHelpers.h"
 #include "controls/Accessibility.h"
 #include "controls/ChameleonButton.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "controls/XpProgressBar.h"
 #include "platform/TaskPane.h"
 
@@ -73,9 +73,9 @@ TEST_P(OwnerDrawnButtons, AreNamedPushButtonsThatPress) {
     enable = [b](bool e) { b->setEnabled(e); };
     button = b;
   } else {
-    auto* b = new XpBs(&window, QStringLiteral("Command1"));
+    auto* b = new XpButton(&window, QStringLiteral("Command1"));
     b->setCaption(QString::fromUtf8(c.caption));
-    QObject::connect(b, &XpBs::Click, [&] { ++clicks; });
+    QObject::connect(b, &XpButton::Click, [&] { ++clicks; });
     enable = [b](bool e) { b->setEnabled(e); };
     button = b;
   }

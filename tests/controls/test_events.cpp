@@ -9,7 +9,7 @@
 
 #include "TestHelpers.h"
 #include "controls/ChameleonButton.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 
 using namespace controls;
 using namespace controls_test;
@@ -60,9 +60,9 @@ TEST_P(Events, ClickCount) {
     if (c.action == Action::DisabledClick) b->setEnabled(false);
     button = b;
   } else {
-    auto* b = new XpBs(&window, QStringLiteral("XpBs1"));
+    auto* b = new XpButton(&window, QStringLiteral("XpBs1"));
     b->setCaption(QStringLiteral("&Save"));
-    QObject::connect(b, &XpBs::Click, [&] { ++clicks; });
+    QObject::connect(b, &XpButton::Click, [&] { ++clicks; });
     if (c.action == Action::DisabledClick) b->setEnabled(false);
     button = b;
   }
@@ -236,7 +236,7 @@ class XpInput : public ControlsTest {
  protected:
   testing_support::ProgramFolder folder;
   QWidget window;
-  XpBs* b = new XpBs(&window, QStringLiteral("XpBs1"));
+  XpButton* b = new XpButton(&window, QStringLiteral("XpBs1"));
   void SetUp() override {
     b->setGeometry(10, 10, 80, 26);
     window.resize(200, 100);
@@ -263,11 +263,11 @@ TEST_F(XpInput, SpaceHoldsPressedOnceAndReleasesWithMouseUp) {
   showActive(&window);
   b->setFocus();
   std::vector<std::string> log;
-  QObject::connect(b, &XpBs::MouseUp, [&](short& bt, short&, float& x, float& y) {
+  QObject::connect(b, &XpButton::MouseUp, [&](short& bt, short&, float& x, float& y) {
     log.push_back("up" + std::to_string(bt) + "@" + std::to_string(int(x)) + "," + std::to_string(int(y)));
   });
-  QObject::connect(b, &XpBs::Click, [&] { log.push_back("click"); });
-  QObject::connect(b, &XpBs::KeyDown, [&](short& k, short&) { log.push_back("keydown" + std::to_string(k)); });
+  QObject::connect(b, &XpButton::Click, [&] { log.push_back("click"); });
+  QObject::connect(b, &XpButton::KeyDown, [&](short& k, short&) { log.push_back("keydown" + std::to_string(k)); });
   QTest::keyPress(b, Qt::Key_Space);
   EXPECT_TRUE(b->pressed());
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
@@ -284,8 +284,8 @@ TEST_F(XpInput, LeavingShowsReleasedAndRestoresThePicture) {
   b->setPointerProbe([&] { return inside; });
   showActive(&window);
   std::vector<std::string> log;
-  QObject::connect(b, &XpBs::MouseIn, [&](short&) { log.push_back("in"); });
-  QObject::connect(b, &XpBs::MouseOut, [&](short&) { log.push_back("out"); });
+  QObject::connect(b, &XpButton::MouseIn, [&](short&) { log.push_back("in"); });
+  QObject::connect(b, &XpButton::MouseOut, [&](short&) { log.push_back("out"); });
   QTest::mousePress(b, Qt::LeftButton, {}, QPoint(40, 13));
   QMouseEvent move(QEvent::MouseMove, QPointF(40, 13), QPointF(b->mapToGlobal(QPoint(40, 13))), Qt::LeftButton,
                    Qt::LeftButton, Qt::NoModifier);
@@ -316,7 +316,7 @@ const UrlCase kUrls[] = {
 class Links : public ControlsTest, public ::testing::WithParamInterface<UrlCase> {};
 
 TEST_P(Links, OnlyWebAndMailAddressesOpen) {
-  XpBs b(nullptr, QStringLiteral("XpBs1"));
+  XpButton b(nullptr, QStringLiteral("XpBs1"));
   b.setURL(QString::fromUtf8(GetParam().url));
   b.GoToURL();
   if (GetParam().opens) {
@@ -334,7 +334,7 @@ TEST_F(XpInput, ClickOpensTheLinkAfterClick) {
   b->setURL(QStringLiteral("https://example.com/"));
   showActive(&window);
   std::size_t callsAtClick = 99;
-  QObject::connect(b, &XpBs::Click, [&] { callsAtClick = launcher->calls.size(); });
+  QObject::connect(b, &XpButton::Click, [&] { callsAtClick = launcher->calls.size(); });
   QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, 13));
   EXPECT_EQ(callsAtClick, 0u);
   EXPECT_EQ(launcher->calls.size(), 1u);

@@ -4,7 +4,7 @@
 
 #include "controls/ChameleonButton.h"
 #include "controls/PropertyBag.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "controls/XpProgressBar.h"
 
 using namespace controls;
@@ -93,7 +93,7 @@ TEST_F(Persistence, ChameleonMissingEntriesTakeTheirDefaults) {
 }
 
 TEST_F(Persistence, XpNewControlWritesOnlyWhatDiffers) {
-  XpBs b(nullptr, QStringLiteral("XpBs1"));
+  XpButton b(nullptr, QStringLiteral("XpBs1"));
   PropertyBag bag;
   b.writeProperties(bag);
   EXPECT_TRUE(bag.isEmpty());
@@ -115,7 +115,7 @@ TEST_F(Persistence, XpNewControlWritesOnlyWhatDiffers) {
 }
 
 TEST_F(Persistence, XpRoundTripAndStoredSizes) {
-  XpBs a(nullptr, QStringLiteral("XpBs1"));
+  XpButton a(nullptr, QStringLiteral("XpBs1"));
   a.setPicture(Picture::icon(QImage(16, 16, QImage::Format_ARGB32)));
   a.setPictureSize(0);
   a.setPicturePosition(0);
@@ -130,7 +130,7 @@ TEST_F(Persistence, XpRoundTripAndStoredSizes) {
   bag.write(QStringLiteral("OriginalPicSizeW"), 15);
   bag.write(QStringLiteral("picturewidth"), 20);
   bag.remove(QStringLiteral("picturehover"));
-  XpBs b(nullptr, QStringLiteral("XpBs2"));
+  XpButton b(nullptr, QStringLiteral("XpBs2"));
   b.readProperties(bag);
   EXPECT_EQ(b.originalPicSize(), QSize(15, 16));
   EXPECT_EQ(b.PictureWidth(), 20) << "not recomputed from PictureSize";
@@ -147,7 +147,7 @@ TEST_F(Persistence, XpRoundTripAndStoredSizes) {
 
 TEST_F(Persistence, XpReadDefaults) {
   PropertyBag bag;
-  XpBs b(nullptr, QStringLiteral("XpBs7"));
+  XpButton b(nullptr, QStringLiteral("XpBs7"));
   b.readProperties(bag);
   EXPECT_EQ(b.Caption(), QStringLiteral("XpBs7"));
   EXPECT_EQ(b.ButtonStyle(), 2);
@@ -165,7 +165,7 @@ TEST_F(Persistence, XpReadDefaults) {
 }
 
 TEST_F(Persistence, XpPictureSizes) {
-  XpBs b(nullptr, QStringLiteral("XpBs1"));
+  XpButton b(nullptr, QStringLiteral("XpBs1"));
   b.setPictureSize(2);
   EXPECT_EQ(QSize(b.PictureWidth(), b.PictureHeight()), QSize(32, 32)) << "no picture: 32 x 32";
   b.setPicture(Picture::bitmap(QImage(24, 20, QImage::Format_RGB32)));
@@ -234,8 +234,8 @@ TEST_F(Persistence, SettersNameTheChangedProperty) {
   c.setHandPointer(true);
   EXPECT_EQ(seen, (QStringList{"BCOL", "TX", "HAND"}));
   seen.clear();
-  XpBs x(nullptr, QStringLiteral("x"));
-  QObject::connect(&x, &XpBs::PropertyChanged, [&](const QString& k) { seen << k; });
+  XpButton x(nullptr, QStringLiteral("x"));
+  QObject::connect(&x, &XpButton::PropertyChanged, [&](const QString& k) { seen << k; });
   x.setButtonStyle(3);  // clears TransparentBG through its setter
   x.setURL(QStringLiteral("https://example.com/"));
   EXPECT_EQ(seen, (QStringList{"ButtonStyle", "TransparentBG", "URL"}));

@@ -1,11 +1,11 @@
-// XpBs painting: the XP face's gradient and edge lines, the flat hover and
+// XpButton painting: the XP face's gradient and edge lines, the flat hover and
 // pressed fills, the bevel rings, the rounded shape, and the caption and
 // picture layout, rendered with a fixed colour table.
 #include "support/ControlsTest.h"
 
 #include <QMouseEvent>
 
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 
 using namespace controls;
 using namespace controls_test;
@@ -17,20 +17,20 @@ constexpr int W = 80, H = 25;
 class XpPaint : public ControlsTest {
  protected:
   QWidget window;
-  XpBs* add(int style, const QString& caption = QString()) {
-    auto* b = new XpBs(&window, QStringLiteral("XpBs%1").arg(++count));
+  XpButton* add(int style, const QString& caption = QString()) {
+    auto* b = new XpButton(&window, QStringLiteral("XpBs%1").arg(++count));
     b->setCaption(caption);
     b->setButtonStyle(style);
     b->setGeometry(5, 5 + 40 * (count - 1), W, H);
     b->show();
     return b;
   }
-  void press(XpBs* b) {
+  void press(XpButton* b) {
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(40, 12), QPointF(b->mapToGlobal(QPoint(40, 12))), Qt::LeftButton,
                   Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(b, &e);
   }
-  void hover(XpBs* b) {
+  void hover(XpButton* b) {
     QMouseEvent e(QEvent::MouseMove, QPointF(40, 12), QPointF(b->mapToGlobal(QPoint(40, 12))), Qt::NoButton,
                   Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(b, &e);
@@ -40,7 +40,7 @@ class XpPaint : public ControlsTest {
 };
 
 TEST_F(XpPaint, XpFaceGradientFrameAndEdgeLines) {
-  XpBs* b = add(3);
+  XpButton* b = add(3);
   b->setFocusPolicy(Qt::NoFocus);  // the focused face has its own test
   window.show();
   const QImage img = b->image();
@@ -74,7 +74,7 @@ TEST_F(XpPaint, XpFaceGradientFrameAndEdgeLines) {
 }
 
 TEST_F(XpPaint, XpFaceFocusedAndDisabled) {
-  XpBs* b = add(3);
+  XpButton* b = add(3);
   showActive(&window);
   b->setFocus();
   const QImage img = b->image();
@@ -94,7 +94,7 @@ TEST_F(XpPaint, XpFaceFocusedAndDisabled) {
 }
 
 TEST_F(XpPaint, HoverFillColours) {
-  XpBs* b = add(2);
+  XpButton* b = add(2);
   b->setPointerProbe([] { return true; });
   window.show();
   EXPECT_EQ(at(b->image(), 40, 12), toRgb(kFace));
@@ -111,8 +111,8 @@ TEST_F(XpPaint, HoverFillColours) {
 }
 
 TEST_F(XpPaint, FramedBorderAndBevelRings) {
-  XpBs* flat = add(1);
-  XpBs* rings = add(1);
+  XpButton* flat = add(1);
+  XpButton* rings = add(1);
   rings->setBEVEL(2);
   window.show();
   const QImage f = flat->image();
@@ -136,7 +136,7 @@ TEST_F(XpPaint, FramedBorderAndBevelRings) {
 }
 
 TEST_F(XpPaint, BorderlessShowsOnlyTheFaceAndTheFocusRectangle) {
-  XpBs* b = add(4);
+  XpButton* b = add(4);
   showActive(&window);
   EXPECT_EQ(at(b->image(), 0, 0), toRgb(kFace));
   b->setFocus();
@@ -157,7 +157,7 @@ QImage bitmap16() {
 }
 
 TEST_F(XpPaint, PictureAboveCaptionLayout) {
-  XpBs* b = add(3, QStringLiteral("&Save"));
+  XpButton* b = add(3, QStringLiteral("&Save"));
   b->setGeometry(5, 5, 80, 50);
   b->setPicturePosition(0);
   b->setPicture(Picture::bitmap(bitmap16()));
@@ -188,9 +188,9 @@ TEST_F(XpPaint, PictureAboveCaptionLayout) {
 }
 
 TEST_F(XpPaint, PictureBesideCaption) {
-  XpBs* left = add(4, QStringLiteral("Open"));
-  XpBs* right = add(4, QStringLiteral("Open"));
-  for (XpBs* b : {left, right}) {
+  XpButton* left = add(4, QStringLiteral("Open"));
+  XpButton* right = add(4, QStringLiteral("Open"));
+  for (XpButton* b : {left, right}) {
     b->setPicture(Picture::bitmap(bitmap16()));
     b->setPictureSize(0);
   }
@@ -202,7 +202,7 @@ TEST_F(XpPaint, PictureBesideCaption) {
 }
 
 TEST_F(XpPaint, HoverFillRaisesThePictureOverItsGreySilhouette) {
-  XpBs* b = add(2);
+  XpButton* b = add(2);
   b->setPictureHover(std::nullopt);  // as read from a definition without one
   b->setPicture(Picture::bitmap(bitmap16()));
   b->setPictureSize(0);
@@ -219,7 +219,7 @@ TEST_F(XpPaint, HoverFillRaisesThePictureOverItsGreySilhouette) {
 }
 
 TEST_F(XpPaint, DisabledCaptionAndPictureAreEmbossed) {
-  XpBs* b = add(4, QStringLiteral("Save"));
+  XpButton* b = add(4, QStringLiteral("Save"));
   b->setPicture(Picture::bitmap(bitmap16()));
   b->setPictureSize(0);
   window.show();
@@ -241,7 +241,7 @@ TEST_F(XpPaint, IconKeepsItsOwnTransparencyAndOddPositionsKeepTheOldRectangle) {
   QImage icon(16, 16, QImage::Format_ARGB32);
   icon.fill(Qt::transparent);
   for (int y = 0; y < 16; ++y) icon.setPixel(8, y, qRgba(0, 0, 0, 255));
-  XpBs* b = add(4);
+  XpButton* b = add(4);
   b->setPicture(Picture::icon(icon));
   b->setPictureSize(0);
   window.show();
@@ -249,14 +249,14 @@ TEST_F(XpPaint, IconKeepsItsOwnTransparencyAndOddPositionsKeepTheOldRectangle) {
   EXPECT_EQ(at(b->image(), pic.left() + 8, pic.top() + 3), (Rgb{0, 0, 0})) << "black stays in an icon";
   EXPECT_EQ(at(b->image(), pic.left() + 2, pic.top() + 3), toRgb(kFace));
   // A bitmap with an unknown position on a new control draws in the corner.
-  XpBs* odd = add(4, QStringLiteral("Go"));
+  XpButton* odd = add(4, QStringLiteral("Go"));
   odd->setPicturePosition(7);
   odd->setPicture(Picture::bitmap(bitmap16()));
   odd->setPictureSize(0);
   EXPECT_EQ(odd->pictureRect(), QRect(0, 0, 0, 0));
   EXPECT_EQ(at(odd->image(), 5, 5), (Rgb{0, 0, 255}));
   // A metafile is not drawn.
-  XpBs* meta = add(4);
+  XpButton* meta = add(4);
   meta->setPicture(Picture{Picture::Type::Metafile, bitmap16()});
   EXPECT_EQ(inkBox(meta->image(), rgb(0, 0, 255)), QRect());
 }
@@ -265,7 +265,7 @@ TEST_F(XpPaint, StoredNaturalSizeStretchesFromThatSize) {
   QImage icon(16, 16, QImage::Format_ARGB32);
   icon.fill(qRgba(255, 0, 0, 255));
   icon.setPixel(15, 0, qRgba(0, 255, 0, 255));  // the last column, outside a 15-wide source
-  XpBs* b = add(4);
+  XpButton* b = add(4);
   b->setPicture(Picture::icon(icon));
   b->setPictureSize(0);
   PropertyBag bag;
@@ -283,11 +283,11 @@ TEST_F(XpPaint, TransparentHoverFillShowsTheContainersPictureWhileIdle) {
   QPalette pal = window.palette();
   pal.setBrush(QPalette::Window, QBrush(texture));
   window.setPalette(pal);
-  XpBs* b = add(2);
+  XpButton* b = add(2);
   b->setTransparentBG(true);
   b->setPointerProbe([] { return true; });
-  XpBs* plain = add(4);
-  XpBs* none = add(4);
+  XpButton* plain = add(4);
+  XpButton* none = add(4);
   none->setTransparentBG(true);
   window.show();
   EXPECT_EQ(at(b->image(), 40, 12), (Rgb{30, 140, 60}));
@@ -304,7 +304,7 @@ TEST_F(XpPaint, TransparentHoverFillShowsTheContainersPictureWhileIdle) {
 }
 
 TEST_F(XpPaint, NarrowControlIsWidened) {
-  XpBs* b = add(2);
+  XpButton* b = add(2);
   b->resize(5, 4);
   window.show();
   EXPECT_EQ(b->size(), QSize(10, 10));

@@ -36,7 +36,7 @@ void procB(std::int32_t number) {
   try {
     raise(number, QStringLiteral("B failed"));
   } catch (...) {
-    passOn(QStringLiteral("Mod.B(x)"), {VbValue(7)});
+    passOn(QStringLiteral("Mod.B(x)"), {TrailValue(7)});
   }
 }
 
@@ -57,7 +57,7 @@ std::int32_t seenByHandler = 0;
 void handler(const QString& text) {
   try {
     noTail(text);
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     seenByHandler = e.number;
     try {
       throw;
@@ -115,7 +115,7 @@ TEST_F(ErrorsTest, EachCallerSeesTheNumberAndTheReportSoFar) {
   try {
     procA(QStringLiteral("53"));
     FAIL() << "no error reached the caller";
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     EXPECT_EQ(e.number, 53);
     EXPECT_EQ(e.source, kRecordedSource);
     EXPECT_TRUE(e.description.startsWith(QStringLiteral("B failed \r\n")));
@@ -125,7 +125,7 @@ TEST_F(ErrorsTest, EachCallerSeesTheNumberAndTheReportSoFar) {
 
 struct ValueCase {
   const char* label;
-  std::vector<VbValue> values;
+  std::vector<TrailValue> values;
   bool single;          // one value rather than a list
   const char* list;     // what stands between the parentheses
   const char* pending;  // the "Value Of" blocks, or ""
@@ -152,26 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ArgumentList,
     ::testing::Values(
         ValueCase{"M.P", {}, false, "", ""},  // no parameters: "()"
-        ValueCase{"M.P(a)", {VbValue(5)}, true, "a=5", ""},
-        ValueCase{"M.P(a)", {VbValue(VbList{VbValue(1), VbValue(2)})}, true, "a={Array}", ""},
-        ValueCase{"M.P(a,b,c,d)", {VbValue(VbEmpty{}), VbValue(VbNull{}), VbValue(VbMissing{}), VbValue(false)},
+        ValueCase{"M.P(a)", {TrailValue(5)}, true, "a=5", ""},
+        ValueCase{"M.P(a)", {TrailValue(VbList{TrailValue(1), TrailValue(2)})}, true, "a={Array}", ""},
+        ValueCase{"M.P(a,b,c,d)", {TrailValue(EmptyValue{}), TrailValue(NullValue{}), TrailValue(VbMissing{}), TrailValue(false)},
                   false, "a={Empty}, b={Null}, c=, d=False", ""},
-        ValueCase{"M.P(a,b,c)", {VbValue(2.5), VbValue(VbCurrency{-15000}), VbValue(1e20)}, false,
+        ValueCase{"M.P(a,b,c)", {TrailValue(2.5), TrailValue(VbCurrency{-15000}), TrailValue(1e20)}, false,
                   "a=2.5, b=-1.5, c=1E+20", ""},
-        ValueCase{"M.P(a,b)", {VbValue(ObjectRef(QStringLiteral("TextBox"))), VbValue(ObjectRef({}))}, false,
+        ValueCase{"M.P(a,b)", {TrailValue(ObjectRef(QStringLiteral("TextBox"))), TrailValue(ObjectRef({}))}, false,
                   "a={TextBox}, b={Nothing}", ""},
-        ValueCase{"M.P(a)", {VbValue(QDateTime(QDate(2005, 12, 14), QTime(23, 56, 1)))}, true,
+        ValueCase{"M.P(a)", {TrailValue(QDateTime(QDate(2005, 12, 14), QTime(23, 56, 1)))}, true,
                   "a='12/14/2005 11:56:01 PM'", ""},
-        ValueCase{"M.P(a)", {VbValue(QStringLiteral("it's"))}, true, "a='it's'", ""},
-        ValueCase{"M.P(a)", {VbValue(k40)}, true, "a='xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'", ""},
-        ValueCase{"M.P(a)", {VbValue(k41)}, true, "a={Text}",
+        ValueCase{"M.P(a)", {TrailValue(QStringLiteral("it's"))}, true, "a='it's'", ""},
+        ValueCase{"M.P(a)", {TrailValue(k40)}, true, "a='xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'", ""},
+        ValueCase{"M.P(a)", {TrailValue(k41)}, true, "a={Text}",
                   "    Value Of a:\r\n      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'"},
-        ValueCase{"M.P(a,b)", {VbValue(QStringLiteral("one\r\ntwo")), VbValue(QStringLiteral("x\r\ny"))}, false,
+        ValueCase{"M.P(a,b)", {TrailValue(QStringLiteral("one\r\ntwo")), TrailValue(QStringLiteral("x\r\ny"))}, false,
                   "a={Text}, b={Text}",
                   "    Value Of a:\r\n      'one\r\n      two'\r\n    Value Of b:\r\n      'x\r\n      y'"},
-        ValueCase{"M.P(a)", {VbValue(1), VbValue(2)}, false, "a=1, 2", ""},        // more values than names
-        ValueCase{"M.P(a,b,c)", {VbValue(1), VbValue(2)}, false, "a=1, b=2", ""},  // fewer values
-        ValueCase{"M.P(user,pass)", {VbValue(QStringLiteral("bob")), Secret(QStringLiteral("s3cret"))}, false,
+        ValueCase{"M.P(a)", {TrailValue(1), TrailValue(2)}, false, "a=1, 2", ""},        // more values than names
+        ValueCase{"M.P(a,b,c)", {TrailValue(1), TrailValue(2)}, false, "a=1, b=2", ""},  // fewer values
+        ValueCase{"M.P(user,pass)", {TrailValue(QStringLiteral("bob")), Secret(QStringLiteral("s3cret"))}, false,
                   "user='bob', pass=(hidden)", ""}));
 
 TEST(CallStackLine, LineNumbersAndDashes) {
@@ -213,7 +213,7 @@ TEST_F(ErrorsTest, ForeignExceptionsBecomeErrors) {
       } catch (...) {
         passOn(QStringLiteral("M.P"));
       }
-    } catch (const VbError& e) {
+    } catch (const TrailError& e) {
       EXPECT_EQ(e.number, c.number);
       EXPECT_TRUE(e.description.startsWith(QString::fromUtf8(c.description) + QStringLiteral(" \r\n")))
           << e.description.toStdString();
@@ -250,14 +250,14 @@ TEST_F(ErrorsTest, RetryPromptNoAsksAgainAboveCancelStopsAsking) {
   // No: the caller's level asks again, showing the report's first line.
   dialogs->answer(platform::AnswerNo);
   dialogs->answer(platform::AnswerNo);
-  EXPECT_THROW(outer(), VbError);
+  EXPECT_THROW(outer(), TrailError);
   ASSERT_EQ(dialogs->asked.size(), 2u);
   EXPECT_TRUE(dialogs->asked[1].text.startsWith(QStringLiteral("Error: Division by zero  (Propagated)\r\n")))
       << dialogs->asked[1].text.toStdString();
   // Cancel: no later level asks again.
   dialogs->asked.clear();
   dialogs->answer(platform::AnswerCancel);
-  EXPECT_THROW(outer(), VbError);
+  EXPECT_THROW(outer(), TrailError);
   EXPECT_EQ(dialogs->asked.size(), 1u);
 }
 
@@ -268,7 +268,7 @@ TEST_F(ErrorsTest, NoPromptWithTheDebugSwitchOff) {
                          ++runs;
                          raise(5, QStringLiteral("Invalid procedure call or argument"));
                        }),
-               VbError);
+               TrailError);
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(dialogs->asked.empty());
 }

@@ -101,12 +101,12 @@ TEST_F(FormRegistryTest, UnknownPlaceholderOrEarlyNamesAreErrorsForTheCaller) {
     try {
       core::loadForm(QString::fromLatin1(c.name));
       ADD_FAILURE() << c.name << " opened";
-    } catch (const core::VbError& e) {
+    } catch (const core::TrailError& e) {
       EXPECT_EQ(e.number, 5) << c.name;
       EXPECT_TRUE(e.description.contains(QStringLiteral("Call Stack: Module1.loadForm(strFormName='%1')").arg(QString::fromLatin1(c.name))))
           << e.description.toStdString();
     }
-    EXPECT_THROW(core::hideForm(QString::fromLatin1(c.name)), core::VbError);
+    EXPECT_THROW(core::hideForm(QString::fromLatin1(c.name)), core::TrailError);
   }
 }
 

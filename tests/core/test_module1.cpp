@@ -130,7 +130,7 @@ TEST_F(ShellTest, BareWwwAddressesOpenLikeAWebCommand) {
       try {
         Shell(program, 1);
         ADD_FAILURE() << "no error for " << c.program.toStdString();
-      } catch (const VbError& e) {
+      } catch (const TrailError& e) {
         EXPECT_EQ(e.number, 53) << c.program.toStdString();
       }
       EXPECT_TRUE(launcher->calls.empty()) << c.program.toStdString();
@@ -191,7 +191,7 @@ TEST_F(ShellTest, FailuresReachTheCaller) {
     try {
       Shell(program, 1);
       ADD_FAILURE() << "no error for " << c.program.toStdString();
-    } catch (const VbError& e) {
+    } catch (const TrailError& e) {
       EXPECT_EQ(e.number, c.number);
       EXPECT_TRUE(e.description.contains(QStringLiteral("  Call Stack: Module1.Shell(Program='") + c.program +
                                          QStringLiteral("', ShowCmd=1, WorkDir=) ")))
@@ -206,7 +206,7 @@ TEST_F(ShellTest, LauncherRefusalIsAnError) {
   const QString editor = makeProgram(QStringLiteral("editor"));
   launcher->succeed = false;
   QString program = editor;
-  EXPECT_THROW(Shell(program, 1), VbError);
+  EXPECT_THROW(Shell(program, 1), TrailError);
 }
 
 TEST_F(ShellTest, RealStartOfAScriptCreatesAMarker) {
@@ -324,7 +324,7 @@ TEST(Windows, TransparencyCentringAndTheLockFlag) {
   EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 2);
   EXPECT_NEAR(w.frameGeometry().center().y(), screen.center().y(), 2);
 
-  EXPECT_THROW(CenterForm(nullptr), VbError);
+  EXPECT_THROW(CenterForm(nullptr), TrailError);
 
   DisableCtrlAltDelete(true);
   EXPECT_TRUE(screenSaverRunning());

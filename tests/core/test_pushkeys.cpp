@@ -171,7 +171,7 @@ TEST(PushKeys, KeyStringLimits) {
       try {
         core::PushKeys(c.keys);
         ADD_FAILURE() << "sent";
-      } catch (const core::VbError& e) {
+      } catch (const core::TrailError& e) {
         EXPECT_EQ(e.number, 5);
         EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.error))) << e.description.toStdString();
         EXPECT_TRUE(e.description.contains(QStringLiteral("nothing was sent"))) << e.description.toStdString();

@@ -69,7 +69,7 @@ class SetupTest : public ::testing::Test {
   bool load() {
     try {
       core::hideForm(QStringLiteral("frmsetup"));
-    } catch (const core::VbError&) {
+    } catch (const core::TrailError&) {
       return false;
     }
     return ended_ == 0;

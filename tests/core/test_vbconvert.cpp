@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/ErrorTrail.h"
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 
 using namespace core;
 
@@ -30,7 +30,7 @@ template <class F>
 Outcome run(F&& f) {
   try {
     return V(static_cast<double>(f()));
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     return E(e.number);
   }
 }
@@ -89,16 +89,16 @@ TEST(Conversions, ErrorsCarryTheirDescriptions) {
   try {
     CInt(QStringLiteral("[NOT FOUND]"));
     FAIL();
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     EXPECT_EQ(e.description, QStringLiteral("Type mismatch"));
   }
   try {
     CInt(QStringLiteral("40000"));
     FAIL();
-  } catch (const VbError& e) {
+  } catch (const TrailError& e) {
     EXPECT_EQ(e.description, QStringLiteral("Overflow"));
   }
-  EXPECT_THROW(CLng(std::nan("")), VbError);
+  EXPECT_THROW(CLng(std::nan("")), TrailError);
   EXPECT_EQ(CInt(-0.5), 0);
   EXPECT_EQ(CLng(1e9), 1000000000);
 }

@@ -150,7 +150,7 @@ TEST_F(EditorDelete, TheAutomaticDeleteMarkerIsClearedWhenTheDeleteFails) {
   setKey("Amountofsites", "many", "WebSites");
   core::appState().AutoDeletePending = 2;
   core::appState().AutoDeleteIndex = 2;
-  EXPECT_THROW(character::MainWindow::services().deleteRecord("Form9", "deleteweb"), core::VbError);
+  EXPECT_THROW(character::MainWindow::services().deleteRecord("Form9", "deleteweb"), core::TrailError);
   EXPECT_FALSE(core::autoDeletePending());
   EXPECT_EQ(key("Webname(2)", "WebSites"), "Weather") << "nothing changed";
 }

@@ -302,7 +302,7 @@ TEST_F(CatalogueTest, AFailedPrintIsToldToTheUserAndPassedOn) {
     try {
       commands::engineServices().printit();
       ADD_FAILURE() << "printing did not fail";
-    } catch (const core::VbError& e) {
+    } catch (const core::TrailError& e) {
       EXPECT_THAT(e.description.toStdString(), HasSubstr(c.reason));
     }
     ASSERT_EQ(dialogs->messages().size(), 1u);

@@ -49,7 +49,7 @@ class LockTest : public form1test::MainWindowFixture {
   lock::LockWindow* secure(character::MainWindow* w) {
     try {
       w->voiceSecurity();
-    } catch (const core::VbError&) {
+    } catch (const core::TrailError&) {
     }
     host->runQueue();
     return dynamic_cast<lock::LockWindow*>(core::loadedForm("Form6"));

@@ -76,7 +76,7 @@ TEST_F(PanelCharacter, MissingVoiceResetsToTheFirstAndEndsTheProgram) {
   p.voiceBox->blockSignals(false);
   try {
     p.voiceChosen();
-  } catch (const core::VbError&) {
+  } catch (const core::TrailError&) {
     // the ended process leaves the handler
   }
   EXPECT_TRUE(ended);

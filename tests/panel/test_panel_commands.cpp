@@ -6,7 +6,7 @@
 #include "../common/EventLoopGap.h"
 #include "commands/CommandStore.h"
 #include "commands/RegistrationPlan.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/PleaseWaitWindow.h"
 #include <QApplication>
 #include "panel/PanelScript.h"

@@ -3,7 +3,7 @@
 // reported without losing the records after it.
 #include "support/PanelFixture.h"
 #include "controls/ChameleonButton.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "core/Language.h"
 
 using namespace paneltest;

@@ -112,7 +112,7 @@ TEST_F(PanelLoad, DamagedSettingsAreKeptAsideAndReplacedByTheFactoryFile) {
     ended = false;
     dialogs->asked.clear();
 
-    EXPECT_THROW(panel(), core::VbError);
+    EXPECT_THROW(panel(), core::TrailError);
     EXPECT_TRUE(ended);
     ASSERT_EQ(dialogs->messages().size(), 1u);
     EXPECT_TRUE(dialogs->messages()[0].startsWith(QStringLiteral("Error 13 : This means")));

@@ -1,11 +1,11 @@
-// XpBs: the face, the border painter, the bevel rings, the caption and the
+// XpButton: the face, the border painter, the bevel rings, the caption and the
 // picture.
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
 #include "controls/Raster.h"
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 
 namespace controls {
 
@@ -65,7 +65,7 @@ constexpr int kTextMargin = 1;
 
 // --- the repaint ----------------------------------------------------------
 
-void XpBs::Refresh() {
+void XpButton::Refresh() {
   if (image_.isNull() || W_ <= 0 || H_ <= 0) return;
   image_.fill(toQColor(resolveRgb(surfaceBack_)));
   PaintBackground();
@@ -77,12 +77,12 @@ void XpBs::Refresh() {
   update();
 }
 
-void XpBs::SetSurfaceBack(OleColor c) {
+void XpButton::SetSurfaceBack(OleColor c) {
   surfaceBack_ = c;
   if (!image_.isNull()) image_.fill(toQColor(resolveRgb(c)));
 }
 
-void XpBs::PaintBackground() {
+void XpButton::PaintBackground() {
   if (buttonStyle_ == 3) return;
   if (buttonStyle_ == 2) {
     if (!pressed_ && transparentBG_) CopyParentBackdrop();
@@ -99,7 +99,7 @@ void XpBs::PaintBackground() {
   if (transparentBG_) CopyParentBackdrop();
 }
 
-void XpBs::Draw3DEffect() {
+void XpButton::Draw3DEffect() {
   if (buttonStyle_ == 3) {
     DrawXPFace();
   } else if (buttonStyle_ == 2) {
@@ -113,7 +113,7 @@ void XpBs::Draw3DEffect() {
   }
 }
 
-void XpBs::DrawBevel(OleColor colour, int rings, int depth) {
+void XpButton::DrawBevel(OleColor colour, int rings, int depth) {
   Raster g(image_);
   OleColor v = colour;
   for (int i = rings; i >= 0; --i) {
@@ -129,7 +129,7 @@ void XpBs::DrawBevel(OleColor colour, int rings, int depth) {
   }
 }
 
-void XpBs::DrawXPFace() {
+void XpButton::DrawXPFace() {
   Raster g(image_);
   const int W = W_, H = H_;
   const OleColor back = resolveRgb(backColor_);
@@ -172,7 +172,7 @@ void XpBs::DrawXPFace() {
   }
 }
 
-void XpBs::CopyParentBackdrop() {
+void XpButton::CopyParentBackdrop() {
   // The container's background picture: a textured window background.
   const QWidget* host = parentWidget();
   if (!host) return;
@@ -185,7 +185,7 @@ void XpBs::CopyParentBackdrop() {
 
 // --- caption and picture --------------------------------------------------
 
-void XpBs::MeasureCaption() {
+void XpButton::MeasureCaption() {
   const int cw = contentRect_.width(), ch = contentRect_.height();
   const QSize text = measureCaption(font(), caption_, cw - 2 * kTextMargin);
   const int tw = caption_.isEmpty() ? 0 : text.width() + 2 * kTextMargin, th = text.height();
@@ -193,7 +193,7 @@ void XpBs::MeasureCaption() {
   captionRect_ = QRect(left, top, tw, th);
 }
 
-void XpBs::LayoutContent() {
+void XpButton::LayoutContent() {
   contentRect_ = QRect(4, 4, W_ - 8, H_ - 8);
   const int cw = contentRect_.width(), ch = contentRect_.height();
   const int PW = pictureWidth_, PH = pictureHeight_;
@@ -235,7 +235,7 @@ void XpBs::LayoutContent() {
   }
 }
 
-void XpBs::DrawCaption() {
+void XpButton::DrawCaption() {
   if (caption_.isEmpty()) return;
   surfaceFore_ = foreColor_;
   QRect r = captionRect_;
@@ -249,7 +249,7 @@ void XpBs::DrawCaption() {
   }
 }
 
-void XpBs::DrawPicture() {
+void XpButton::DrawPicture() {
   if (!picture_) return;
   const QRect kept = pictureRect_;
   int d = 0;
@@ -271,7 +271,7 @@ void XpBs::DrawPicture() {
   pictureRect_ = kept;
 }
 
-void XpBs::DrawBitmapPicture(bool enabled, const QRect& r, bool grey) {
+void XpButton::DrawBitmapPicture(bool enabled, const QRect& r, bool grey) {
   const int NW = originalPicSizeW_, NH = originalPicSizeH_, PW = pictureWidth_, PH = pictureHeight_;
   if (NW <= 0 || NH <= 0) return;
   const QImage& bmp = picture_->image;
@@ -294,7 +294,7 @@ void XpBs::DrawBitmapPicture(bool enabled, const QRect& r, bool grey) {
   }
 }
 
-void XpBs::DrawIconPicture(bool enabled, const QRect& r, bool grey) {
+void XpButton::DrawIconPicture(bool enabled, const QRect& r, bool grey) {
   const int NW = originalPicSizeW_, NH = originalPicSizeH_, PW = pictureWidth_, PH = pictureHeight_;
   const QImage& icon = picture_->image;
   if (enabled) {

@@ -1,5 +1,5 @@
 #pragma once
-// XpBs: the XP-look push button. It paints an XP face (a vertical gradient
+// XpButton: the XP-look push button. It paints an XP face (a vertical gradient
 // with rounded corners), a flat face that fills with a hover or pressed
 // colour, a borderless face or a framed or bevelled face; shows a picture
 // beside, above or below its caption; plays a click sound and can open an
@@ -20,7 +20,7 @@
 
 namespace controls {
 
-class XpBs : public QWidget {
+class XpButton : public QWidget {
   Q_OBJECT
   // The caption, as language files and accessibility tools set it.
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
@@ -32,7 +32,7 @@ class XpBs : public QWidget {
   // A control as a window's stored definition brings it when that stores
   // nothing: every member at its default, the caption its name, no hover
   // picture.
-  explicit XpBs(QWidget* parent = nullptr, const QString& name = {});
+  explicit XpButton(QWidget* parent = nullptr, const QString& name = {});
   // The defaults a window designer gives a control it places (which also
   // hold an empty hover picture). Nothing is repainted.
   void InitProperties();

@@ -1,5 +1,5 @@
 #pragma once
-// DirectSR: the main window's command-recognition control, as the training
+// RecognizerControl: the main window's command-recognition control, as the training
 // links and the Control Panel use it. The recogniser behind it is the
 // program's one command recogniser (pocketsphinx, US English); it is the
 // only engine the control lists.
@@ -10,9 +10,9 @@ class QWidget;
 
 namespace character {
 
-class DirectSR {
+class RecognizerControl {
  public:
-  DirectSR();
+  RecognizerControl();
   // Non-zero once an engine has been chosen and a speaker set.
   int ready() const { return ready_; }
   // The numeric setting cleared before an engine is chosen.
@@ -20,9 +20,9 @@ class DirectSR {
   int initialized() const { return initialized_; }
   int engineCount() const { return static_cast<int>(engines_.size()); }
   // The mode identifier of engine `index` (1..count), without braces.
-  // Raises core::VbError 5 for an index outside the list.
+  // Raises core::TrailError 5 for an index outside the list.
   QString engineModeId(int index) const;
-  // Selects engine `index` (1..count); raises core::VbError 5 otherwise.
+  // Selects engine `index` (1..count); raises core::TrailError 5 otherwise.
   void selectEngine(int index);
   int selectedEngine() const { return selected_; }
   void setSpeaker(const QString& name);

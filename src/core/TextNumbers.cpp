@@ -1,4 +1,4 @@
-#include "core/VbConvert.h"
+#include "core/TextNumbers.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
-// XpBs: properties, input handling, sound, link and the stored definition.
+// XpButton: properties, input handling, sound, link and the stored definition.
 // The painting lives in XpBsPaint.cpp.
-#include "controls/XpBs.h"
+#include "controls/XpButton.h"
 #include "platform/EventGuard.h"
 
 #include <QApplication>
@@ -23,20 +23,20 @@ QVariant pictureValue(const std::optional<Picture>& p) { return p ? QVariant::fr
 int colourValue(OleColor c) { return int(qint32(c)); }
 }  // namespace
 
-XpBs::XpBs(QWidget* parent, const QString& name) : QWidget(parent) {
+XpButton::XpButton(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   overTimer_.setInterval(10);
   connect(&overTimer_, &QTimer::timeout, this,
-          platform::guardedSlot(QStringLiteral("XpBs.OverTimer_Timer"), this, &XpBs::OverTimer_Timer));
+          platform::guardedSlot(QStringLiteral("XpBs.OverTimer_Timer"), this, &XpButton::OverTimer_Timer));
   // The state of a control read from a definition that stores nothing.
   caption_ = name;
   SetAccessKeyFromCaption();
 }
 
-void XpBs::InitProperties() {
+void XpButton::InitProperties() {
   const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
   backColor_ = surfaceBack_ = systemColor(kButtonFace);
   foreColor_ = surfaceFore_ = systemColor(kButtonText);
@@ -65,20 +65,20 @@ void XpBs::InitProperties() {
 
 // --- members --------------------------------------------------------------
 
-void XpBs::click() {
+void XpButton::click() {
   if (!enabled_) return;
   emit Click();
   GoToURL();
 }
 
-void XpBs::setEnabled(bool e) {
+void XpButton::setEnabled(bool e) {
   enabled_ = e;
   QWidget::setEnabled(e);
   notify("Enabled");
   Refresh();
 }
 
-void XpBs::setFont(const QFont& f) {
+void XpButton::setFont(const QFont& f) {
   QFont g = font();
   g.setFamily(f.family());
   if (f.pointSizeF() > 0) g.setPointSizeF(f.pointSizeF());
@@ -92,50 +92,50 @@ void XpBs::setFont(const QFont& f) {
   notify("Font");
 }
 
-void XpBs::applyPointer() {
+void XpButton::applyPointer() {
   if (auto c = cursorFor(mousePointer_, mouseIcon_)) setCursor(*c);
   else unsetCursor();
 }
 
-void XpBs::setMousePointer(short p) {
+void XpButton::setMousePointer(short p) {
   mousePointer_ = p;
   applyPointer();
   notify("MousePointer");
 }
 
-void XpBs::setMouseIcon(const std::optional<Picture>& p) {
+void XpButton::setMouseIcon(const std::optional<Picture>& p) {
   mouseIcon_ = p;
   applyPointer();
   notify("MouseIcon");
 }
 
-void XpBs::setShowFocusRect(bool b) {
+void XpButton::setShowFocusRect(bool b) {
   showFocusRect_ = b;
   notify("ShowFocusRect");
   Refresh();
 }
 
-void XpBs::setCaption(const QString& c) {
+void XpButton::setCaption(const QString& c) {
   caption_ = c;
   notify("Caption");
   SetAccessKeyFromCaption();
   Refresh();
 }
 
-void XpBs::setButtonStyle(int s) {
+void XpButton::setButtonStyle(int s) {
   buttonStyle_ = s;
   notify("ButtonStyle");
   if (s == 3) setTransparentBG(false);
   ResizeSteps();
 }
 
-void XpBs::setPicturePosition(int p) {
+void XpButton::setPicturePosition(int p) {
   picturePosition_ = p;
   notify("PicturePosition");
   Refresh();
 }
 
-void XpBs::setPicture(const std::optional<Picture>& p) {
+void XpButton::setPicture(const std::optional<Picture>& p) {
   picture_ = p;
   normalPicture_ = p;
   if (!p || p->type == Picture::Type::Empty) {
@@ -152,19 +152,19 @@ void XpBs::setPicture(const std::optional<Picture>& p) {
   Refresh();
 }
 
-void XpBs::setPictureWidth(int w) {
+void XpButton::setPictureWidth(int w) {
   pictureWidth_ = w;
   notify("PictureWidth");
   Refresh();
 }
 
-void XpBs::setPictureHeight(int h) {
+void XpButton::setPictureHeight(int h) {
   pictureHeight_ = h;
   notify("PictureHeight");
   Refresh();
 }
 
-void XpBs::setPictureSize(int s) {
+void XpButton::setPictureSize(int s) {
   pictureSize_ = s;
   notify("PictureSize");
   if (s == 0) pictureWidth_ = pictureHeight_ = 16;
@@ -173,45 +173,45 @@ void XpBs::setPictureSize(int s) {
   Refresh();
 }
 
-void XpBs::setBackColor(OleColor c) {
+void XpButton::setBackColor(OleColor c) {
   backColor_ = c;
   notify("BackColor");
   SetSurfaceBack(c);
   Refresh();
 }
 
-void XpBs::setForeColor(OleColor c) {
+void XpButton::setForeColor(OleColor c) {
   foreColor_ = c;
   notify("ForeColor");
   surfaceFore_ = c;
   Refresh();
 }
 
-void XpBs::setMaskColor(OleColor c) {
+void XpButton::setMaskColor(OleColor c) {
   maskColor_ = c;
   notify("MaskColor");
   Refresh();
 }
 
-void XpBs::setTransparentBG(bool b) {
+void XpButton::setTransparentBG(bool b) {
   transparentBG_ = b;
   notify("TransparentBG");
   Refresh();
 }
 
-void XpBs::setBEVEL(short b) {
+void XpButton::setBEVEL(short b) {
   bevel_ = b;
   notify("BEVEL");
   Refresh();
 }
 
-void XpBs::setBEVELDEPTH(short d) {
+void XpButton::setBEVELDEPTH(short d) {
   bevelDepth_ = d;
   notify("BEVELDEPTH");
   Refresh();
 }
 
-void XpBs::GoToURL() {
+void XpButton::GoToURL() {
   const QString address = url_.trimmed();
   if (address.isEmpty()) return;
   // Only web and mail addresses open; anything else (a program, a local
@@ -227,11 +227,11 @@ void XpBs::GoToURL() {
   platform::service<platform::Launcher>().openDocument(address);
 }
 
-void XpBs::PlayWave(const QString& path) { platform::service<WavePlayer>().play(soundFilePath(path)); }
+void XpButton::PlayWave(const QString& path) { platform::service<WavePlayer>().play(soundFilePath(path)); }
 
 // --- stored definition ----------------------------------------------------
 
-void XpBs::writeProperties(PropertyBag& bag) const {
+void XpButton::writeProperties(PropertyBag& bag) const {
   const QFont ambientFont = parentWidget() ? parentWidget()->font() : QApplication::font();
   bag.writeUnlessDefault(QStringLiteral("Caption"), caption_, objectName());
   bag.writeUnlessDefault(QStringLiteral("PicturePosition"), picturePosition_, 1);
@@ -264,7 +264,7 @@ void XpBs::writeProperties(PropertyBag& bag) const {
   bag.writeUnlessDefault(QStringLiteral("BEVELDEPTH"), int(bevelDepth_), 8);
 }
 
-void XpBs::readProperties(const PropertyBag& bag) {
+void XpButton::readProperties(const PropertyBag& bag) {
   const QFont ambientFont = parentWidget() ? parentWidget()->font() : QApplication::font();
   backColor_ = OleColor(bag.readInt(QStringLiteral("BackColor"), colourValue(systemColor(kButtonFace))));
   surfaceBack_ = backColor_;
@@ -307,7 +307,7 @@ void XpBs::readProperties(const PropertyBag& bag) {
 
 // --- life cycle -----------------------------------------------------------
 
-void XpBs::ResizeSteps() {
+void XpButton::ResizeSteps() {
   if (width() < kMinimumSide || height() < kMinimumSide) {
     resize(std::max(width(), kMinimumSide), std::max(height(), kMinimumSide));
     // On the screen the new size has run these steps already.
@@ -324,14 +324,14 @@ void XpBs::ResizeSteps() {
   Refresh();
 }
 
-void XpBs::resizeEvent(QResizeEvent*) { ResizeSteps(); }
+void XpButton::resizeEvent(QResizeEvent*) { ResizeSteps(); }
 
-void XpBs::paintEvent(QPaintEvent*) {
+void XpButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, image_);
 }
 
-bool XpBs::event(QEvent* e) {
+bool XpButton::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::Shortcut:
       if (accessKey_.pressedBy(*e)) {
@@ -350,20 +350,20 @@ bool XpBs::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-void XpBs::SetAccessKeyFromCaption() {
+void XpButton::SetAccessKeyFromCaption() {
   accessKey_.follow(*this, caption_);
 }
 
 // --- pointer --------------------------------------------------------------
 
-bool XpBs::Inside(float x, float y) const { return x >= 0 && y >= 0 && x < float(width()) && y < float(height()); }
+bool XpButton::Inside(float x, float y) const { return x >= 0 && y >= 0 && x < float(width()) && y < float(height()); }
 
-bool XpBs::PointerInside() const {
+bool XpButton::PointerInside() const {
   if (pointerProbe_) return pointerProbe_();
   return QApplication::widgetAt(QCursor::pos()) == this;
 }
 
-void XpBs::PressSteps(short button, short shift, float x, float y) {
+void XpButton::PressSteps(short button, short shift, float x, float y) {
   lastButton_ = button, lastShift_ = shift, lastX_ = x, lastY_ = y;
   if (button != 2) {
     pressed_ = true;
@@ -372,7 +372,7 @@ void XpBs::PressSteps(short button, short shift, float x, float y) {
   emit MouseDown(button, shift, x, y);
 }
 
-void XpBs::ReleaseSteps(short button, short shift, float x, float y) {
+void XpButton::ReleaseSteps(short button, short shift, float x, float y) {
   pressed_ = false;
   if (button != 2) {
     Refresh();
@@ -385,21 +385,21 @@ void XpBs::ReleaseSteps(short button, short shift, float x, float y) {
   emit MouseUp(button, shift, x, y);
 }
 
-void XpBs::mousePressEvent(QMouseEvent* e) {
+void XpButton::mousePressEvent(QMouseEvent* e) {
   PressSteps(vbButton(e->button()), vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
 }
 
-void XpBs::mouseDoubleClickEvent(QMouseEvent*) {
+void XpButton::mouseDoubleClickEvent(QMouseEvent*) {
   // The window system delivers the second press of a double click before
   // this event; it has run the press steps already, and its release clicks
   // again.
 }
 
-void XpBs::mouseReleaseEvent(QMouseEvent* e) {
+void XpButton::mouseReleaseEvent(QMouseEvent* e) {
   ReleaseSteps(vbButton(e->button()), vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
 }
 
-void XpBs::mouseMoveEvent(QMouseEvent* e) {
+void XpButton::mouseMoveEvent(QMouseEvent* e) {
   short button = vbButtons(e->buttons()), shift = vbShift(e->modifiers());
   float x = float(e->position().x()), y = float(e->position().y());
   if (Inside(x, y) && !hover_) {
@@ -414,7 +414,7 @@ void XpBs::mouseMoveEvent(QMouseEvent* e) {
   emit MouseMove(button, shift, x, y);
 }
 
-void XpBs::OverTimer_Timer() {
+void XpButton::OverTimer_Timer() {
   if (PointerInside()) return;
   overTimer_.stop();
   hover_ = false;
@@ -431,7 +431,7 @@ void XpBs::OverTimer_Timer() {
 
 // --- keyboard -------------------------------------------------------------
 
-void XpBs::keyPressEvent(QKeyEvent* e) {
+void XpButton::keyPressEvent(QKeyEvent* e) {
   short code = vbKeyCode(e), shift = vbShift(e->modifiers());
   if (!keyDown_) {
     if (code == 32) {
@@ -447,7 +447,7 @@ void XpBs::keyPressEvent(QKeyEvent* e) {
   if (vbKeyCode(e) != 32 && ascii == 0) e->ignore();
 }
 
-void XpBs::keyReleaseEvent(QKeyEvent* e) {
+void XpButton::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
   short code = vbKeyCode(e), shift = vbShift(e->modifiers());
   if (code == 32) {
@@ -460,12 +460,12 @@ void XpBs::keyReleaseEvent(QKeyEvent* e) {
   emit KeyUp(code, shift);
 }
 
-void XpBs::focusInEvent(QFocusEvent*) {
+void XpButton::focusInEvent(QFocusEvent*) {
   focused_ = true;
   Refresh();
 }
 
-void XpBs::focusOutEvent(QFocusEvent*) {
+void XpButton::focusOutEvent(QFocusEvent*) {
   focused_ = false;
   pressed_ = false;
   Refresh();
