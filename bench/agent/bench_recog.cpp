@@ -132,34 +132,7 @@ std::vector<int16_t> speak(const QString& text, const QString& voice, int speed,
   return w.samples;
 }
 
-bool writeWav(const QString& path, const std::vector<int16_t>& s) {
-  const QByteArray wav = speech_support::pcmWav(s, kRate);
-  const QString part = path + QStringLiteral(".part");
-  QFile f(part);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(wav);
-  f.close();
-  QFile::remove(path);
-  return QFile::rename(part, path);
-}
 
-// The level of the speech: RMS over the 10 ms frames within 40 dB of the
-// loudest one.
-double speechRms(const std::vector<int16_t>& s) {
-  std::vector<double> frames;
-  for (size_t at = 0; at + 160 <= s.size(); at += 160) {
-    double e = 0;
-    for (size_t i = at; i < at + 160; ++i) e += double(s[i]) * s[i];
-    frames.push_back(e / 160);
-  }
-  if (frames.empty()) return 1;
-  const double top = *std::max_element(frames.begin(), frames.end());
-  double sum = 0;
-  int n = 0;
-  for (double e : frames)
-    if (e > top * 1e-4) sum += e, ++n;
-  return std::sqrt(sum / std::max(1, n));
-}
 
 struct Condition {
   QString noise;   // "none", "white", "pink"
@@ -177,7 +150,7 @@ std::vector<int16_t> mix(const std::vector<int16_t>& speech, const Condition& c,
   std::vector<int16_t> out(lead + speech.size() + tail);
   std::normal_distribution<double> gauss(0.0, 1.0);
   std::uniform_int_distribution<int> dither(-1, 1);
-  const double level = c.noise == u"none" ? 0 : speechRms(speech) / std::pow(10.0, c.snr / 20.0);
+  const double level = c.noise == u"none" ? 0 : speech_support::speechRms(speech) / std::pow(10.0, c.snr / 20.0);
   double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     double n;
@@ -444,7 +417,7 @@ int compileAndMemory(int n, double unknown) {
   }
   const PsGrammar psg = writePsGrammar(items, tmp.path());
   const QString quiet = tmp.filePath(QStringLiteral("quiet.wav"));
-  writeWav(quiet, std::vector<int16_t>(kRate * 2, 0));
+  speech_support::writeFeedWav(quiet, std::vector<int16_t>(kRate * 2, 0));
   QProcess ps;
   ps.start(QStringLiteral("/usr/bin/time"),
            {QStringLiteral("-f"), QStringLiteral("elapsed %e maxrss %M"), QStringLiteral("pocketsphinx_continuous"),
@@ -518,7 +491,7 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     }
     const QString name = QStringLiteral("n%1.wav").arg(++n, 5, 10, QLatin1Char('0'));
     const std::vector<int16_t> sound = mix(speech, noises[noise], uint32_t(n));
-    writeWav(stage + u'/' + name, sound);
+    speech_support::writeFeedWav(stage + u'/' + name, sound);
     if (rec->state() != ListenState::Listening) rec->startListening();
     QFile::rename(stage + u'/' + name, feed + u'/' + name);
     return waitDecision(*rec, int(double(sound.size()) * 1000.0 / kRate / pace) + 20000, true);
@@ -709,7 +682,7 @@ int main(int argc, char** argv) {
   Score all, allPs;
   int falsePower = 0, powerSaid = 0, powerHeard = 0, utteranceNo = 0;
   double speechDb = 0;
-  for (const Utterance& u : utterances) speechDb += 20.0 * std::log10(speechRms(u.speech) / 32768.0);
+  for (const Utterance& u : utterances) speechDb += 20.0 * std::log10(speech_support::speechRms(u.speech) / 32768.0);
   speechDb /= double(utterances.size());
   int cellNo = 0;
   for (const Condition& c : cells) {
@@ -729,7 +702,7 @@ int main(int argc, char** argv) {
       const QString name = QStringLiteral("u%1.wav").arg(++utteranceNo, 5, 10, QLatin1Char('0'));
       const QString staged = stage + u'/' + name;
       const std::vector<int16_t> sound = mix(u.speech, c, uint32_t(utteranceNo));
-      writeWav(staged, sound);
+      speech_support::writeFeedWav(staged, sound);
       // Long enough for the feed to play the file and the decoder to catch
       // up even on a loaded machine: a decision that came late would be
       // counted against the next utterance.
@@ -786,7 +759,7 @@ int main(int argc, char** argv) {
       for (const QString& s : oog) {
         const QString name = QStringLiteral("o%1.wav").arg(++utteranceNo, 5, 10, QLatin1Char('0'));
         const std::vector<int16_t> sound = mix(speak(s, voices[v], 165, stage), c, uint32_t(utteranceNo));
-        writeWav(stage + u'/' + name, sound);
+        speech_support::writeFeedWav(stage + u'/' + name, sound);
         const int waitMs = int(double(sound.size()) * 1000.0 / kRate / pace) + 20000;
         if (rec->state() != ListenState::Listening) rec->startListening();
         QFile::rename(stage + u'/' + name, feed + u'/' + name);
@@ -811,7 +784,7 @@ int main(int argc, char** argv) {
     const Utterance& u = utterances[size_t(k) % utterances.size()];
     const QString file = stage + QStringLiteral("/lat%1.wav").arg(k);
     const Condition quiet{QStringLiteral("white"), 40, 1000};
-    writeWav(file, mix(u.speech, quiet, uint32_t(k)));
+    speech_support::writeFeedWav(file, mix(u.speech, quiet, uint32_t(k)));
     size_t last = 0;
     for (size_t i = 0; i < u.speech.size(); ++i)
       if (std::abs(int(u.speech[i])) > 300) last = i;

@@ -138,32 +138,7 @@ std::vector<int16_t> reverberate(const std::vector<int16_t>& s, const QString& d
                   QStringLiteral("80")});
 }
 
-bool writeWav(const QString& path, const std::vector<int16_t>& s) {
-  const QString part = path + QStringLiteral(".part");
-  QFile f(part);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(AudioWav::pcm(s, kRate, 1, 16));
-  f.close();
-  QFile::remove(path);
-  return QFile::rename(part, path);
-}
 
-// The speech's level: RMS of the 10 ms frames within 40 dB of the loudest.
-double speechRms(const std::vector<int16_t>& s) {
-  std::vector<double> frames;
-  for (size_t at = 0; at + 160 <= s.size(); at += 160) {
-    double e = 0;
-    for (size_t i = at; i < at + 160; ++i) e += double(s[i]) * s[i];
-    frames.push_back(e / 160);
-  }
-  if (frames.empty()) return 1;
-  const double top = *std::max_element(frames.begin(), frames.end());
-  double sum = 0;
-  int n = 0;
-  for (double e : frames)
-    if (e > top * 1e-4) sum += e, ++n;
-  return std::sqrt(sum / std::max(1, n));
-}
 
 // A room the commands are said in.
 struct Room {
@@ -181,7 +156,7 @@ std::vector<int16_t> inNoise(const std::vector<int16_t>& speech, const QString& 
   std::normal_distribution<double> gauss(0.0, 1.0);
   std::uniform_int_distribution<int> dither(-1, 1);
   const bool quiet = noise != u"white" && noise != u"pink";
-  const double level = quiet ? 0 : speechRms(speech) / std::pow(10.0, snr / 20.0);
+  const double level = quiet ? 0 : speech_support::speechRms(speech) / std::pow(10.0, snr / 20.0);
   std::vector<int16_t> out(lead + speech.size() + kRate * 8 / 10);
   double b[7] = {0, 0, 0, 0, 0, 0, 0};
   for (size_t i = 0; i < out.size(); ++i) {
@@ -416,7 +391,7 @@ void measure(const char* phase, const std::vector<Said>& said, const QStringList
   QDir().mkpath(stage);
   static int feedNo = 0;
   double speechDb = 0;
-  for (const Said& s : said) speechDb += 20.0 * std::log10(speechRms(s.speech) / 32768.0);
+  for (const Said& s : said) speechDb += 20.0 * std::log10(speech_support::speechRms(s.speech) / 32768.0);
   speechDb /= double(std::max<size_t>(1, said.size()));
   Tally rejected;
   for (const Room& room : kRooms) {
@@ -431,7 +406,7 @@ void measure(const char* phase, const std::vector<Said>& said, const QStringList
     uint32_t seed = 0;
     for (const Said& s : said) {
       const QString staged = stage + QStringLiteral("/%1-%2.wav").arg(room.label).arg(++seed, 3, 10, QLatin1Char('0'));
-      writeWav(staged, inRoom(s.speech, room, seed * 7919u + uint32_t(room.snr), stage));
+      speech_support::writeFeedWav(staged, inRoom(s.speech, room, seed * 7919u + uint32_t(room.snr), stage));
       QProcess* psRun = ps ? startPs(*ps, model, staged) : nullptr;
       const Heard h = hear(*r, feed, staged);
       k.add(h.name == s.item->name);
@@ -448,7 +423,7 @@ void measure(const char* phase, const std::vector<Said>& said, const QStringList
       const QString staged = stage + QStringLiteral("/oog-%1-%2.wav").arg(room.label).arg(++seed, 3, 10, QLatin1Char('0'));
       const std::vector<int16_t> speech = speak(sentence, voice, 165, stage);
       if (speech.empty()) continue;
-      writeWav(staged, inRoom(speech, room, seed * 7919u, stage));
+      speech_support::writeFeedWav(staged, inRoom(speech, room, seed * 7919u, stage));
       const Heard h = hear(*r, feed, staged);
       rejected.add(h.name.isEmpty());
       if (verbose && !h.name.isEmpty())
@@ -530,7 +505,7 @@ int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool v
       return 1;
     }
     const QString name = QStringLiteral("t%1.wav").arg(i, 2, 10, QLatin1Char('0'));
-    writeWav(dir + u'/' + name, inNoise(s, QStringLiteral("white"), 45, kRate / 3, uint32_t(i)));
+    speech_support::writeFeedWav(dir + u'/' + name, inNoise(s, QStringLiteral("white"), 45, kRate / 3, uint32_t(i)));
     training.push_back({dir + u'/' + name, sentences[i]});
     list.write((name + u'\t' + sentences[i] + u'\n').toUtf8());
   }
@@ -568,7 +543,7 @@ int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool v
 
   // Resident memory, each model in a fresh process.
   const QString probe = stage + QStringLiteral("/probe.wav");
-  writeWav(probe, inNoise(said.front().speech, QString(), 0, kRate / 2, 1));
+  speech_support::writeFeedWav(probe, inNoise(said.front().speech, QString(), 0, kRate / 2, 1));
   for (const auto& [label, where] : {std::pair{"before", QString()}, std::pair{"after", place}}) {
     QProcess m;
     m.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), where, probe});

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,36 @@ inline bool makeSpeechWav(const QString& text, const QString& path, const QStrin
   if (rc != 0) return false;
   QFile::remove(path);
   return QFile::rename(part, path);
+}
+
+// Writes a WAV file as a feed folder takes it: through "<name>.part", then
+// renamed in one step, so a reader never sees half a file.
+inline bool writeFeedWav(const QString& path, const std::vector<int16_t>& samples, int rate = 16000) {
+  const QString part = path + QStringLiteral(".part");
+  QFile f(part);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(pcmWav(samples, rate));
+  f.close();
+  QFile::remove(path);
+  return QFile::rename(part, path);
+}
+
+// The level of the speech: RMS over the 10 ms frames (at 16 kHz) within
+// 40 dB of the loudest one.
+inline double speechRms(const std::vector<int16_t>& s) {
+  std::vector<double> frames;
+  for (size_t at = 0; at + 160 <= s.size(); at += 160) {
+    double e = 0;
+    for (size_t i = at; i < at + 160; ++i) e += double(s[i]) * s[i];
+    frames.push_back(e / 160);
+  }
+  if (frames.empty()) return 1;
+  const double top = *std::max_element(frames.begin(), frames.end());
+  double sum = 0;
+  int n = 0;
+  for (double e : frames)
+    if (e > top * 1e-4) sum += e, ++n;
+  return std::sqrt(sum / std::max(1, n));
 }
 
 // A one-word name the pronouncing dictionary lacks ("zukalomi"), one for
