@@ -124,9 +124,9 @@ class ChameleonAccessible : public PressableAccessible {
   QChar accessKey() const override { return button()->accessKey(); }
 };
 
-class XpBsAccessible : public PressableAccessible {
+class XpButtonAccessible : public PressableAccessible {
  public:
-  explicit XpBsAccessible(XpButton* b) : PressableAccessible(b, QAccessible::Button) {}
+  explicit XpButtonAccessible(XpButton* b) : PressableAccessible(b, QAccessible::Button) {}
   XpButton* button() const { return static_cast<XpButton*>(widget()); }
 
   QString text(QAccessible::Text t) const override {
@@ -272,10 +272,10 @@ class PlainWidgetAccessible : public QAccessibleWidget {
 QAccessibleInterface* factory(const QString& className, QObject* object) {
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return nullptr;
-  if (className == QLatin1String("controls::ChameleonButton"))
+  if (className == QLatin1String(ChameleonButton::staticMetaObject.className()))
     if (auto* b = qobject_cast<ChameleonButton*>(w)) return new ChameleonAccessible(b);
-  if (className == QLatin1String("controls::XpBs"))
-    if (auto* b = qobject_cast<XpButton*>(w)) return new XpBsAccessible(b);
+  if (className == QLatin1String(XpButton::staticMetaObject.className()))
+    if (auto* b = qobject_cast<XpButton*>(w)) return new XpButtonAccessible(b);
   if (className == QLatin1String("platform::TaskPaneItem"))
     if (auto* b = qobject_cast<platform::TaskPaneItem*>(w)) return new TaskItemAccessible(b);
   if (className == QLatin1String("QCheckBox"))
