@@ -42,7 +42,7 @@ DictationOptionsDialog::DictationOptionsDialog(const QString& title, QWidget* ow
 
 void DictationOptionsDialog::open(const QString& title, QWidget* owner) {
   static QPointer<DictationOptionsDialog> slot;
-  openOne(slot, [&] { return new DictationOptionsDialog(title, owner); });
+  showOne(slot, [&] { return new DictationOptionsDialog(title, owner); });
 }
 
 std::optional<DictationSpeechOptions> DictationOptionsDialog::chosen() {

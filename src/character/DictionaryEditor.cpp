@@ -1,6 +1,7 @@
 // The dictionary editor: the user's own words and how they are said, added,
 // heard, changed and removed; the recognisers hear the change at once.
 #include "character/DictionaryEditor.h"
+#include "character/SpeechDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -147,13 +148,7 @@ DictionaryEditor::~DictionaryEditor() {
 
 void DictionaryEditor::open(const QString& title, QWidget* owner) {
   static QPointer<DictionaryEditor> openOne;
-  if (!openOne) {
-    openOne = new DictionaryEditor(title, agent::UserDictionary::userPath(), owner);
-    openOne->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  openOne->show();
-  openOne->raise();
-  openOne->activateWindow();
+  showOne(openOne, [&] { return new DictionaryEditor(title, agent::UserDictionary::userPath(), owner); });
 }
 
 void DictionaryEditor::loaded(std::shared_ptr<agent::UserDictionary> dictionary, const QString& error) {

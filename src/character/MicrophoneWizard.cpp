@@ -1,5 +1,6 @@
 // The Microphone Wizard: the input, its volume and the room's sound.
 #include "character/MicrophoneWizard.h"
+#include "character/SpeechDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,14 +58,10 @@ void tellServer(const std::function<void(SoundSources&)>& request) {
 }  // namespace
 
 void MicrophoneWizard::open(const QString& title, QWidget* owner) {
-  if (!openWizard || !openWizard->holding_) {
-    openWizard = new MicrophoneWizard(title, owner);
-    openWizard->setAttribute(Qt::WA_DeleteOnClose);
-  }
+  // A wizard that was closed (and is about to go) does not count.
+  if (openWizard && !openWizard->holding_) openWizard.clear();
+  showOne(openWizard, [&] { return new MicrophoneWizard(title, owner); });
   openWizard->setWindowTitle(title);
-  openWizard->show();
-  openWizard->raise();
-  openWizard->activateWindow();
 }
 
 double MicrophoneWizard::speechPeakDb(const std::vector<int16_t>& samples) {

@@ -108,7 +108,7 @@ SpeechOptionsDialog::SpeechOptionsDialog(const QString& title, QWidget* owner)
 
 void SpeechOptionsDialog::open(const QString& title, QWidget* owner) {
   static QPointer<SpeechOptionsDialog> slot;
-  openOne(slot, [&] { return new SpeechOptionsDialog(title, owner); });
+  showOne(slot, [&] { return new SpeechOptionsDialog(title, owner); });
 }
 
 void SpeechOptionsDialog::outputsListed(const std::vector<SoundSource>& outputs, const QString& error) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+#include "character/SpeechDialogs.h"
 #include "platform/IniFile.h"
 
 class QDialogButtonBox;
@@ -40,19 +41,6 @@ class SpeechSettingsDialog : public QDialog {
   std::optional<int> numberIn(const QLineEdit* box, int low, int high, const QString& reason);
   void clearProblem();
   void setProblem(const QString& text);
-
-  // Opens the window held in `slot` (made by `make` when there is none) and
-  // brings it forward.
-  template <class D, class Make>
-  static void openOne(QPointer<D>& slot, Make make) {
-    if (!slot) {
-      slot = make();
-      slot->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
-  }
 
  private:
   QFormLayout* form_ = nullptr;

@@ -47,7 +47,7 @@ SpeechTuningDialog::SpeechTuningDialog(const QString& title, QWidget* owner)
 
 void SpeechTuningDialog::open(const QString& title, QWidget* owner) {
   static QPointer<SpeechTuningDialog> slot;
-  openOne(slot, [&] { return new SpeechTuningDialog(title, owner); });
+  showOne(slot, [&] { return new SpeechTuningDialog(title, owner); });
 }
 
 std::optional<agent::RecognitionTuning> SpeechTuningDialog::chosen() {

@@ -1,5 +1,6 @@
 // The voice command and dictation training wizards.
 #include "character/TrainingWizard.h"
+#include "character/SpeechDialogs.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -80,17 +81,14 @@ void TrainingWizard::holdListeningFor(bool open) {
 void TrainingWizard::open(TrainingKind kind, const QString& title, QWidget* owner) {
   QPointer<TrainingWizard>& w = openWizard[kind == TrainingKind::Commands ? 0 : 1];
   // A wizard that was closed (and is about to go) does not count.
-  if (!w || !w->holding_) {
+  if (w && !w->holding_) w.clear();
+  showOne(w, [&] {
     const QStringList texts = kind == TrainingKind::Commands
                                   ? agent::TrainingText::commandTrainingList(userVoicePhrases())
                                   : agent::TrainingText::dictationParagraphs();
-    w = new TrainingWizard(kind, title, texts, owner);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-  }
+    return new TrainingWizard(kind, title, texts, owner);
+  });
   w->setWindowTitle(title);
-  w->show();
-  w->raise();
-  w->activateWindow();
 }
 
 TrainingWizard::TrainingWizard(TrainingKind kind, const QString& title, const QStringList& texts, QWidget* owner)
