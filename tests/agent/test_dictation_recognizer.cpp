@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "TestHelpers.h"
 #include "agent/AudioTap.h"
@@ -57,23 +58,28 @@ class DictationRecognizerTest : public ::testing::Test {
     ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
   }
 
-  // Says `text` until the recogniser has written every word of `want` (at
-  // most three times: synthetic speech and a small model miss now and then).
-  // Returns everything it wrote.
-  QString dictate(agent::DictationRecognizer& r, const QString& text, const QStringList& want) {
+  // Says `text` until `complete` holds for what the recogniser has written
+  // (at most three times: synthetic speech and a small model miss now and
+  // then). Returns everything it wrote.
+  QString dictateUntil(agent::DictationRecognizer& r, const QString& text,
+                       const std::function<bool(const QStringList& written)>& complete) {
     QStringList heard;
     const auto c = QObject::connect(&r, &agent::DictationRecognizer::recognized, &r,
                                     [&](const QString& t) { heard << t; });
-    auto complete = [&] {
-      const QStringList words = heard.join(u' ').split(u' ');
-      return std::all_of(want.begin(), want.end(), [&](const QString& w) { return words.contains(w); });
-    };
-    for (int i = 0; i < 3 && !complete(); ++i) {
+    for (int i = 0; i < 3 && !complete(heard); ++i) {
       say(text);
-      pumpUntil(complete, 45000);
+      pumpUntil([&] { return complete(heard); }, 45000);
     }
     QObject::disconnect(c);
     return heard.join(u'|');
+  }
+
+  // Says `text` until the recogniser has written every word of `want`.
+  QString dictate(agent::DictationRecognizer& r, const QString& text, const QStringList& want) {
+    return dictateUntil(r, text, [&](const QStringList& heard) {
+      const QStringList words = heard.join(u' ').split(u' ');
+      return std::all_of(want.begin(), want.end(), [&](const QString& w) { return words.contains(w); });
+    });
   }
 
   QTemporaryDir dir_;
@@ -152,9 +158,12 @@ TEST_F(DictationRecognizerTest, AWordAddedAndRemovedWhileDictatingIsHeardThenNoL
   ASSERT_TRUE(d.remove(word));
   d.save(user);
   agent::UserDictionaryNotice::published(user, d.words());
+  // Without the word the model writes what it can ("the kids really", on
+  // some machines "is ready"): whatever it writes, the word is not in it.
   for (int i = 0; i < 2; ++i) {
-    const QString later = dictate(*r, QStringLiteral("the zorblatic is ready"), {QStringLiteral("ready")});
-    EXPECT_TRUE(later.contains(QStringLiteral("ready"))) << later.toStdString();
+    const QString later = dictateUntil(*r, QStringLiteral("the zorblatic is ready"),
+                                       [](const QStringList& heard) { return !heard.isEmpty(); });
+    EXPECT_FALSE(later.isEmpty()) << "nothing written for the sentence";
     EXPECT_FALSE(later.contains(word)) << later.toStdString();
   }
 }
