@@ -405,7 +405,7 @@ class RealRecognizer : public Recognizer {
                std::shared_ptr<CommandTable> table, QString* error) {
     {
       std::lock_guard l(engineMutex_);
-      if (!engine_->addWords(words, error)) return false;
+      if (!engine_->addWords(words, error, /*refreshSearch=*/false)) return false;
     }
     // The user's pronunciations of the phrases' words, as entries of their
     // own beside the model's (a user's entry no longer wanted stays in the
@@ -428,7 +428,7 @@ class RealRecognizer : public Recognizer {
         }
       {
         std::lock_guard l(engineMutex_);
-        if (!engine_->addWords(entries, error)) return false;
+        if (!engine_->addWords(entries, error, /*refreshSearch=*/false)) return false;
       }
       for (const QString& key : userEntries_)
         if (!inUse.contains(key) && key.contains(u'(')) table->unusedUserEntries.insert(key);

@@ -276,7 +276,8 @@ std::vector<std::pair<QString, QString>> SphinxEngine::lookupDictionary(const QS
   return out;
 }
 
-bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& words, QString* error) {
+bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& words, QString* error,
+                            bool refreshSearch) {
   const QStringList known = modelPhones();
   std::vector<std::pair<QByteArray, QByteArray>> todo;
   for (const auto& [word, phones] : words) {
@@ -300,7 +301,7 @@ bool SphinxEngine::addWords(const std::vector<std::pair<QString, QString>>& word
   if (!todo.empty()) abortUtterance();
   for (size_t i = 0; i < todo.size(); ++i) {
     const bool last = i + 1 == todo.size();
-    if (ps_add_word(ps_, todo[i].first.constData(), todo[i].second.constData(), last ? TRUE : FALSE) < 0) {
+    if (ps_add_word(ps_, todo[i].first.constData(), todo[i].second.constData(), last && refreshSearch ? TRUE : FALSE) < 0) {
       if (error) *error = QStringLiteral("the word \"%1\" could not be added").arg(QString::fromUtf8(todo[i].first));
       return false;
     }
@@ -314,10 +315,28 @@ bool SphinxEngine::setJsgf(const QString& name, const QByteArray& jsgf, QString*
   return activateSearch(n, ps_set_jsgf_string(ps_, n.constData(), jsgf.constData()), error);
 }
 
+namespace {
+const char* const kCheck = "kelmori-check";  // decodeWholeWith's search
+}  // namespace
+
 bool SphinxEngine::setFsg(const QString& name, fsg_model_s* fsg, QString* error) {
   if (inUtterance_) abortUtterance();
   const QByteArray n = name.toUtf8();
-  return activateSearch(n, ps_set_fsg(ps_, n.constData(), fsg), error);
+  // The search it replaces (and decodeWholeWith's last one) is freed before
+  // the new one's tree is built: built beside it, the swap would hold both
+  // trees at once, and each swap would leave the heap more broken up (at
+  // 10,000 commands the process grew by some 25 MB over 20 swaps). The old
+  // grammar is kept to be put back should the new one fail.
+  if (ps_get_fsg(ps_, kCheck)) ps_unset_search(ps_, kCheck);
+  fsg_model_t* old = ps_get_fsg(ps_, n.constData());
+  if (old) {
+    fsg_model_retain(old);
+    ps_unset_search(ps_, n.constData());
+  }
+  const int set = ps_set_fsg(ps_, n.constData(), fsg);
+  if (set < 0 && old && ps_set_fsg(ps_, n.constData(), old) >= 0) ps_set_search(ps_, n.constData());
+  if (old) fsg_model_free(old);
+  return activateSearch(n, set, error);
 }
 
 // After a grammar was handed to the decoder under `name` (setResult is what
@@ -337,7 +356,6 @@ bool SphinxEngine::activateSearch(const QByteArray& name, int setResult, QString
 
 SphinxHypothesis SphinxEngine::decodeWholeWith(fsg_model_s* fsg, const int16_t* samples, size_t count) {
   abortUtterance();
-  static const char* kCheck = "kelmori-check";
   SphinxHypothesis h;
   if (ps_set_fsg(ps_, kCheck, fsg) >= 0 && ps_set_search(ps_, kCheck) >= 0) h = decodeWhole(samples, count);
   if (!search_.isEmpty()) ps_set_search(ps_, search_.constData());

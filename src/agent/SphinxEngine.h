@@ -100,7 +100,10 @@ class SphinxEngine {
   // Adds words with their phones ("K EH L M AO R AH"); a word already in the
   // dictionary is kept as it is. Returns false (with *error) on a bad phone.
   // An utterance in progress ends without a result when any word is added.
-  bool addWords(const std::vector<std::pair<QString, QString>>& words, QString* error);
+  // With `refreshSearch` false the active search is not rebuilt for them
+  // (it does not hear them): for words of a grammar that setFsg() then
+  // brings in, so that the grammar it replaces is not built again first.
+  bool addWords(const std::vector<std::pair<QString, QString>>& words, QString* error, bool refreshSearch = true);
 
   // Compiles a JSGF grammar into the search `name` and makes it the active
   // search. On failure the previous search stays active.
@@ -108,7 +111,8 @@ class SphinxEngine {
 
   // Makes a finite-state grammar the search `name` and the active search.
   // The engine keeps its own reference; the caller still frees its own.
-  // On failure the previous search stays active.
+  // The search it replaces is freed first (memory for one grammar, not
+  // two); on failure it is built again and stays active.
   bool setFsg(const QString& name, fsg_model_s* fsg, QString* error);
   logmath_s* logmath() const;
   double languageWeight() const;

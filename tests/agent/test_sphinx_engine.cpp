@@ -8,10 +8,15 @@
 
 #include "agent/AudioWav.h"
 #include "agent/SphinxEngine.h"
+#include "agent/SphinxGrammar.h"
+
+#include <sphinxbase/fsg_model.h>
 #include "support/speech_corpus.h"
 
 using agent::AudioWav;
 using agent::SphinxEngine;
+using agent::SphinxGrammar;
+using agent::VoicePhrase;
 
 namespace {
 
@@ -70,6 +75,44 @@ TEST(SphinxEngineWords, WordsAddedWhileSpeechIsDecodedKeepTheDecoderWhole) {
   ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor"), one));
   const auto clip = AudioWav::read(one).samples;
   EXPECT_EQ(e->decodeWhole(clip.data(), clip.size()).words.join(u' '), QStringLiteral("open the editor"));
+}
+
+// A new grammar replaces the one before it (which is freed first, so that
+// the decoder never holds two): the new one is heard. A grammar the decoder
+// cannot take (a word it lacks) puts the one before it back, still heard.
+TEST(SphinxEngineGrammar, ANewGrammarReplacesTheOldAndAFailedOneKeepsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString wav = dir.filePath(QStringLiteral("one.wav"));
+  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor"), wav));
+  const auto clip = AudioWav::read(wav).samples;
+  // The words of the grammars below and the garbage words every grammar
+  // holds, as the command recogniser's decoder has them.
+  agent::SphinxSettings settings;
+  for (const QString& g : agent::JsgfGrammar::garbageWords())
+    settings.initialWords.emplace_back(g, agent::JsgfGrammar::garbagePhones(g));
+  QString error;
+  auto e = SphinxEngine::create(settings, &error);
+  ASSERT_TRUE(e) << error.toStdString();
+  ASSERT_TRUE(e->addWords(e->lookupDictionary({QStringLiteral("open"), QStringLiteral("the"), QStringLiteral("editor"),
+                                               QStringLiteral("mail"), QStringLiteral("close")}),
+                          &error, /*refreshSearch=*/false));
+  const auto setPhrases = [&](const QStringList& phrases) {
+    std::vector<VoicePhrase> parsed;
+    for (const QString& p : phrases) parsed.push_back(VoicePhrase::parse(p));
+    agent::FsgTuning t;
+    t.rejectionPath = false;
+    fsg_model_t* fsg = SphinxGrammar::build(parsed, e->logmath(), t);
+    const bool ok = e->setFsg(QStringLiteral("commands"), fsg, &error);
+    fsg_model_free(fsg);
+    return ok;
+  };
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(setPhrases({QStringLiteral("open the editor"), QStringLiteral("open the mail")})) << error.toStdString();
+    EXPECT_EQ(e->decodeWhole(clip.data(), clip.size()).words.join(u' '), QStringLiteral("open the editor"));
+    EXPECT_FALSE(setPhrases({QStringLiteral("open the zukalomi"), QStringLiteral("close the mail")}));
+    EXPECT_EQ(e->decodeWhole(clip.data(), clip.size()).words.join(u' '), QStringLiteral("open the editor"));
+  }
 }
 
 }  // namespace
