@@ -74,7 +74,11 @@ class RealDictation : public DictationRecognizer {
   }
 
   bool start() override {
-    if (!engine_ && !load()) return false;
+    // The model itself (tens of megabytes) loads on the worker: the
+    // caller's thread (the window's) only checks that its files are there.
+    // Sound heard meanwhile is queued for it; a model that cannot be loaded
+    // ends the session with failed().
+    if (!loaded_ && !modelFilesPresent()) return false;
     {
       std::lock_guard l(ctl_);
       if (running_) return true;
@@ -109,18 +113,39 @@ class RealDictation : public DictationRecognizer {
   QString errorText() const override { return error_; }
 
   bool addWords(const LexiconWords& words, QString* error) override {
+    std::lock_guard e(engineMutex_);
     if (!engine_) {
+      // Taken by the model when it has loaded.
       pending_.insert(pending_.end(), words.begin(), words.end());
       return true;
     }
-    std::lock_guard e(engineMutex_);
     return engine_->addWords(words, error);
   }
 
  private:
-  bool load() {
+  QString modelFolder() const {
+    return options_.modelFolder.isEmpty() ? SphinxEngine::defaultModelFolder() : options_.modelFolder;
+  }
+
+  // The caller's check before the worker loads the model: its files are
+  // there (errorText() says which is not).
+  bool modelFilesPresent() {
+    const QString folder = modelFolder();
+    if (!QFile::exists(folder + QStringLiteral("/cmudict-en-us.dict"))) {
+      error_ = QStringLiteral("no speech model in %1").arg(folder);
+      return false;
+    }
+    if (!QFile::exists(folder + QStringLiteral("/en-us.lm.bin"))) {
+      error_ = QStringLiteral("no language model for dictation in %1").arg(folder);
+      return false;
+    }
+    return true;
+  }
+
+  // Loads the model, on the worker. False with *error when it cannot.
+  bool load(QString* error) {
     SphinxSettings s;
-    s.modelFolder = options_.modelFolder.isEmpty() ? SphinxEngine::defaultModelFolder() : options_.modelFolder;
+    s.modelFolder = modelFolder();
     // The user's adapted acoustic model when there is one.
     if (options_.modelFolder.isEmpty()) s.acousticModel = SpeakerModel::folderInUse();
     s.dictionaryFile = s.modelFolder + QStringLiteral("/cmudict-en-us.dict");
@@ -130,21 +155,16 @@ class RealDictation : public DictationRecognizer {
     s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
     // The speech detector and cepstral mean the Microphone Wizard measured.
     RoomLevel::applyInUse(s);
-    if (!QFile::exists(s.modelFolder + QStringLiteral("/en-us.lm.bin"))) {
-      error_ = QStringLiteral("no language model for dictation in %1").arg(s.modelFolder);
-      return false;
-    }
-    std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, &error_);
+    std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
     if (!engine) return false;
-    engine_ = std::move(engine);
     userWordsChanged_ = false;
-    {
-      std::lock_guard e(engineMutex_);
-      takeUserWords();
-      QString ignored;
-      for (const auto& w : pending_) engine_->addWords({w}, &ignored);
-      pending_.clear();
-    }
+    std::lock_guard e(engineMutex_);
+    engine_ = std::move(engine);
+    takeUserWords();
+    QString ignored;
+    for (const auto& w : pending_) engine_->addWords({w}, &ignored);
+    pending_.clear();
+    loaded_ = true;
     return true;
   }
 
@@ -182,6 +202,25 @@ class RealDictation : public DictationRecognizer {
       if (quit_) break;
       const uint64_t session = session_;
       l.unlock();
+      if (!loaded_) {
+        QString failure;
+        if (!load(&failure)) {
+          // The session ends; the next start tries again.
+          {
+            std::lock_guard c(ctl_);
+            if (session_ == session) {
+              running_ = false;
+              unsubscribe();
+            }
+          }
+          post(session, [this, failure] {
+            error_ = failure;
+            emit failed(failure);
+          }, /*evenStopped=*/true);
+          l.lock();
+          continue;
+        }
+      }
       listen(session);
       l.lock();
     }
@@ -384,10 +423,11 @@ class RealDictation : public DictationRecognizer {
 
   DictationOptions options_;
   QString error_;
-  std::unique_ptr<SphinxEngine> engine_;
+  std::unique_ptr<SphinxEngine> engine_;  // set by the worker under engineMutex_, then kept
+  std::atomic<bool> loaded_{false};       // engine_ is in
   bool meanSettled_ = false;  // the worker's: the decoder has heard an utterance
   std::mutex engineMutex_;
-  LexiconWords pending_;
+  LexiconWords pending_;  // under engineMutex_: words given before the model loaded
   QSet<QString> userWords_;  // under engineMutex_: "word PHONES" the decoder has from the user dictionary
   std::atomic<bool> userWordsChanged_{false};
 

@@ -34,9 +34,11 @@ class DictationRecognizer : public QObject {
  public:
   ~DictationRecognizer() override = default;
 
-  // Starts (or goes on) recognising. The first start loads the model; it
-  // returns false when there is no model or no sound input, and errorText()
-  // says why.
+  // Starts (or goes on) recognising. Returns false when the model's files
+  // or a sound input are missing, and errorText() says why. The model loads
+  // after the first start returns, on the recogniser's own thread (the
+  // caller's never waits for it); what is said meanwhile is heard once it
+  // is in, and a model that cannot be loaded ends the session with failed().
   virtual bool start() = 0;
   // Stops recognising; an utterance in progress is dropped. Never fails;
   // stopping a stopped recogniser does nothing.
@@ -58,7 +60,8 @@ class DictationRecognizer : public QObject {
  signals:
   // One utterance, as text.
   void recognized(const QString& text);
-  // The sound input failed while running; recognition has stopped.
+  // The sound input failed while running, or the model could not be
+  // loaded; recognition has stopped.
   void failed(const QString& reason);
 };
 

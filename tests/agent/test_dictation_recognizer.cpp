@@ -216,6 +216,36 @@ TEST_F(DictationRecognizerTest, NoModelIsAClearError) {
   EXPECT_FALSE(r->running());
 }
 
+// The model loads after start() returned, on the recogniser's thread, not
+// the caller's (the window's): a language model that is there but cannot be
+// read is no reason for start() to fail; the session then ends with
+// failed() naming the model, and a later start tries again.
+TEST_F(DictationRecognizerTest, AModelThatCannotLoadEndsTheSessionAfterStartReturned) {
+  const QString folder = dir_.filePath(QStringLiteral("model"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString shipped = agent::SphinxEngine::defaultModelFolder();
+  ASSERT_TRUE(QFile::link(shipped + QStringLiteral("/en-us"), folder + QStringLiteral("/en-us")));
+  ASSERT_TRUE(QFile::link(shipped + QStringLiteral("/cmudict-en-us.dict"), folder + QStringLiteral("/cmudict-en-us.dict")));
+  {
+    QFile lm(folder + QStringLiteral("/en-us.lm.bin"));
+    ASSERT_TRUE(lm.open(QIODevice::WriteOnly));
+    lm.write("not a language model\n");
+  }
+  agent::DictationOptions o;
+  o.modelFolder = folder;
+  auto r = agent::DictationRecognizer::createReal(o);
+  QStringList failures;
+  QObject::connect(r.get(), &agent::DictationRecognizer::failed, r.get(), [&](const QString& why) { failures << why; });
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(r->start()) << r->errorText().toStdString();
+    pumpUntil([&] { return failures.size() >= attempt; }, 60000);
+    ASSERT_EQ(failures.size(), attempt);
+    EXPECT_TRUE(failures.last().contains(folder)) << failures.last().toStdString();
+    EXPECT_FALSE(r->running());
+    EXPECT_EQ(r->errorText(), failures.last());
+  }
+}
+
 // With speakers, the microphone hears the character speak. The test reads
 // the "microphone" itself, as the command recogniser's reader does: it
 // publishes low room noise and spoken sentences through the shared input,
