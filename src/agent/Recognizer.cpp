@@ -151,26 +151,11 @@ class RealRecognizer : public Recognizer {
   bool setCommands(const std::vector<GrammarCommand>& commands) override {
     if (engineFailed_) return false;
     commands_ = commands;
-    auto table = std::make_shared<CommandTable>();
-    QStringList unparsed;
-    for (const GrammarCommand& c : commands) {
-      VoicePhrase p = VoicePhrase::parse(c.voicePhrase);
-      if (!p.ok()) {
-        // A phrase that cannot be listened for (too long, brackets that do
-        // not close) is left out: the other commands are still heard.
-        unparsed << QStringLiteral("the voice phrase of the command \"%1\": %2").arg(c.name, p.error());
-        continue;
-      }
-      if (p.isBlank()) continue;  // a command without a voice (menu only)
-      table->names.push_back(c.name);
-      table->phrases.push_back(std::move(p));
-    }
-    // Named at once; what the compile finds is added when the grammar is in.
-    unparsedError_ = unparsed.isEmpty() ? QString() : QStringLiteral("left out: ") + unparsed.join(QStringLiteral("; "));
-    error_ = unparsedError_;
+    // The phrases are parsed on the compiler thread (at 10,000 commands
+    // that took the window 25-30 ms): this thread only hands them over.
     {
       std::lock_guard l(jobMutex_);
-      job_ = std::move(table);
+      job_ = std::make_shared<const std::vector<GrammarCommand>>(commands);
       jobGeneration_ = ++requested_;
     }
     jobCv_.notify_all();
@@ -234,6 +219,27 @@ class RealRecognizer : public Recognizer {
   QString errorText() const override { return error_; }
 
  private:
+  // The table of the commands whose phrases can be listened for. A phrase
+  // that cannot (VoicePhrase::parse refuses it: too long, brackets that do
+  // not close) is left out, named in *unparsed: the other commands are
+  // still heard. On the compiler thread.
+  static std::shared_ptr<CommandTable> parseCommands(const std::vector<GrammarCommand>& commands, QString* unparsed) {
+    auto table = std::make_shared<CommandTable>();
+    QStringList left;
+    for (const GrammarCommand& c : commands) {
+      VoicePhrase p = VoicePhrase::parse(c.voicePhrase);
+      if (!p.ok()) {
+        left << QStringLiteral("the voice phrase of the command \"%1\": %2").arg(c.name, p.error());
+        continue;
+      }
+      if (p.isBlank()) continue;  // a command without a voice (menu only)
+      table->names.push_back(c.name);
+      table->phrases.push_back(std::move(p));
+    }
+    *unparsed = left.isEmpty() ? QString() : QStringLiteral("left out: ") + left.join(QStringLiteral("; "));
+    return table;
+  }
+
   // Words of the table the dictionary lacks, with espeak-ng's pronunciation.
   // Commands with a word nobody can say are taken out of the table (*error
   // says which). On the compiler thread.
@@ -325,15 +331,18 @@ class RealRecognizer : public Recognizer {
       return;
     }
     while (true) {
-      std::shared_ptr<CommandTable> table;
+      std::shared_ptr<const std::vector<GrammarCommand>> commands;
       uint64_t generation = 0;
       {
         std::unique_lock l(jobMutex_);
         jobCv_.wait(l, [&] { return quit_ || job_; });
         if (quit_) return;
-        table = std::move(job_);
+        commands = std::move(job_);
         generation = jobGeneration_;
       }
+      QString unparsed;
+      std::shared_ptr<CommandTable> table = parseCommands(*commands, &unparsed);
+      commands.reset();
       error.clear();
       QHash<QString, QString> user;
       if (!options_.userDictionary.isEmpty())
@@ -354,11 +363,11 @@ class RealRecognizer : public Recognizer {
       // in this thread's own heap: handed back to the system, so that a
       // recompile does not leave the process the size of two grammars.
       malloc_trim(0);
-      QMetaObject::invokeMethod(this, [this, generation, ok, error] {
+      QMetaObject::invokeMethod(this, [this, generation, ok, error, unparsed] {
         platform::guardEvent("agent.Recognizer.grammar", [&] {
           if (generation == requested_) {
-            if (unparsedError_.isEmpty()) error_ = error;
-            else error_ = unparsedError_ + (error.isEmpty() ? QString() : QStringLiteral("; ") + error);
+            if (unparsed.isEmpty()) error_ = error;
+            else error_ = unparsed + (error.isEmpty() ? QString() : QStringLiteral("; ") + error);
           }
           readyGeneration_ = std::max(readyGeneration_, generation);
           if (generation == requested_) emit grammarReady(ok);
@@ -729,7 +738,6 @@ class RealRecognizer : public Recognizer {
   QSet<QString> userEntries_;      // the compiler thread's: entries added for the user's pronunciations
   QSet<QString> userOnlyEntries_;  // the compiler thread's: words whose only entry is the user's
   QString error_;                      // the owner's thread's
-  QString unparsedError_;              // the phrases the last setCommands() left out
   std::unique_ptr<SphinxEngine> engine_;
   std::mutex engineMutex_;  // engine_ and table_
   std::shared_ptr<const CommandTable> table_;
@@ -745,7 +753,7 @@ class RealRecognizer : public Recognizer {
   uint64_t readyGeneration_ = 0;
   std::mutex jobMutex_;  // job_, jobGeneration_
   std::condition_variable jobCv_;
-  std::shared_ptr<CommandTable> job_;  // the newest table to build
+  std::shared_ptr<const std::vector<GrammarCommand>> job_;  // the newest commands to build
   uint64_t jobGeneration_ = 0;
   std::thread compiler_;
 

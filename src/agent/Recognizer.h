@@ -47,12 +47,13 @@ class Recognizer : public QObject {
  public:
   ~Recognizer() override = default;
 
-  // Replaces the whole command set. A phrase that cannot be listened for
-  // (VoicePhrase::parse refuses it: too long, brackets that do not close) is
-  // left out and the rest is compiled; errorText() then names it at once.
-  // The grammar may be built after the call returns, off the caller's
-  // thread: grammarPending() is true until grammarReady() reports it (false:
-  // it could not be built, the one before it stays, errorText() says why).
+  // Replaces the whole command set. The phrases are parsed and the grammar
+  // built after the call returns, off the caller's thread: grammarPending()
+  // is true until grammarReady() reports it (false: it could not be built,
+  // the one before it stays, errorText() says why). A phrase that cannot be
+  // listened for (VoicePhrase::parse refuses it: too long, brackets that do
+  // not close) is left out and the rest is compiled; from grammarReady() on
+  // errorText() names it.
   // The grammar before it keeps listening meanwhile; an utterance that ends
   // while a newer grammar is being built is decided by the newer one.
   // Returns false when no grammar can be built at all (no speech model).

@@ -256,7 +256,8 @@ TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
 
 // One stored phrase that cannot be listened for (brackets that do not close,
 // or far too long: 1,200 optional words) is left out and named; every other
-// command of the set is still heard.
+// command of the set is still heard. The phrases are parsed off the caller's
+// thread: the name comes with grammarReady(), not before.
 TEST_F(RecognizerE2E, APhraseThatCannotBeListenedForIsLeftOutAndTheRestIsHeard) {
   QStringList optional;
   for (int i = 0; i < 1200; ++i) optional << QStringLiteral("[word%1]").arg(i);
@@ -268,9 +269,14 @@ TEST_F(RecognizerE2E, APhraseThatCannotBeListenedForIsLeftOutAndTheRestIsHeard) 
     SCOPED_TRACE(c.phrase.left(40).toStdString());
     for (const QString& f : QDir(feed_).entryList(QDir::Files)) QFile::remove(feed_ + u'/' + f);  // heard before
     auto r = make();
+    QSignalSpy ready(r.get(), &Recognizer::grammarReady);
     ASSERT_TRUE(r->setCommands({{"help", "[kelmora] help"}}));
     ASSERT_TRUE(r->setCommands({{"help", "[kelmora] help"}, {"broken", c.phrase}, {"time", "what time is it"}}))
         << r->errorText().toStdString();
+    EXPECT_FALSE(r->errorText().contains(QStringLiteral("\"broken\""))) << "parsed on the caller's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r->grammarPending(); }, 60000));
+    ASSERT_FALSE(ready.isEmpty());
+    EXPECT_TRUE(ready.last()[0].toBool());
     EXPECT_TRUE(r->errorText().contains(QStringLiteral("\"broken\""))) << r->errorText().toStdString();
     EXPECT_TRUE(r->errorText().contains(c.why)) << r->errorText().toStdString();
     say(QStringLiteral("what time is it"));
