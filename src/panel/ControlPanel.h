@@ -452,6 +452,9 @@ class ControlPanel : public QWidget {
   // them; a rebuild of the tree does not change them).
   std::optional<std::pair<QString, QString>> currentFavourite_;
   bool saveRunning_ = false;
+  // A save asked for while one ran (true: with the please-wait window, as
+  // Save does): run once that one is through.
+  std::optional<bool> saveAgain_;
   bool unloading_ = false;
   // Whether each password box was typed into since the load: an untouched
   // box keeps the stored password.

@@ -2,8 +2,10 @@
 // mail account, the user's name and greeting, the passwords, and the
 // registration of every voice command.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
+#include <QTimer>
 
 #include "commands/CommandStore.h"
 #include "commands/VoicePhraseText.h"
@@ -29,6 +31,22 @@ namespace {
 using commands::Section;
 
 void yieldEvents() { QCoreApplication::processEvents(); }
+
+// Waits, with the window's timers and painting going on, until every
+// settings-file write made behind is on disk (what the user types or clicks
+// waits in the queue until then). A write that failed is reported.
+void waitForSettingsOnDisk() {
+  if (platform::IniFile::writesPending()) {
+    QEventLoop loop;
+    platform::IniFile::whenWritten([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  try {
+    platform::IniFile::waitForWrites();
+  } catch (const platform::IniError& e) {
+    core::raise(75, QStringLiteral("Path/File access error: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
 
 bool storedPresent(const QString& key) {
   const QString v = readSetup(key);
@@ -381,7 +399,13 @@ void ControlPanel::savechange() {
 }
 
 void ControlPanel::runSave(bool pleaseWait) {
-  if (saveRunning_) return;
+  if (saveRunning_) {
+    // Asked for again while a save runs (its pauses let the window's events
+    // through): it runs once this one is through, on the window as it is
+    // then, never inside it.
+    saveAgain_ = saveAgain_.value_or(false) || pleaseWait;
+    return;
+  }
   QPointer<ControlPanel> self(this);
   saveRunning_ = true;
   saveButton->setEnabled(false);
@@ -391,6 +415,14 @@ void ControlPanel::runSave(bool pleaseWait) {
       if (!p) return;
       p->saveRunning_ = false;
       p->saveButton->setEnabled(true);
+      // A save asked for meanwhile (also after this one failed).
+      if (!p->saveAgain_) return;
+      const bool again = *std::exchange(p->saveAgain_, std::nullopt);
+      QTimer::singleShot(0, p, [self = p, again] {
+        if (!self) return;
+        if (again) self->save();
+        else self->saveThisCommand();
+      });
     }
   } done{self};
   if (voiceLockBox->Value() != 1) LockPasswordsChanged = false;
@@ -404,17 +436,24 @@ void ControlPanel::runSave(bool pleaseWait) {
       w->repaint();
     }
   }
-  savechange();
-  if (!self) return;
-  addthelist();
-  yieldEvents();
+  {
+    // The settings file is replaced on a writer thread meanwhile (at 10,000
+    // commands each replace held the window about 50 ms); every read sees
+    // each write at once.
+    platform::IniFile::WriteBehind behind;
+    savechange();
+    if (!self) return;
+    addthelist();
+    yieldEvents();
+  }
+  // The save is through only once all of it is on disk.
+  waitForSettingsOnDisk();
 }
 
 void ControlPanel::save() {
   core::handled(QStringLiteral("frmOptions.XpBs1_Click"), [&] {
-    if (saveRunning_) return;
-    BackupDone = false;
-    runSave(true);
+    if (!saveRunning_) BackupDone = false;
+    runSave(true);  // after the running one, if any
   });
 }
 

@@ -8,12 +8,15 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
+#include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -169,9 +172,32 @@ QHash<QString, CacheEntry>& cache() {
   return c;
 }
 
+// A file's content made behind (IniFile::WriteBehind) and not on disk yet.
+struct PendingWrite {
+  std::shared_ptr<const Parsed> parsed;
+  unsigned createMode = 0600;
+  bool secret = false;
+  bool dirty = true;  // newer than what the writer is writing, if anything
+};
+
+// Under cacheMutex().
+QHash<QString, PendingWrite>& pending() {
+  static QHash<QString, PendingWrite> p;
+  return p;
+}
+
+std::shared_ptr<const Parsed> pendingParse(const QString& path) {
+  const auto it = pending().constFind(path);
+  return it == pending().constEnd() ? nullptr : it->parsed;
+}
+
 // The current parse of the file, or an empty parse when it does not exist.
 std::shared_ptr<const Parsed> load(const QString& path, bool* exists = nullptr) {
   QMutexLocker lock(&cacheMutex());
+  if (auto p = pendingParse(path)) {
+    if (exists) *exists = true;
+    return p;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     const auto before = stampOf(path);
     if (!before) {
@@ -280,6 +306,105 @@ void replaceFile(const QString& path, const Parsed& content, unsigned createMode
   }
 }
 
+// The writer thread of IniFile::WriteBehind: replaces each file whose new
+// content waits, the newest content only. Made on the first write behind;
+// at the end of the program it writes what still waits before it ends, so
+// that quitting during a save waits for the save's writes.
+class BehindWriter {
+ public:
+  static BehindWriter& instance() {
+    static BehindWriter w;
+    return w;
+  }
+
+  std::atomic<int> depth{0};  // WriteBehind objects alive
+
+  // Called with cacheMutex() held.
+  void queue(const QString& path, std::shared_ptr<const Parsed> parsed, unsigned createMode, bool secret) {
+    PendingWrite& p = pending()[path];
+    p.parsed = std::move(parsed);
+    p.createMode = createMode;
+    p.secret = p.secret || secret;
+    p.dirty = true;
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    work_.wakeAll();
+  }
+
+  // Called with `lock` on cacheMutex() held: until nothing waits for `path`
+  // (empty: for any file).
+  void waitFor(QMutexLocker<QMutex>& lock, const QString& path = {}) {
+    while (path.isEmpty() ? !pending().isEmpty() : pending().contains(path)) idle_.wait(lock.mutex());
+  }
+
+  QString takeError() { return std::exchange(error_, QString()); }  // with cacheMutex() held
+  void addWaiter(std::function<void()> done) { waiters_.push_back(std::move(done)); }  // with cacheMutex() held
+
+  ~BehindWriter() {
+    {
+      QMutexLocker lock(&cacheMutex());
+      stop_ = true;
+      work_.wakeAll();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  BehindWriter() {
+    // Made before this object, so gone after it.
+    cacheMutex();
+    cache();
+    pending();
+  }
+
+  void run() {
+    QMutexLocker lock(&cacheMutex());
+    for (;;) {
+      auto it = pending().begin();
+      while (it != pending().end() && !it->dirty) ++it;
+      if (it == pending().end()) {
+        if (pending().isEmpty()) {
+          std::vector<std::function<void()>> done = std::exchange(waiters_, {});
+          idle_.wakeAll();
+          if (!done.empty()) {
+            lock.unlock();
+            for (auto& d : done) d();
+            lock.relock();
+            continue;
+          }
+          if (stop_) return;
+        }
+        work_.wait(lock.mutex());
+        continue;
+      }
+      const QString path = it.key();
+      it->dirty = false;
+      const PendingWrite write = *it;
+      lock.unlock();
+      QString failure;
+      try {
+        replaceFile(path, *write.parsed, write.createMode, write.secret);
+      } catch (const IniError& e) {
+        failure = QString::fromUtf8(e.what());
+      }
+      const auto stamp = stampOf(path);
+      lock.relock();
+      if (!failure.isEmpty() && error_.isEmpty()) error_ = failure;
+      if (failure.isEmpty() && stamp) cache().insert(path, CacheEntry{*stamp, write.parsed});
+      else cache().remove(path);  // reads go back to the file as it is
+      const auto now = pending().find(path);
+      if (now != pending().end() && !now->dirty) pending().erase(now);
+      idle_.wakeAll();
+    }
+  }
+
+  std::thread thread_;
+  QWaitCondition work_;
+  QWaitCondition idle_;
+  bool stop_ = false;
+  QString error_;  // the first write that failed since the last IniFile::waitForWrites()
+  std::vector<std::function<void()>> waiters_;
+};
+
 void checkName(const QString& name, bool isSection) {
   IniFile::checkValue(name);
   if (name.trimmed().isEmpty()) throw IniError("An empty section or key name cannot be stored");
@@ -303,6 +428,34 @@ void IniFile::removeLeftovers(const QString& path) { removeTemporaries(path, 0);
 void IniFile::clearCache() {
   QMutexLocker lock(&cacheMutex());
   cache().clear();
+}
+
+IniFile::WriteBehind::WriteBehind() { ++BehindWriter::instance().depth; }
+IniFile::WriteBehind::~WriteBehind() { --BehindWriter::instance().depth; }
+
+bool IniFile::writesPending() {
+  QMutexLocker lock(&cacheMutex());
+  return !pending().isEmpty();
+}
+
+void IniFile::waitForWrites() {
+  BehindWriter& w = BehindWriter::instance();
+  QMutexLocker lock(&cacheMutex());
+  w.waitFor(lock);
+  const QString error = w.takeError();
+  if (!error.isEmpty()) throw IniError(error.toStdString());
+}
+
+void IniFile::whenWritten(std::function<void()> done) {
+  BehindWriter& w = BehindWriter::instance();
+  {
+    QMutexLocker lock(&cacheMutex());
+    if (!pending().isEmpty()) {
+      w.addWaiter(std::move(done));
+      return;
+    }
+  }
+  done();
 }
 
 bool IniFile::exists() const { return stampOf(path_).has_value(); }
@@ -491,6 +644,17 @@ void IniFile::apply(const std::vector<Change>& changes) {
     sec.last = lineOf[sec.last];
     for (auto it = sec.keyLine.begin(); it != sec.keyLine.end(); ++it) *it = lineOf[*it];
   }
+  BehindWriter& writer = BehindWriter::instance();
+  if (writer.depth > 0) {
+    QMutexLocker lock(&cacheMutex());
+    writer.queue(path_, std::make_shared<Parsed>(std::move(work)), createMode_, holdsSecret_);
+    return;
+  }
+  {
+    // A write made behind and still waiting would land after this one.
+    QMutexLocker lock(&cacheMutex());
+    writer.waitFor(lock, path_);
+  }
   replaceFile(path_, work, createMode_, holdsSecret_);
   // Keep the parse we just wrote.
   if (const auto stamp = stampOf(path_)) {
@@ -501,6 +665,11 @@ void IniFile::apply(const std::vector<Change>& changes) {
 }
 
 void IniFile::removeSection(const QString& section) {
+  {
+    // Written in place, after what waits to be written.
+    QMutexLocker lock(&cacheMutex());
+    BehindWriter::instance().waitFor(lock, path_);
+  }
   auto current = load(path_);
   const auto s = current->sectionIndex.constFind(section.trimmed().toLower());
   if (s == current->sectionIndex.constEnd()) return;

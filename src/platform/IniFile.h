@@ -13,6 +13,7 @@
 // disk; a change by another process is seen at the next read.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -91,8 +92,33 @@ class IniFile {
   // Throws IniError when text cannot be stored as a value or name.
   static void checkValue(const QString& text);
 
-  // Forgets every cached parse (tests and benchmarks).
+  // Forgets every cached parse (tests and benchmarks). Writes still
+  // waiting for the disk are kept.
   static void clearCache();
+
+  // While one of these lives (on any thread), a write through any IniFile
+  // returns as soon as the file's new content is made: every read in this
+  // process sees it at once, and a writer thread of its own replaces the
+  // file on disk (temporary file, fsync, rename, as always), so that the
+  // caller (the window's thread) never waits for the disk. Writes made in a
+  // row build on each other, so none is lost and the file on disk is always
+  // one whole state; when several wait, only the newest is written.
+  class WriteBehind {
+   public:
+    WriteBehind();
+    ~WriteBehind();
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+  };
+  // True while a write made behind is not on disk yet.
+  static bool writesPending();
+  // Waits until every write made so far is on disk. Throws IniError for a
+  // write that failed since the last call (the file then keeps its last
+  // whole state, and reads see it again).
+  static void waitForWrites();
+  // Calls `done` (on the writer's thread, or at once on the caller's when
+  // nothing waits) once every write made so far is on disk.
+  static void whenWritten(std::function<void()> done);
 
  private:
   QString path_;

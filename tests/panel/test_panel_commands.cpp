@@ -1,6 +1,8 @@
 // New commands of the six entry pages: one table of filled pages, one of
 // refusals.
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "../common/EventLoopGap.h"
@@ -279,9 +281,14 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
   p.keyNameBox->setText(QStringLiteral("K"));
   p.keyPhraseBox->setText(QStringLiteral("[k]"));
   p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
-  // A second click while the first save pauses for window events does nothing.
-  QObject::connect(p.keyNameBox, &QLineEdit::textChanged, &p, [&] { p.save(); });
+  // A second click while the first save pauses for window events does not
+  // run inside it (it runs after it, with nothing new to store).
+  const auto again = QObject::connect(p.keyNameBox, &QLineEdit::textChanged, &p, [&] { p.save(); });
   p.save();
+  EXPECT_EQ(count(Section::SendKeys), 1);
+  QObject::disconnect(again);
+  QCoreApplication::processEvents();  // the one asked for meanwhile
+  EXPECT_FALSE(p.saveRunning());
   EXPECT_EQ(count(Section::SendKeys), 1);
 
   // A registration failure is reported; cursor, button and please-wait
@@ -295,6 +302,38 @@ TEST_F(PanelCommands, ASaveRunsOnceAtATimeAndRestoresCursorAndButtonsOnAnError) 
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(!core::PleaseWaitWindow::current() || !core::PleaseWaitWindow::current()->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A save asked for while one runs (its pauses let clicks through) is not
+// lost: it runs once the first is through, and stores what the window holds
+// then. Each is complete on disk when it is through.
+TEST_F(PanelCommands, ASaveAskedForWhileOneRunsRunsAfterIt) {
+  auto& p = panel();
+  p.keyNameBox->setText(QStringLiteral("First"));
+  p.keyPhraseBox->setText(QStringLiteral("[first]"));
+  p.keysToSendBox->setText(QStringLiteral("{ENTER}"));
+  // Once the first save has stored its key command and cleared the page, the
+  // user types a second one and clicks "Save This Command".
+  bool typed = false;
+  QObject::connect(p.keyPhraseBox, &QLineEdit::textChanged, &p, [&] {
+    if (typed || !p.keyPhraseBox->text().isEmpty()) return;
+    typed = true;
+    QTimer::singleShot(0, &p, [&] {
+      p.keyNameBox->setText(QStringLiteral("Second"));
+      p.keyPhraseBox->setText(QStringLiteral("[second]"));
+      p.keysToSendBox->setText(QStringLiteral("{TAB}"));
+      p.saveThisCommand();
+    });
+  });
+  p.save();
+  ASSERT_TRUE(typed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count(Section::SendKeys) == 2 && !p.saveRunning(); }, 30000));
+  EXPECT_FALSE(platform::IniFile::writesPending());
+  platform::IniFile::clearCache();
+  commands::CommandStore store(ini());
+  EXPECT_EQ(store.readRecord(Section::SendKeys, 1).value(0), QStringLiteral("First"));
+  EXPECT_EQ(store.readRecord(Section::SendKeys, 2).value(0), QStringLiteral("Second"));
+  EXPECT_TRUE(p.keyNameBox->text().isEmpty());
 }
 
 TEST_F(PanelCommands, ARegistrationFailingHalfWayLeavesTheCharacterItsWholeOldCommandSet) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <cctype>
 #include <functional>
@@ -312,6 +313,82 @@ TEST_F(IniFileTest, SnapshotKeepsTheStateItWasTakenIn) {
   EXPECT_EQ(ini.snapshot().read(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("new"));
   EXPECT_EQ(IniFile(path(QStringLiteral("none.ini"))).snapshot().read(QStringLiteral("S"), QStringLiteral("k")),
             IniFile::NotFound);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes made behind (the Control Panel's save): each returns at once and is
+// read back at once by any reader of the process; a writer thread replaces
+// the file on disk, every write in it (none lost to a later one), in whole
+// states only.
+TEST_F(IniFileTest, WritesMadeBehindAreReadAtOnceAndAllReachTheDisk) {
+  writeAll(path(), "[Setup]\r\nName= friend\r\n");
+  {
+    IniFile::WriteBehind behind;
+    for (int i = 0; i < 200; ++i) {
+      IniFile(path()).write(QStringLiteral("Programs"), QStringLiteral("name(%1)").arg(i), QString::number(i));
+      ASSERT_EQ(IniFile(path()).read(QStringLiteral("Programs"), QStringLiteral("name(%1)").arg(i)), QString::number(i));
+    }
+    IniFile(path()).write(QStringLiteral("Setup"), QStringLiteral("Name"), QStringLiteral(" you"));
+  }
+  IniFile::waitForWrites();
+  EXPECT_FALSE(IniFile::writesPending());
+  IniFile::clearCache();
+  const QByteArray disk = readAll(path());
+  EXPECT_TRUE(disk.startsWith("[Setup]\r\nName= you\r\n")) << disk.left(60).toStdString();
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(IniFile(path()).read(QStringLiteral("Programs"), QStringLiteral("name(%1)").arg(i)), QString::number(i));
+  // A plain write after them lands after them.
+  IniFile(path()).write(QStringLiteral("Setup"), QStringLiteral("x"), QStringLiteral("1"));
+  IniFile::clearCache();
+  EXPECT_EQ(IniFile(path()).read(QStringLiteral("Programs"), QStringLiteral("name(199)")), QStringLiteral("199"));
+  EXPECT_EQ(IniFile(path()).read(QStringLiteral("Setup"), QStringLiteral("x")), QStringLiteral("1"));
+}
+
+// A write behind that cannot reach the disk (its folder is gone) is reported
+// by waitForWrites(), once; reads then see the file as it is on disk.
+TEST_F(IniFileTest, AWriteBehindThatFailsIsReported) {
+  const QString folder = dir.path() + QStringLiteral("/gone");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/k.ini");
+  writeAll(file, "[S]\r\nk=old\r\n");
+  ASSERT_EQ(IniFile(file).read(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("old"));
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  {
+    IniFile::WriteBehind behind;
+    IniFile(file).write(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new"));
+  }
+  try {
+    IniFile::waitForWrites();
+    FAIL() << "no error";
+  } catch (const IniError& e) {
+    EXPECT_NE(std::string(e.what()).find("k.ini"), std::string::npos) << e.what();
+  }
+  EXPECT_NO_THROW(IniFile::waitForWrites());
+  EXPECT_EQ(IniFile(file).read(QStringLiteral("S"), QStringLiteral("k")), IniFile::NotFound);
+}
+
+// The program ends while writes made behind wait for the disk (quitting
+// during a save): it ends only once they are on disk.
+TEST_F(IniFileTest, EndingTheProgramWaitsForWritesMadeBehind) {
+  // The program is a child that runs this test again up to here: it takes
+  // the file named by the first run.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!qEnvironmentVariableIsSet("KELMORI_TEST_INI_AT_EXIT")) qputenv("KELMORI_TEST_INI_AT_EXIT", path().toUtf8());
+  const QString file = qEnvironmentVariable("KELMORI_TEST_INI_AT_EXIT");
+  EXPECT_EXIT(
+      {
+        IniFile::WriteBehind behind;
+        for (int i = 0; i < 300; ++i)
+          IniFile(file).write(QStringLiteral("Programs"), QStringLiteral("name(%1)").arg(i), QString::number(i));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  IniFile::clearCache();
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(IniFile(file).read(QStringLiteral("Programs"), QStringLiteral("name(%1)").arg(i)), QString::number(i));
 }
 
 }  // namespace
