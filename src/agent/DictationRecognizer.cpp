@@ -1,6 +1,6 @@
 // The dictation recogniser on pocketsphinx's language-model search.
 #include "agent/DictationRecognizer.h"
-#include "agent/RoomLevel.h"
+#include "agent/AcousticSetup.h"
 
 #include <QFile>
 #include <QHash>
@@ -14,12 +14,13 @@
 #include <deque>
 #include <vector>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "agent/AudioInput.h"
 #include "agent/AudioTap.h"
 #include "agent/OwnVoice.h"
-#include "agent/SpeakerModel.h"
 #include "agent/SphinxEngine.h"
 #include "agent/UserDictionary.h"
 #include "platform/EventGuard.h"
@@ -58,6 +59,13 @@ class RealDictation : public DictationRecognizer {
       connect(&UserDictionaryNotice::instance(), &UserDictionaryNotice::changed, this, [this](const QString& path) {
         if (path == options_.userDictionary) userWordsChanged_ = true;
       });
+    // The user's acoustic model or room values changed: a loaded decoder is
+    // loaded again with them (one not loaded yet will be with them).
+    connect(&AcousticSetup::instance(), &AcousticSetup::changeRequested, this, [this] {
+      platform::guardEvent("agent.DictationRecognizer.acousticSetup", [&] {
+        if (loaded_) requestReload(AcousticSetup::begin());
+      });
+    });
   }
 
   ~RealDictation() override {
@@ -70,7 +78,13 @@ class RealDictation : public DictationRecognizer {
       unsubscribe();
     }
     cv_.notify_all();
+    {
+      std::lock_guard r(reloadMutex_);
+      reloadCv_.notify_all();
+    }
     if (worker_.joinable()) worker_.join();
+    if (loader_.joinable()) loader_.join();
+    for (int ticket : std::as_const(tickets_)) AcousticSetup::drop(ticket);
   }
 
   bool start() override {
@@ -114,11 +128,9 @@ class RealDictation : public DictationRecognizer {
 
   bool addWords(const LexiconWords& words, QString* error) override {
     std::lock_guard e(engineMutex_);
-    if (!engine_) {
-      // Taken by the model when it has loaded.
-      pending_.insert(pending_.end(), words.begin(), words.end());
-      return true;
-    }
+    // Kept for a decoder loaded later (the first, or one loaded again).
+    added_.insert(added_.end(), words.begin(), words.end());
+    if (!engine_) return true;
     return engine_->addWords(words, error);
   }
 
@@ -142,54 +154,136 @@ class RealDictation : public DictationRecognizer {
     return true;
   }
 
-  // Loads the model, on the worker. False with *error when it cannot.
-  bool load(QString* error) {
+  // A decoder with the settings in use now (the user's acoustic model
+  // and room values, AcousticSetup), the user's words and the words taught
+  // so far (the first `*taught` of added_, which is then their count).
+  // Null with *error when it cannot be loaded; *model names its acoustic
+  // model.
+  std::unique_ptr<SphinxEngine> makeEngine(QString* model, QSet<QString>* userWords, size_t* taught,
+                                           QString* error) {
     SphinxSettings s;
     s.modelFolder = modelFolder();
-    // The user's adapted acoustic model when there is one.
-    if (options_.modelFolder.isEmpty()) s.acousticModel = SpeakerModel::folderInUse();
     s.dictionaryFile = s.modelFolder + QStringLiteral("/cmudict-en-us.dict");
     s.postSpeechFrames = std::max(10, options_.endSilenceMs / 10);
     // The same quiet-room floor as the command recogniser (see there).
     s.noiseFloorDb = -36;
     s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
-    // The speech detector and cepstral mean the Microphone Wizard measured.
-    RoomLevel::applyInUse(s);
+    // The user's adapted acoustic model when there is one, and the speech
+    // detector and cepstral mean the Microphone Wizard measured.
+    AcousticSetup::applyInUse(s, options_.modelFolder);
+    *model = s.acousticModel.isEmpty() ? s.modelFolder + QStringLiteral("/en-us") : s.acousticModel;
     std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
-    if (!engine) return false;
-    userWordsChanged_ = false;
-    std::lock_guard e(engineMutex_);
-    engine_ = std::move(engine);
-    takeUserWords();
+    if (!engine) return nullptr;
+    takeUserWords(*engine, *userWords);
+    LexiconWords words;
+    {
+      std::lock_guard e(engineMutex_);
+      words = added_;
+    }
     QString ignored;
-    for (const auto& w : pending_) engine_->addWords({w}, &ignored);
-    pending_.clear();
-    loaded_ = true;
+    for (const auto& w : words) engine->addWords({w}, &ignored);
+    *taught = words.size();
+    return engine;
+  }
+
+  // Loads the model, on the worker. False with *error when it cannot.
+  bool load(QString* error) {
+    QString model;
+    QSet<QString> userWords;
+    size_t taught = 0;
+    userWordsChanged_ = false;
+    std::unique_ptr<SphinxEngine> engine = makeEngine(&model, &userWords, &taught, error);
+    if (!engine) return false;
+    swapIn(engine, std::move(userWords), taught);
     return true;
   }
 
-  // The user dictionary's words as the decoder's: each pronunciation beside
-  // the model's own for the word. Words taken out or said otherwise since
-  // the last time: the model's dictionary is loaded again first. A line the
-  // model cannot take is left out. Called with engineMutex_ held.
-  void takeUserWords() {
+  // Makes `engine` the one in use (the worker starts the utterance it is
+  // in over on it); `engine` then holds the one that went. Words taught
+  // while it was made are added first.
+  void swapIn(std::unique_ptr<SphinxEngine>& engine, QSet<QString> userWords, size_t taught) {
+    std::lock_guard e(engineMutex_);
+    QString ignored;
+    for (size_t i = taught; i < added_.size(); ++i) engine->addWords({added_[i]}, &ignored);
+    if (engine_) engine_->abortUtterance();
+    engine_.swap(engine);
+    userWords_ = std::move(userWords);
+    ++engineGeneration_;
+    loaded_ = true;
+    // A change to the user dictionary the old decoder took meanwhile.
+    userWordsChanged_ = true;
+  }
+
+  // Asks the loader thread to load the decoder again (`ticket`: the
+  // AcousticSetup load to report). On the owner's thread.
+  void requestReload(int ticket) {
+    tickets_.insert(ticket);
+    {
+      std::lock_guard r(reloadMutex_);
+      reloadTickets_.push_back(ticket);
+      if (!loader_.joinable()) loader_ = std::thread([this] { loadLoop(); });
+    }
+    reloadCv_.notify_all();
+  }
+
+  // The loader thread: loads the decoder again while the one in use goes on
+  // decoding, and swaps it in when it is ready; when it cannot be loaded,
+  // the one in use stays.
+  void loadLoop() {
+    while (true) {
+      std::vector<int> tickets;
+      {
+        std::unique_lock r(reloadMutex_);
+        reloadCv_.wait(r, [&] { return quit_ || !reloadTickets_.empty(); });
+        if (quit_) return;
+        tickets.swap(reloadTickets_);
+      }
+      QString model, error;
+      QSet<QString> userWords;
+      size_t taught = 0;
+      std::unique_ptr<SphinxEngine> engine = makeEngine(&model, &userWords, &taught, &error);
+      const bool ok = engine != nullptr;
+      if (ok) swapIn(engine, std::move(userWords), taught);
+      engine.reset();  // the one that went
+      QPointer<RealDictation> self(this);
+      QMetaObject::invokeMethod(this, [self, tickets, ok, model, error] {
+        platform::guardEvent("agent.DictationRecognizer.reloaded", [&] {
+          if (!self) return;
+          if (!ok)
+            self->error_ = QStringLiteral("the speech model %1 could not be loaded (%2); the one loaded before stays in use")
+                               .arg(model, error);
+          for (int ticket : tickets) {
+            self->tickets_.remove(ticket);
+            AcousticSetup::finish(ticket, ok, model, error);
+          }
+        });
+      }, Qt::QueuedConnection);
+    }
+  }
+
+  // The user dictionary's words as `engine`'s, where `have` holds what it
+  // has of them ("word PHONES"): each pronunciation beside the model's own
+  // for the word. Words taken out or said otherwise since the last time:
+  // the model's dictionary is loaded again first. A line the model cannot
+  // take is left out. With engineMutex_ held for the decoder in use.
+  void takeUserWords(SphinxEngine& engine, QSet<QString>& have) {
     if (options_.userDictionary.isEmpty()) return;
     const LexiconWords words = *UserDictionaryNotice::words(options_.userDictionary);
     QSet<QString> now;
     for (const auto& [w, phones] : words) now.insert(w + u' ' + phones);
     bool dropped = false;
-    for (const QString& had : std::as_const(userWords_)) dropped = dropped || !now.contains(had);
+    for (const QString& had : std::as_const(have)) dropped = dropped || !now.contains(had);
     if (dropped) {
       QString error;
-      if (!engine_->reloadDictionary(&error)) return;
-      userWords_.clear();
+      if (!engine.reloadDictionary(&error)) return;
+      have.clear();
     }
     for (const auto& [w, phones] : words) {
-      if (userWords_.contains(w + u' ' + phones)) continue;
-      const auto [key, isNew] = engine_->entryFor(w, phones);
+      if (have.contains(w + u' ' + phones)) continue;
+      const auto [key, isNew] = engine.entryFor(w, phones);
       QString ignored;
-      if (isNew && !engine_->addWords({{key, phones}}, &ignored)) continue;
-      userWords_.insert(w + u' ' + phones);
+      if (isNew && !engine.addWords({{key, phones}}, &ignored)) continue;
+      have.insert(w + u' ' + phones);
     }
   }
 
@@ -338,14 +432,28 @@ class RealDictation : public DictationRecognizer {
     bool speaking = false;
     std::vector<int16_t> heard;  // the pre-roll, then the utterance
     QString failure;
+    uint64_t generation = 0;
     {
       std::lock_guard e(engineMutex_);
       engine_->startUtterance();
+      generation = engineGeneration_;
     }
     while (next(session, block, &ownVoice, &failure)) {
       std::unique_lock e(engineMutex_);
+      if (generation != engineGeneration_) {
+        // A decoder loaded again came in: what was said so far is decoded
+        // whole on it, and its running mean settles anew.
+        generation = engineGeneration_;
+        meanSettled_ = false;
+        if (speaking) {
+          const QString text = displayText(engine_->decodeWhole(heard.data(), heard.size()).words);
+          speaking = false;
+          heard.clear();
+          if (!text.isEmpty()) post(session, [this, text] { emit recognized(text); });
+        }
+      }
       if (userWordsChanged_.exchange(false)) {
-        takeUserWords();
+        takeUserWords(*engine_, userWords_);
         speaking = false;
         heard.clear();
       }
@@ -427,9 +535,17 @@ class RealDictation : public DictationRecognizer {
   std::atomic<bool> loaded_{false};       // engine_ is in
   bool meanSettled_ = false;  // the worker's: the decoder has heard an utterance
   std::mutex engineMutex_;
-  LexiconWords pending_;  // under engineMutex_: words given before the model loaded
+  LexiconWords added_;       // under engineMutex_: every word taught (addWords)
+  uint64_t engineGeneration_ = 0;  // under engineMutex_: counts the decoders swapped in
   QSet<QString> userWords_;  // under engineMutex_: "word PHONES" the decoder has from the user dictionary
   std::atomic<bool> userWordsChanged_{false};
+  QSet<int> tickets_;        // the owner's: AcousticSetup loads not reported yet
+
+  // Loading the decoder again (requestReload).
+  std::mutex reloadMutex_;
+  std::condition_variable reloadCv_;
+  std::vector<int> reloadTickets_;  // under reloadMutex_
+  std::thread loader_;
 
   std::mutex ctl_;
   std::condition_variable cv_;

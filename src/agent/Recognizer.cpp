@@ -1,5 +1,5 @@
 #include "agent/Recognizer.h"
-#include "agent/RoomLevel.h"
+#include "agent/AcousticSetup.h"
 #include "platform/EventGuard.h"
 
 #include <QFileInfo>
@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "agent/AudioInput.h"
 #include "agent/AudioTap.h"
@@ -125,6 +126,13 @@ class RealRecognizer : public Recognizer {
           if (path == options_.userDictionary && !engineFailed_ && requested_ > 0) setCommands(commands_);
         });
       });
+    // The user's acoustic model or room values changed: the decoder is
+    // loaded again with them (AcousticSetup).
+    connect(&AcousticSetup::instance(), &AcousticSetup::changeRequested, this, [this] {
+      platform::guardEvent("agent.Recognizer.acousticSetup", [&] {
+        if (!engineFailed_) requestReload(AcousticSetup::begin());
+      });
+    });
   }
 
   ~RealRecognizer() override {
@@ -146,6 +154,7 @@ class RealRecognizer : public Recognizer {
     if (compiler_.joinable()) compiler_.join();
     if (worker_.joinable()) worker_.join();
     if (audio_) AudioTap::closed();
+    for (int ticket : std::as_const(tickets_)) AcousticSetup::drop(ticket);
   }
 
   bool setCommands(const std::vector<GrammarCommand>& commands) override {
@@ -191,8 +200,16 @@ class RealRecognizer : public Recognizer {
   }
 
   void tune(const RecognitionTuning& tuning) override {
-    std::lock_guard l(ctl_);
-    tuning_ = tuning;
+    bool silenceChanged = false;
+    {
+      std::lock_guard l(ctl_);
+      silenceChanged = tuning.endSilenceMs != tuning_.endSilenceMs;
+      tuning_ = tuning;
+    }
+    // The silence that ends an utterance is part of the decoder's set-up:
+    // it is loaded again with it (the one in use listens meanwhile),
+    // reported like any load again (AcousticSetup::reloaded).
+    if (silenceChanged && !engineFailed_) requestReload(AcousticSetup::begin());
   }
 
   void stopListening() override {
@@ -243,8 +260,8 @@ class RealRecognizer : public Recognizer {
   // Words of the table the dictionary lacks, with espeak-ng's pronunciation.
   // Commands with a word nobody can say are taken out of the table (*error
   // says which). On the compiler thread.
-  std::vector<std::pair<QString, QString>> missingPronunciations(CommandTable& table, const QHash<QString, QString>& user,
-                                                                QString* error) {
+  std::vector<std::pair<QString, QString>> missingPronunciations(const SphinxEngine& engine, CommandTable& table,
+                                                                const QHash<QString, QString>& user, QString* error) {
     // Only this thread changes the dictionary: it is read without the lock.
     QStringList missing;
     QStringList unsayable;
@@ -253,7 +270,7 @@ class RealRecognizer : public Recognizer {
       for (const QString& w : p.words())
         if (!seen.contains(w)) {
           seen.insert(w);
-          if (!engine_->hasWord(w)) missing << w;
+          if (!engine.hasWord(w)) missing << w;
           // Known only by a pronunciation the user has taken out since.
           else if (userOnlyEntries_.contains(w) && !user.contains(w)) unsayable << w;
         }
@@ -262,7 +279,7 @@ class RealRecognizer : public Recognizer {
     // The model's dictionary, and espeak-ng's pronunciation beside it: the
     // only one for words the dictionary lacks, a further one where it says
     // the word differently.
-    out = engine_->lookupDictionary(missing);
+    out = engine.lookupDictionary(missing);
     QHash<QString, QStringList> known;
     for (const auto& [w, phones] : out) {
       const qsizetype open = w.indexOf(u'(');
@@ -312,12 +329,15 @@ class RealRecognizer : public Recognizer {
   }
 
   // The compiler thread: loads the model, then builds each grammar asked
-  // for (only the newest of several asked for meanwhile) and swaps it in.
+  // for (only the newest of several asked for meanwhile) and swaps it in,
+  // and loads the decoder again when asked to (requestReload).
   void compileLoop() {
     QString error;
-    if (!loadEngine(&error)) {
+    QString model;
+    std::unique_ptr<SphinxEngine> first = loadEngine(&model, &error);
+    if (!first) {
       engineFailed_ = true;
-      QMetaObject::invokeMethod(this, [this, error] {
+      QMetaObject::invokeMethod(this, [this, model, error] {
         platform::guardEvent("agent.Recognizer.engine", [&] {
           error_ = error;
           if (listening_) {
@@ -326,32 +346,50 @@ class RealRecognizer : public Recognizer {
           }
           readyGeneration_ = requested_;
           emit grammarReady(false);
+          for (int ticket : std::exchange(tickets_, {})) AcousticSetup::finish(ticket, false, model, error);
         });
       }, Qt::QueuedConnection);
       return;
     }
+    {
+      std::lock_guard e(engineMutex_);
+      engine_ = std::move(first);
+    }
     while (true) {
       std::shared_ptr<const std::vector<GrammarCommand>> commands;
       uint64_t generation = 0;
+      std::vector<int> tickets;
+      bool reload = false;
       {
         std::unique_lock l(jobMutex_);
-        jobCv_.wait(l, [&] { return quit_ || job_; });
+        jobCv_.wait(l, [&] { return quit_ || job_ || reloadWanted_; });
         if (quit_) return;
-        commands = std::move(job_);
-        generation = jobGeneration_;
+        if (reloadWanted_) {
+          reload = true;
+          reloadWanted_ = false;
+          tickets.swap(reloadTickets_);
+        } else {
+          commands = std::move(job_);
+          generation = jobGeneration_;
+        }
+      }
+      if (reload) {
+        reloadDecoder(tickets);
+        continue;
       }
       QString unparsed;
       std::shared_ptr<CommandTable> table = parseCommands(*commands, &unparsed);
       commands.reset();
       error.clear();
-      QHash<QString, QString> user;
-      if (!options_.userDictionary.isEmpty())
-        for (const auto& [w, phones] : *UserDictionaryNotice::words(options_.userDictionary)) user.insert(w, phones);
-      const auto words = missingPronunciations(*table, user, &error);
+      const QHash<QString, QString> user = userWords();
+      // As asked for: a decoder loaded again builds it anew.
+      auto asked = std::make_shared<const CommandTable>(*table);
+      const auto words = missingPronunciations(*engine_, *table, user, &error);
       if (quit_) return;
       QString failure;
       const bool ok = compile(words, user, std::move(table), &failure);
-      if (!ok) error = failure;
+      if (ok) asked_ = std::move(asked);
+      else error = failure;
       // The worker starts the open utterance over with the grammar now in
       // (or, when it could not be built, with the one before it).
       {
@@ -376,10 +414,78 @@ class RealRecognizer : public Recognizer {
     }
   }
 
-  bool loadEngine(QString* error) {
+  // The user dictionary's words as they are now. On the compiler thread.
+  QHash<QString, QString> userWords() const {
+    QHash<QString, QString> user;
+    if (!options_.userDictionary.isEmpty())
+      for (const auto& [w, phones] : *UserDictionaryNotice::words(options_.userDictionary)) user.insert(w, phones);
+    return user;
+  }
+
+  // Asks the compiler thread to load the decoder again (`ticket`: the
+  // AcousticSetup load to report). On the owner's thread.
+  void requestReload(int ticket) {
+    tickets_.insert(ticket);
+    {
+      std::lock_guard l(jobMutex_);
+      reloadWanted_ = true;
+      reloadTickets_.push_back(ticket);
+    }
+    jobCv_.notify_all();
+  }
+
+  // Loads the decoder again with the acoustic model, the room's values and
+  // the end-of-speech silence as they are now, builds the grammar in use
+  // into it, and swaps both in at once; the worker goes on decoding with
+  // the decoder in use meanwhile, and starts the utterance it is in over on
+  // the new one. A decoder that cannot be loaded leaves the one in use.
+  // On the compiler thread.
+  void reloadDecoder(const std::vector<int>& tickets) {
+    QString model, error;
+    std::unique_ptr<SphinxEngine> fresh = loadEngine(&model, &error);
+    bool ok = fresh != nullptr;
+    if (ok && asked_) {
+      // The user's entries are the new decoder's to add.
+      const QSet<QString> entries = std::exchange(userEntries_, {});
+      const QSet<QString> only = std::exchange(userOnlyEntries_, {});
+      auto table = std::make_shared<CommandTable>(*asked_);
+      const QHash<QString, QString> user = userWords();
+      QString named;  // phrases left out were named when the grammar was first built
+      const auto words = missingPronunciations(*fresh, *table, user, &named);
+      ok = compile(words, user, std::move(table), &error, &fresh);
+      if (!ok) {
+        userEntries_ = entries;
+        userOnlyEntries_ = only;
+      }
+    } else if (ok) {
+      std::lock_guard e(engineMutex_);
+      engine_->abortUtterance();
+      engine_.swap(fresh);
+    }
+    // The decoder that went, or the new one that could not be made ready.
+    fresh.reset();
+    malloc_trim(0);
+    QMetaObject::invokeMethod(this, [this, tickets, ok, model, error] {
+      platform::guardEvent("agent.Recognizer.reloaded", [&] {
+        if (!ok)
+          error_ = QStringLiteral("the speech model %1 could not be loaded (%2); the one loaded before stays in use")
+                       .arg(model, error);
+        for (int ticket : tickets) {
+          tickets_.remove(ticket);
+          AcousticSetup::finish(ticket, ok, model, error);
+        }
+      });
+    }, Qt::QueuedConnection);
+  }
+
+  // A decoder with the settings in use now; *model names its acoustic model.
+  std::unique_ptr<SphinxEngine> loadEngine(QString* model, QString* error) {
     SphinxSettings s;
     s.modelFolder = options_.modelFolder;
-    s.postSpeechFrames = std::max(5, options_.endSilenceMs / 10);
+    {
+      std::lock_guard l(ctl_);
+      s.postSpeechFrames = std::max(5, tuning_.endSilenceMs / 10);
+    }
     for (const QString& g : JsgfGrammar::garbageWords()) s.initialWords.emplace_back(g, JsgfGrammar::garbagePhones(g));
     // Wider beams than the decoder's defaults: with many commands and the
     // rejection loop, the defaults lose the right path too often.
@@ -392,29 +498,34 @@ class RealRecognizer : public Recognizer {
     // full scale) did as well on loud speech, but took three commands in
     // four away from a voice 20 dB quieter.
     s.noiseFloorDb = -36;
-    // The speech detector and cepstral mean the Microphone Wizard measured.
-    RoomLevel::applyInUse(s);
+    // The user's acoustic model, and the speech detector and cepstral mean
+    // the Microphone Wizard measured.
+    AcousticSetup::applyInUse(s, options_.modelFolder);
+    *model = s.acousticModel.isEmpty() ? options_.modelFolder + QStringLiteral("/en-us") : s.acousticModel;
     std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
-    if (!engine) return false;
+    if (!engine) return nullptr;
     // The filler words the model's dictionary has.
     QString ignored;
     engine->addWords(engine->lookupDictionary(JsgfGrammar::fillerWords()), &ignored);
-    for (const QString& f : JsgfGrammar::fillerWords())
-      if (engine->hasWord(f)) fillerWords_ << f;
-    std::lock_guard e(engineMutex_);
-    engine_ = std::move(engine);
-    return true;
+    if (fillerWords_.isEmpty())
+      for (const QString& f : JsgfGrammar::fillerWords())
+        if (engine->hasWord(f)) fillerWords_ << f;
+    return engine;
   }
 
   // Compiles the grammar and makes it and its table the current ones
   // together; on failure both stay as they were. On the compiler thread:
   // only it changes the decoder's dictionary, so it reads the dictionary
-  // without the lock while the worker decodes.
+  // without the lock while the worker decodes. With `incoming`, into that
+  // decoder instead, which then comes in with it (*incoming then holds the
+  // one that went).
   bool compile(const std::vector<std::pair<QString, QString>>& words, const QHash<QString, QString>& user,
-               std::shared_ptr<CommandTable> table, QString* error) {
+               std::shared_ptr<CommandTable> table, QString* error,
+               std::unique_ptr<SphinxEngine>* incoming = nullptr) {
+    SphinxEngine& engine = incoming ? **incoming : *engine_;
     {
       std::lock_guard l(engineMutex_);
-      if (!engine_->addWords(words, error, /*refreshSearch=*/false)) return false;
+      if (!engine.addWords(words, error, /*refreshSearch=*/false)) return false;
     }
     // The user's pronunciations of the phrases' words, as entries of their
     // own beside the model's (a user's entry no longer wanted stays in the
@@ -427,7 +538,7 @@ class RealRecognizer : public Recognizer {
         for (const QString& w : p.words()) {
           if (done.contains(w) || !user.contains(w)) continue;
           done.insert(w);
-          const auto [key, isNew] = engine_->entryFor(w, user.value(w));
+          const auto [key, isNew] = engine.entryFor(w, user.value(w));
           if (isNew) {
             entries.emplace_back(key, user.value(w));
             userEntries_.insert(key);
@@ -437,13 +548,13 @@ class RealRecognizer : public Recognizer {
         }
       {
         std::lock_guard l(engineMutex_);
-        if (!engine_->addWords(entries, error, /*refreshSearch=*/false)) return false;
+        if (!engine.addWords(entries, error, /*refreshSearch=*/false)) return false;
       }
       for (const QString& key : userEntries_)
         if (!inUse.contains(key) && key.contains(u'(')) table->unusedUserEntries.insert(key);
     }
     FsgTuning t;
-    t.languageWeight = engine_->languageWeight();
+    t.languageWeight = engine.languageWeight();
     // Filler words: the common words that are no word of a phrase and that
     // the decoder knows.
     QSet<QString> used;
@@ -453,16 +564,20 @@ class RealRecognizer : public Recognizer {
     for (const QString& f : fillerWords_)
       if (!used.contains(f)) fillers << f;
     table->fillers = QSet<QString>(fillers.begin(), fillers.end());
-    fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine_->logmath(), t, fillers,
-                                            [&](const QString& w) { return table->alternates(*engine_, w); });
+    fsg_model_t* fsg = SphinxGrammar::build(table->phrases, engine.logmath(), t, fillers,
+                                            [&](const QString& w) { return table->alternates(engine, w); });
     if (!fsg) {
       *error = QStringLiteral("the grammar could not be built");
       return false;
     }
     std::lock_guard l(engineMutex_);
-    const bool ok = engine_->setFsg(QStringLiteral("commands"), fsg, error);
+    const bool ok = engine.setFsg(QStringLiteral("commands"), fsg, error);
     fsg_model_free(fsg);
     if (ok) {
+      if (incoming) {
+        engine_->abortUtterance();
+        engine_.swap(*incoming);
+      }
       table_ = std::move(table);
       grammarIn_ = true;
     }
@@ -734,6 +849,7 @@ class RealRecognizer : public Recognizer {
 
   RecognizerOptions options_;
   std::vector<GrammarCommand> commands_;  // the owner's: the last setCommands()
+  QSet<int> tickets_;  // the owner's: AcousticSetup loads not reported yet
   PronunciationCache pronunciations_;  // the compiler thread's
   QSet<QString> userEntries_;      // the compiler thread's: entries added for the user's pronunciations
   QSet<QString> userOnlyEntries_;  // the compiler thread's: words whose only entry is the user's
@@ -751,9 +867,12 @@ class RealRecognizer : public Recognizer {
   std::atomic<uint64_t> requested_{0};
   std::atomic<uint64_t> settled_{0};
   uint64_t readyGeneration_ = 0;
-  std::mutex jobMutex_;  // job_, jobGeneration_
+  std::mutex jobMutex_;  // job_, jobGeneration_, reloadWanted_, reloadTickets_
   std::condition_variable jobCv_;
   std::shared_ptr<const std::vector<GrammarCommand>> job_;  // the newest commands to build
+  bool reloadWanted_ = false;          // load the decoder again (requestReload)
+  std::vector<int> reloadTickets_;     // the AcousticSetup loads it reports to
+  std::shared_ptr<const CommandTable> asked_;  // the compiler thread's: the grammar in use as asked for
   uint64_t jobGeneration_ = 0;
   std::thread compiler_;
 

@@ -79,9 +79,10 @@ class Recognizer : public QObject {
   virtual ListenState state() const = 0;
 
   // The user's tuning: how sure a command must be and how long a session
-  // waits apply from the next session on; the silence that ends an
-  // utterance from the next time the recogniser is made (it is part of the
-  // loaded model's set-up).
+  // waits apply from the next session on; a new silence that ends an
+  // utterance (part of the decoder's set-up) as soon as the decoder is
+  // loaded again with it, off the caller's thread, the one in use listening
+  // meanwhile (errorText() says why when it cannot be loaded).
   virtual void tune(const RecognitionTuning& tuning) { (void)tuning; }
 
   virtual bool hasAudioInput() const = 0;

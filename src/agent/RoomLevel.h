@@ -6,7 +6,7 @@
 // the first command of a session is heard with this microphone's and this
 // room's sound, not a model's average). Stored per user beside the adapted
 // speech model ("<place>roomlevel.ini"); the command and the dictation
-// recogniser read it when a session loads its decoder.
+// recogniser read it whenever they load a decoder (AcousticSetup).
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agent/AcousticSetup.h"
 #include "agent/SoundRecorder.h"
 #include "agent/SpeakerModel.h"
 #include "character/TrainingWizard.h"
@@ -357,7 +358,22 @@ void MicrophoneWizard::finish() {
     return;
   }
   originalVolumes_.clear();  // kept
-  accept();
+  // The recognisers load them while they listen; closed once they have.
+  finishButton_->setEnabled(false);
+  roomStatus_->setText(QStringLiteral("Loading the speech recognition with these settings..."));
+  agent::AcousticSetup::changeThen(this, [this](const QString& failure) {
+    if (!isVisible()) return;  // closed meanwhile
+    if (failure.isEmpty()) {
+      accept();
+      return;
+    }
+    roomStatus_->setText(QStringLiteral("The settings are stored, but the recogniser could not load them: %1. It goes "
+                                        "on with the settings it had until Kelmora starts again. Press Finish to try "
+                                        "again.")
+                             .arg(failure));
+    finishButton_->setEnabled(true);
+    finishButton_->setFocus();
+  });
 }
 
 void MicrophoneWizard::done(int result) {

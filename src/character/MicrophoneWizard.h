@@ -6,8 +6,10 @@
 // seconds while the room's sound is measured. Finish stores what the room
 // gives (the speech detector's threshold and the cepstral mean's start
 // values, agent::RoomLevel) for the user and makes the chosen input the
-// one programs record from; the command and the dictation recogniser use
-// them from their next session. Cancel puts the input's volume and the
+// one programs record from; the command and the dictation recogniser load
+// their decoders again with them while they listen (agent::AcousticSetup),
+// and the wizard closes once they have (or says why one could not).
+// Cancel puts the input's volume and the
 // input in use back and stores nothing.
 #include <QDialog>
 #include <QString>

@@ -3,7 +3,8 @@
 // before a spoken command runs, how long a silence ends what the user says,
 // and how long a listening session waits for speech. OK stores them for
 // this user and the character's recogniser uses them from its next session
-// (the end-of-speech silence from the next start of the program); Cancel
+// (the end-of-speech silence once its decoder is loaded again with it, in
+// the background); Cancel
 // changes nothing; values outside their ranges are refused with a reason.
 #include <QString>
 #include <optional>

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "agent/AcousticSetup.h"
 #include "agent/Host.h"
 #include "agent/SoundOutput.h"
 #include "agent/SoundRecorder.h"
@@ -237,10 +238,18 @@ void TrainingWizard::start() {
 void TrainingWizard::resetModel() {
   QString error;
   if (agent::SpeakerModel::reset(userSpeechPlace(), &error)) {
-    introStatus_->setText(QStringLiteral("Voice training was reset: the speech model as installed is used from the "
-                                         "next start of Kelmora."));
     resetButton_->setEnabled(false);
     startButton_->setFocus();
+    introStatus_->setText(QStringLiteral("Voice training was reset. Loading the speech model as installed..."));
+    // The recognisers switch back while they listen.
+    agent::AcousticSetup::changeThen(this, [this](const QString& failure) {
+      introStatus_->setText(
+          failure.isEmpty()
+              ? QStringLiteral("Voice training was reset: Kelmora now uses the speech model as installed.")
+              : QStringLiteral("Voice training was reset, but the recogniser could not load the speech model as "
+                               "installed: %1. It goes on with the model it had until Kelmora starts again.")
+                    .arg(failure));
+    });
   } else {
     introStatus_->setText(QStringLiteral("Voice training could not be reset: %1").arg(error));
   }
@@ -350,8 +359,15 @@ void TrainingWizard::adapted(bool ok, const QString& error) {
   closeButton_->setFocus();
   if (ok) {
     adaptProgress_->setValue(100);
-    step_->setText(QStringLiteral("Training is complete. Kelmora uses the speech model trained to your voice from "
-                                  "its next start."));
+    step_->setText(QStringLiteral("Training is complete. Loading the speech model trained to your voice..."));
+    // The recognisers switch to it while they listen.
+    agent::AcousticSetup::changeThen(this, [this](const QString& failure) {
+      step_->setText(failure.isEmpty()
+                         ? QStringLiteral("Training is complete. Kelmora now uses the speech model trained to your voice.")
+                         : QStringLiteral("Training is complete, but the recogniser could not load the trained model: "
+                                          "%1. It goes on with the model it had until Kelmora starts again.")
+                               .arg(failure));
+    });
   } else {
     step_->setText(QStringLiteral("Training failed: %1. The speech model in use was not changed.").arg(error));
   }

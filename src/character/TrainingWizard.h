@@ -6,7 +6,9 @@
 // recognisers use; it can be played back, recorded again or skipped. Finish
 // adapts the speech model to the recorded voice without blocking the
 // program (agent::SpeakerAdaptation); Cancel at any time changes nothing.
-// The intro page's Reset returns to the speech model as installed. While a
+// The intro page's Reset returns to the speech model as installed. After
+// either, the recognisers switch models while they listen
+// (agent::AcousticSetup) and the wizard says when they have. While a
 // wizard is open the character does not listen for commands.
 #include <QDialog>
 #include <QString>

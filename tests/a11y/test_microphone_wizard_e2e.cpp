@@ -3,8 +3,9 @@
 // "Microphone Adjustment Wizard" link opens it; its controls are named for
 // an assistive tool; the speech it hears sets the input's volume at the
 // server, the quiet room is measured and Finish stores the values in the
-// program folder; a second run cancelled puts the volume back and leaves
-// the stored values as they were.
+// program folder and closes once the running recogniser has loaded them;
+// a second run cancelled puts the volume back and leaves the stored values
+// as they were.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -115,6 +116,9 @@ TEST_F(MicrophoneWizardE2e, FinishStoresTheRoomAndCancelPutsTheVolumeBack) {
   ASSERT_TRUE(run.waitFor([&] { return QFile::exists(stored); }, 30000, 100));
   const QByteArray kept = readFile(stored);
   EXPECT_TRUE(kept.contains("VadThreshold=2.00")) << kept.toStdString();
+  // It closes once the running recogniser has loaded the values (no new
+  // start needed), and it says nothing failed.
+  EXPECT_TRUE(run.waitFor([&] { return !wizard.showing(); }, 180000, 200)) << room.name().toStdString();
 
   // Once more, cancelled with Escape's button: the volume comes back, the values stay.
   ASSERT_TRUE(server.pactl({QStringLiteral("set-source-volume"), QStringLiteral("desk_mic"), QStringLiteral("50%")}));

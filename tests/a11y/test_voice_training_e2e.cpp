@@ -1,10 +1,12 @@
 // Voice training end to end in the real kelmori, through AT-SPI and the
 // audio feed: a voice the installed speech model mostly misses (espeak-ng
-// raised by five semitones) says a few built-in commands; the user says
-// "voice training", the Voice Command Training Wizard opens and the voice
+// raised by five semitones) says a few built-in commands; the main
+// window's link opens the Voice Command Training Wizard and the voice
 // reads its sentences (the fixed ones only: the commands measured are
-// never training material); after the training and a new start the same
-// commands are heard; Reset and a new start bring the old behaviour back.
+// never training material); once the training is done the same commands
+// are heard, without a new start of kelmori (the recogniser switched
+// models while it ran); Reset brings the old behaviour back, again
+// without a new start.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -46,22 +48,11 @@ const std::vector<Measured> kCommands{{"time", "what time is it"},
 
 class VoiceTraining : public ::testing::Test {
  protected:
-  // kelmori started (again) on the same program folder, with the sound
-  // it heard before gone from the feed (a new start would play it again).
+  // kelmori started, with its main window showing.
   Node start() {
-    QDir feed(kelmori.run.audio());
-    for (const QString& f : feed.entryList(QDir::Files)) feed.remove(f);
     Node app = kelmori.start();
     if (app) EXPECT_TRUE(showing(app, QStringLiteral("push button"), QStringLiteral("Shutdown Kelmora"), 120000));
     return app;
-  }
-  void quit(Node& app) {
-    Node quitButton = showing(app, QStringLiteral("push button"), QStringLiteral("Shutdown Kelmora"), 30000);
-    ASSERT_TRUE(quitButton);
-    QString error;
-    ASSERT_TRUE(quitButton.press(&error)) << error.toStdString();
-    QProcess* p = kelmori.run.process();
-    ASSERT_TRUE(kelmori.run.waitFor([&] { return p->state() == QProcess::NotRunning; }, 60000));
   }
   // How many of the measured commands the test's voice gets heard, each
   // said once right after listening is switched on.
@@ -84,15 +75,17 @@ class VoiceTraining : public ::testing::Test {
     }
     return right;
   }
-  // Says "voice training" in espeak-ng's own voice until the wizard is there.
+  // The main window's link opens the wizard (the "voice training" command
+  // would leave continuous listening without its keep-alive afterwards, as
+  // that command does).
   Node openWizard(Node& app) {
-    kelmori_run::KelmoriRun& run = kelmori.run;
-    Node wizard;
-    for (int i = 0; i < 4 && !wizard; ++i) {
-      if (!run.sayWhenListening(QStringLiteral("voice training"))) return {};
-      wizard = atspi_test::window(app, QStringLiteral("Command Voice Training"), 20000);
-    }
-    return wizard;
+    Node link = atspi_test::waitFor(
+        [&] { return app.find([](const Node& n) { return n.name() == u"Voice Command Training Wizard" && n.showing(); }); },
+        60000);
+    if (!link) return {};
+    QString error;
+    EXPECT_TRUE(link.press(&error)) << error.toStdString();
+    return atspi_test::window(app, QStringLiteral("Kelmora Command Training Wizard"), 60000);
   }
   Node button(const Node& wizard, const QString& name) {
     return showing(wizard, QStringLiteral("push button"), name, 30000);
@@ -173,24 +166,23 @@ TEST_F(VoiceTraining, TheTrainedModelHearsAVoiceTheInstalledOneMissesAndResetBri
   ASSERT_TRUE(run.waitFor([&] { return step.name().startsWith(QStringLiteral("Training ")); }, 300000, 200));
   std::fprintf(stderr, "training on %d sentences took %lld ms\n", recorded, static_cast<long long>(run.elapsed() - finishAt));
   ASSERT_TRUE(step.name().startsWith(QStringLiteral("Training is complete"))) << step.name().toStdString();
-  ASSERT_TRUE(button(wizard, QStringLiteral("Close")).press(&error)) << error.toStdString();
   ASSERT_TRUE(QFileInfo(run.home() + QStringLiteral("/voicemodel")).isSymLink());
-
-  // From the next start on, the trained model hears the voice.
-  quit(app);
-  app = start();
-  ASSERT_TRUE(app);
+  // The recogniser loads the trained model while kelmori runs, and the
+  // wizard says when it is in use.
+  ASSERT_TRUE(run.waitFor([&] { return step.name().contains(QStringLiteral("now uses")); }, 180000, 200))
+      << step.name().toStdString();
+  ASSERT_TRUE(button(wizard, QStringLiteral("Close")).press(&error)) << error.toStdString();
   const int trained = heardCommands("trained model");
 
-  // Reset, and the next start is back to the installed model.
+  // Reset, and the installed model is back, again without a new start.
   wizard = openWizard(app);
   ASSERT_TRUE(wizard);
   ASSERT_TRUE(button(wizard, QStringLiteral("Reset Voice Training")).press(&error)) << error.toStdString();
   EXPECT_TRUE(run.waitFor([&] { return !QFileInfo(run.home() + QStringLiteral("/voicemodel")).isSymLink(); }, 30000));
+  Node status = label(wizard, QStringLiteral("Training status"));
+  ASSERT_TRUE(run.waitFor([&] { return status.name().contains(QStringLiteral("now uses")); }, 180000, 200))
+      << status.name().toStdString();
   ASSERT_TRUE(button(wizard, QStringLiteral("Cancel")).press(&error)) << error.toStdString();
-  quit(app);
-  app = start();
-  ASSERT_TRUE(app);
   const int reset = heardCommands("after reset");
 
   std::fprintf(stderr, "heard of %zu: installed %d, trained %d, after reset %d\n", kCommands.size(), untrained, trained,

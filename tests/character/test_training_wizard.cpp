@@ -2,8 +2,10 @@
 // Wizard" link opens the command wizard, which records each sentence from
 // the sound input ($KELMORI_AUDIO_IN here), moves on when the speaker stops,
 // plays back, records again and skips; Finish adapts the speech model with
-// the real training tools and Reset returns to the installed one; Cancel,
-// and a training that fails, leave the model in use as it was. The
+// the real training tools and Reset returns to the installed one, each
+// saying when the recognisers use it (or why one could not: it keeps its
+// model); Cancel, and a training that fails, leave the model in use as it
+// was. The
 // "Dictation Training Wizard" link opens the dictation wizard.
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "../agent/support/speaker_models.h"
 #include "../agent/support/speech_corpus.h"
+#include "agent/Recognizer.h"
 #include "agent/SpeakerModel.h"
 #include "agent/TrainingText.h"
 #include "character/RecognizerControl.h"
@@ -149,6 +153,9 @@ TEST_F(TrainingWizardTest, FinishAdaptsTheModelAndResetReturnsToTheInstalledOne)
       [&] { return labelText(wizard, QStringLiteral("Adaptation step")).startsWith(QStringLiteral("Training")); }, 300000));
   EXPECT_TRUE(labelText(wizard, QStringLiteral("Adaptation step")).startsWith(QStringLiteral("Training is complete")))
       << labelText(wizard, QStringLiteral("Adaptation step")).toStdString();
+  // No recogniser runs here: nothing to wait for.
+  EXPECT_TRUE(labelText(wizard, QStringLiteral("Adaptation step")).contains(QStringLiteral("now uses")))
+      << labelText(wizard, QStringLiteral("Adaptation step")).toStdString();
   const QString adapted = agent::SpeakerModel::adaptedFolder(place());
   ASSERT_FALSE(adapted.isEmpty());
   EXPECT_TRUE(adapted.startsWith(QDir(folder.path()).canonicalPath())) << adapted.toStdString();
@@ -162,7 +169,39 @@ TEST_F(TrainingWizardTest, FinishAdaptsTheModelAndResetReturnsToTheInstalledOne)
   ASSERT_TRUE(reset && reset->isEnabled());
   reset->click();
   EXPECT_TRUE(agent::SpeakerModel::adaptedFolder(place()).isEmpty());
-  EXPECT_TRUE(labelText(wizard, QStringLiteral("Training status")).contains(QStringLiteral("installed")));
+  EXPECT_TRUE(labelText(wizard, QStringLiteral("Training status")).contains(QStringLiteral("now uses the speech model as installed")))
+      << labelText(wizard, QStringLiteral("Training status")).toStdString();
+}
+
+// A recogniser runs; after Reset it cannot load the installed model (no
+// room for its files): the wizard says why, and the recogniser goes on
+// with the model it had.
+TEST_F(TrainingWizardTest, AResetTheRecogniserCannotLoadSaysWhy) {
+  character::MainWindow* w = start();
+  QString error;
+  ASSERT_FALSE(speech_support::installShippedCopy(place(), &error).isEmpty()) << error.toStdString();
+  auto recognizer = agent::Recognizer::createReal();
+  ASSERT_TRUE(recognizer->setCommands({{"time", "what time is it"}}));
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return !recognizer->grammarPending(); }, 60000));
+  const QString mode = character()->srModeId();
+  w->recognizerControl->setEngines({mode.mid(1, mode.size() - 2).toUpper()});
+  w->openCommandTraining();
+  QWidget* wizard = wizardTitled(QStringLiteral("Kelmora Command Training Wizard"));
+  ASSERT_TRUE(wizard);
+
+  const QString notAFolder = dir_.filePath(QStringLiteral("not-a-folder"));
+  testing_support::writeAll(notAFolder, "a file\n");
+  testing_support::EnvGuard full("TMPDIR", notAFolder);
+  buttonOf(wizard, QStringLiteral("Reset Voice Training"))->click();
+  EXPECT_TRUE(labelText(wizard, QStringLiteral("Training status")).startsWith(QStringLiteral("Voice training was reset. Loading")))
+      << labelText(wizard, QStringLiteral("Training status")).toStdString();
+  ASSERT_TRUE(testing_support::pumpUntil(
+      [&] { return !labelText(wizard, QStringLiteral("Training status")).contains(QStringLiteral("Loading")); }, 120000));
+  const QString says = labelText(wizard, QStringLiteral("Training status"));
+  EXPECT_TRUE(says.contains(QStringLiteral("could not load"))) << says.toStdString();
+  EXPECT_TRUE(says.contains(QStringLiteral("temporary"))) << says.toStdString();
+  EXPECT_TRUE(says.contains(QStringLiteral("goes on with the model it had"))) << says.toStdString();
+  EXPECT_TRUE(agent::SpeakerModel::adaptedFolder(place()).isEmpty()) << "the reset itself stands";
 }
 
 TEST_F(TrainingWizardTest, ATrainingThatFailsSaysWhyAndKeepsTheModel) {

@@ -1,0 +1,67 @@
+#pragma once
+// The sound side of what a recogniser loads, the same for the command and
+// the dictation recogniser: the acoustic model in use (the user's adapted
+// one when there is one, SpeakerModel) and the room's values the
+// Microphone Wizard measured (RoomLevel). Both recognisers take them from
+// here whenever they load a decoder.
+//
+// When the user changes them while the program runs (a voice training
+// finished or was reset, the Microphone Wizard's Finish), changed() asks
+// every recogniser to load its decoder again: each loads the new one off
+// the window's thread while the old one keeps listening, swaps it in when
+// it is ready and frees the old one. A decoder that cannot be loaded
+// leaves the one in use; the recogniser reports why (reloaded()).
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+namespace agent {
+
+struct SphinxSettings;
+
+class AcousticSetup : public QObject {
+  Q_OBJECT
+ public:
+  static AcousticSetup& instance();
+
+  // Gives a decoder's settings the user's room values and, when the
+  // recogniser names no model folder of its own (`ownModelFolder` ""), the
+  // acoustic model in use. Any thread.
+  static void applyInUse(SphinxSettings& settings, const QString& ownModelFolder = {});
+
+  // The model or the room's values changed: every recogniser loads its
+  // decoder again. On the window's thread. Returns how many loads were
+  // started; settled() follows when the last of them has reported.
+  static int changed();
+  // Loads that have not reported yet.
+  static int pending();
+  // changed(), then `done` on the window's thread once every recogniser
+  // has loaded again (at once when none runs): with the reasons of those
+  // that could not, "" when all could. Dropped when `context` goes.
+  static void changeThen(QObject* context, std::function<void(const QString& failure)> done);
+
+  // For recognisers: a load starts (asked for by changed(), or by the
+  // recogniser's own settings: the ticket to report with), and how it went
+  // (on the window's thread). A recogniser that goes away before it
+  // reports drops its tickets.
+  static int begin();
+  static void finish(int ticket, bool ok, const QString& model, const QString& why);
+  static void drop(int ticket);
+
+ signals:
+  // For recognisers: load the decoder again (handled on the window's thread).
+  void changeRequested();
+  // A recogniser loaded its decoder again with the acoustic model folder
+  // `model` (ok), or could not and keeps the one it had (`why`).
+  void reloaded(bool ok, const QString& model, const QString& why);
+  // Every load started has reported.
+  void settled();
+
+ private:
+  void close(int ticket);
+  QSet<int> open_;
+  int last_ = 0;
+};
+
+}  // namespace agent
