@@ -101,11 +101,14 @@ class Graph {
   // "open music" take one "open" arc. The language is the same as with a
   // path per phrase, the decoder's search far smaller (its tree of
   // pronunciations is built per state, over the words leaving it). Returns
-  // the end state.
-  int plainPath(int from, const QStringList& words) {
+  // the end state. The last word leads straight to `final`: an end state
+  // with an empty arc to it would cost the grammar a table of its own for
+  // that arc (about 3 KB in the decoder's grammar: 3.8 MB at 1,000
+  // commands).
+  void plainPath(int from, const QStringList& words, int final) {
     int cur = from;
-    for (const QString& w : words) {
-      const int id = wordId(w);
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+      const int id = wordId(words[i]);
       auto [it, fresh] = next_.try_emplace(std::pair{cur, id}, 0);
       if (fresh) {
         it->second = newState();
@@ -113,7 +116,8 @@ class Graph {
       }
       cur = it->second;
     }
-    return cur;
+    const int last = wordId(words.last());
+    if (toFinal_.insert(std::pair{cur, last}).second) arc(cur, final, last);
   }
 
   // The shared loop: `back` --garbage--> ... ; entered by garbage words
@@ -174,6 +178,7 @@ class Graph {
   std::vector<QByteArray> words_;
   std::unordered_map<QString, int> ids_;
   std::map<std::pair<int, int>, int> next_;  // (state, word) → state, of plain phrases
+  std::set<std::pair<int, int>> toFinal_;    // (state, word) arcs to the final state, of plain phrases
 };
 
 // The words of a phrase made of words only (no optional parts, choices or
@@ -198,14 +203,12 @@ fsg_model_s* SphinxGrammar::build(const std::vector<VoicePhrase>& phrases, logma
   const int start = g.newState();
   const int final = g.newState();
   g.makeTailLoop(final);
-  std::set<int> plainEnds;
   for (const VoicePhrase& p : phrases) {
     if (!p.ok() || p.isBlank()) continue;
     const PhraseNode tree = p.listenTree();
     QStringList words;
     if (plainWords(tree, &words) && !words.isEmpty()) {
-      const int end = g.plainPath(start, words);
-      if (plainEnds.insert(end).second) g.arc(end, final, -1);
+      g.plainPath(start, words, final);
       continue;
     }
     g.arc(g.build(tree, start, true), final, -1);

@@ -135,4 +135,27 @@ TEST_F(SphinxGrammarTest, PlainPhrasesShareTheirFirstWordsAndTakeExactlyThePhras
   fsg_model_free(fsg);
 }
 
+// A plain phrase ends on its last word's arc into the end state: no state
+// of its own with an empty arc (each such state costs the decoder a table of
+// about 3 KB, 30 MB at 10,000 commands). The states with empty arcs are the
+// rejection path's and the shared loop's, however many phrases there are.
+TEST_F(SphinxGrammarTest, PlainPhrasesAddNoStatesWithEmptyArcs) {
+  const auto statesWithEmptyArcs = [&](int count) {
+    std::vector<VoicePhrase> list;
+    for (int i = 0; i < count; ++i)
+      list.push_back(VoicePhrase::parse(QStringLiteral("open window number %1").arg(QStringLiteral("w%1").arg(i))));
+    list.push_back(VoicePhrase::parse(QStringLiteral("open window")));  // ends where others go on
+    fsg_model_t* fsg = SphinxGrammar::build(list, lmath, FsgTuning{});
+    std::set<int> from;
+    for (const auto& [f, to, logp, word] : arcsOf(fsg))
+      if (word.empty()) from.insert(f);
+    EXPECT_TRUE(accepts(fsg, QStringLiteral("open window")));
+    EXPECT_TRUE(accepts(fsg, QStringLiteral("open window number w%1").arg(count - 1)));
+    EXPECT_FALSE(accepts(fsg, QStringLiteral("open window number")));
+    fsg_model_free(fsg);
+    return from.size();
+  };
+  EXPECT_EQ(statesWithEmptyArcs(3), statesWithEmptyArcs(60));
+}
+
 }  // namespace
