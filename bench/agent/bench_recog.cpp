@@ -17,7 +17,9 @@
 // every built-in command registered, said in turn by two voices (espeak-ng
 // and Festival) in two noise levels: how many are rejected, and every power,
 // exit, log-off or dictation command they raise; and whether those
-// commands, said as they should be, are still heard.
+// commands, said as they should be, are still heard. A sentence that is
+// itself a registered command is left out (and counted). The tuning set has
+// fewer sentences than asked for: its templates make about 200.
 //
 // First, grammar compile and memory at 1,000 and 10,000 commands (a quarter
 // of them unknown names), each in a process of its own: the first compile,
@@ -496,7 +498,25 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     QFile::rename(stage + u'/' + name, feed + u'/' + name);
     return waitDecision(*rec, int(double(sound.size()) * 1000.0 / kRate / pace) + 20000, true);
   };
-  const std::vector<bench_material::Sentence> sentences = bench_material::notCommands(tune, count);
+  // A sentence that is itself one of the registered commands ("close the
+  // window" is one of the thousand) is a command, not a sentence to reject.
+  std::vector<VoicePhrase> registered;
+  for (const GrammarCommand& c : commands) registered.push_back(VoicePhrase::parse(c.voicePhrase));
+  std::vector<bench_material::Sentence> sentences;
+  int registeredSentences = 0;
+  for (const bench_material::Sentence& s : bench_material::notCommands(tune, count)) {
+    QStringList words;
+    for (const QString& w : s.text.split(u' ', Qt::SkipEmptyParts)) words << VoicePhrase::normalizeWord(w);
+    const bool isCommand = std::any_of(registered.begin(), registered.end(), [&](const VoicePhrase& p) {
+      return p.ok() && p.match(words, [](const QString&) { return false; }) > 0;
+    });
+    if (!isCommand) {
+      sentences.push_back(s);
+      continue;
+    }
+    ++registeredSentences;
+    if (verbose) std::printf("  left out, a registered command: \"%s\"\n", qPrintable(s.text));
+  }
   int counted = 0, rejected = 0, nearRejected = 0, nearTotal = 0, guardedRaised = 0;
   std::map<QString, int> cellRejected, cellTotal;
   for (size_t i = 0; i < sentences.size(); ++i) {
@@ -522,8 +542,9 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     }
     std::fflush(stdout);
   }
-  std::printf("\nnot commands, set '%s': %d sentences heard (%d near misses); %d the synthesiser could not say\n",
-              tune ? "tune" : "measure", counted, nearTotal, unsaid);
+  std::printf("\nnot commands, set '%s': %d sentences heard (%d near misses); %d the synthesiser could not say; %d "
+              "left out as registered commands\n",
+              tune ? "tune" : "measure", counted, nearTotal, unsaid, registeredSentences);
   for (const auto& [cell, total] : cellTotal)
     std::printf("  %-40s rejected %d of %d = %.1f%%\n", qPrintable(cell), cellRejected[cell], total,
                 100.0 * cellRejected[cell] / total);
