@@ -13,6 +13,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <numeric>
+
 #include "agent/MixtureWeights.h"
 #include "agent/Pronunciation.h"
 #include "agent/SpeakerModel.h"
@@ -53,6 +60,8 @@ class Training {
     const QString base = o_.baseModel.isEmpty() ? SpeakerModel::shippedFolder() : o_.baseModel;
     if (!QFileInfo(base + QStringLiteral("/mdef")).isFile())
       throw Failed{QStringLiteral("there is no speech model in %1").arg(base)};
+    base_ = base;
+    noiseDict_ = base + QStringLiteral("/noisedict");
     if (!work_.isValid()) throw Failed{QStringLiteral("cannot make a temporary folder (the disk may be full)")};
     SpeakerModel::removeLeftovers(o_.place);
     QString why;
@@ -89,49 +98,59 @@ class Training {
       if (!QFileInfo(work(QStringLiteral("feat/s%1.mfc").arg(i, 4, 10, QLatin1Char('0')))).isFile())
         throw Failed{QStringLiteral("sphinx_fe did not measure recording %1").arg(i)};
 
-    step(25, QStringLiteral("Listening to your voice"));
-    const QString accum = work(QStringLiteral("accum"));
-    QDir().mkpath(accum);
+    // The model the recordings are aligned with, and the one MAP starts
+    // from; both begin as the shipped model.
+    const Params shipped{base + QStringLiteral("/means"), base + QStringLiteral("/variances"), mixw,
+                         base + QStringLiteral("/transition_matrices")};
+    Params current = shipped, prior = shipped;
+    const bool map = usable >= o_.mapFromSentences;
+    const bool mllrFirst = map && o_.mllrBeforeMap;
+    const int passes = std::max(1, o_.passes);
+    const int runs = passes + (mllrFirst ? 1 : 0);
     utterances_ = usable;
-    tool(tools + QStringLiteral("/bw"),
-         {QStringLiteral("-hmmdir"), base, QStringLiteral("-moddeffn"), mdef, QStringLiteral("-ts2cbfn"), QStringLiteral(".ptm."),
-          QStringLiteral("-mixwfn"), mixw, QStringLiteral("-meanfn"), base + QStringLiteral("/means"), QStringLiteral("-varfn"),
-          base + QStringLiteral("/variances"), QStringLiteral("-tmatfn"), base + QStringLiteral("/transition_matrices"),
-          QStringLiteral("-feat"), QStringLiteral("1s_c_d_dd"), QStringLiteral("-svspec"), QStringLiteral("0-12/13-25/26-38"),
-          QStringLiteral("-cmn"), QStringLiteral("current"), QStringLiteral("-agc"), QStringLiteral("none"),
-          QStringLiteral("-dictfn"), work(QStringLiteral("train.dic")), QStringLiteral("-fdictfn"),
-          base + QStringLiteral("/noisedict"), QStringLiteral("-ctlfn"), work(QStringLiteral("train.fileids")),
-          QStringLiteral("-lsnfn"), work(QStringLiteral("train.transcription")), QStringLiteral("-cepdir"),
-          work(QStringLiteral("feat")), QStringLiteral("-cepext"), QStringLiteral("mfc"), QStringLiteral("-accumdir"), accum},
-         25, 80);
-    utterances_ = 0;
-
-    step(80, QStringLiteral("Adapting the model to your voice"));
-    const auto outFile = [&](const char* name) { return QDir(out_).filePath(QLatin1String(name)); };
-    if (usable >= o_.mapFromSentences) {
-      tool(tools + QStringLiteral("/map_adapt"),
-           {QStringLiteral("-moddeffn"), mdef, QStringLiteral("-ts2cbfn"), QStringLiteral(".ptm."), QStringLiteral("-meanfn"),
-            base + QStringLiteral("/means"), QStringLiteral("-varfn"), base + QStringLiteral("/variances"),
-            QStringLiteral("-mixwfn"), mixw, QStringLiteral("-tmatfn"), base + QStringLiteral("/transition_matrices"),
-            QStringLiteral("-accumdir"), accum, QStringLiteral("-mapmeanfn"), outFile("means"), QStringLiteral("-mapvarfn"),
-            outFile("variances"), QStringLiteral("-mapmixwfn"), outFile("mixture_weights"), QStringLiteral("-maptmatfn"),
-            outFile("transition_matrices")},
-           80, 90);
-    } else {
-      const QString matrix = work(QStringLiteral("mllr_matrix"));
-      tool(tools + QStringLiteral("/mllr_solve"),
-           {QStringLiteral("-meanfn"), base + QStringLiteral("/means"), QStringLiteral("-varfn"),
-            base + QStringLiteral("/variances"), QStringLiteral("-outmllrfn"), matrix, QStringLiteral("-accumdir"), accum},
-           80, 85);
-      tool(tools + QStringLiteral("/mllr_transform"),
-           {QStringLiteral("-inmeanfn"), base + QStringLiteral("/means"), QStringLiteral("-outmeanfn"), outFile("means"),
-            QStringLiteral("-mllrmat"), matrix},
-           85, 90);
-      copy(base + QStringLiteral("/variances"), outFile("variances"));
-      copy(mixw, outFile("mixture_weights"));
-      copy(base + QStringLiteral("/transition_matrices"), outFile("transition_matrices"));
+    int run = 0;
+    // Each alignment (and the estimate after it) takes an equal share of
+    // 25..90.
+    const auto share = [&](double f) { return 25 + int(65.0 * (run + f) / runs); };
+    step(25, QStringLiteral("Listening to your voice"));
+    if (mllrFirst) {
+      const QStringList accum = align(tools, mdef, current, share(0), share(0.85));
+      const QString means = work(QStringLiteral("mllr_means"));
+      mllr(tools, shipped, accum, means, share(0.85), share(1));
+      current.means = prior.means = means;
+      ++run;
     }
+    for (int pass = 1; pass <= passes; ++pass, ++run) {
+      if (pass > 1) step(share(0), QStringLiteral("Listening to your voice again with the adapted model"));
+      const QStringList accum = align(tools, mdef, current, share(0), share(0.85));
+      const QString into = pass == passes ? out_ : work(QStringLiteral("pass%1").arg(pass));
+      QDir().mkpath(into);
+      const Params next{into + QStringLiteral("/means"), into + QStringLiteral("/variances"),
+                        into + QStringLiteral("/mixture_weights"), into + QStringLiteral("/transition_matrices")};
+      if (map) {
+        QStringList args{QStringLiteral("-moddeffn"), mdef, QStringLiteral("-ts2cbfn"), QStringLiteral(".ptm."),
+                         QStringLiteral("-meanfn"), prior.means, QStringLiteral("-varfn"), prior.variances,
+                         QStringLiteral("-mixwfn"), prior.mixw, QStringLiteral("-tmatfn"), prior.tmat,
+                         QStringLiteral("-mapmeanfn"), next.means, QStringLiteral("-mapvarfn"), next.variances,
+                         QStringLiteral("-mapmixwfn"), next.mixw, QStringLiteral("-maptmatfn"), next.tmat,
+                         QStringLiteral("-accumdir"), accum.join(u',')};
+        if (o_.mapTau > 0)
+          args << QStringLiteral("-bayesmean") << QStringLiteral("no") << QStringLiteral("-fixedtau")
+               << QStringLiteral("yes") << QStringLiteral("-tau") << QString::number(o_.mapTau);
+        tool(tools + QStringLiteral("/map_adapt"), args, share(0.85), share(1));
+      } else {
+        mllr(tools, shipped, accum, next.means, share(0.85), share(1));
+        copy(shipped.variances, next.variances);
+        copy(shipped.mixw, next.mixw);
+        copy(shipped.tmat, next.tmat);
+      }
+      current = next;
+    }
+    utterances_ = 0;
+    step(90, QStringLiteral("Adapting the model to your voice"));
+    const auto outFile = [&](const char* name) { return QDir(out_).filePath(QLatin1String(name)); };
     for (const char* f : {"mdef", "feat.params", "noisedict"}) copy(base + u'/' + QLatin1String(f), outFile(f));
+    if (o_.cmnFromRecordings) startMeanFromRecordings(usable, outFile("feat.params"));
     checkCancel();
 
     step(92, QStringLiteral("Checking the new model"));
@@ -152,7 +171,56 @@ class Training {
   }
 
  private:
+  // A model's parameter files.
+  struct Params {
+    QString means, variances, mixw, tmat;
+  };
+
   QString work(const QString& name) const { return work_.filePath(name); }
+
+  // bw: the recordings aligned with the model `with`, in parts side by side
+  // (one per core, at most 4); returns the folders of the counts gathered
+  // (the other tools take them as one comma-separated list).
+  QStringList align(const QString& tools, const QString& mdef, const Params& with, int from, int to) {
+    const int parts = std::clamp(std::min(QThread::idealThreadCount(), utterances_), 1, 4);
+    QStringList folders;
+    std::vector<Command> commands;
+    ++alignments_;
+    for (int part = 1; part <= parts; ++part) {
+      folders << work(QStringLiteral("accum%1.%2").arg(alignments_).arg(part));
+      QDir().mkpath(folders.back());
+      commands.push_back(
+          {tools + QStringLiteral("/bw"),
+           {QStringLiteral("-hmmdir"), base_, QStringLiteral("-moddeffn"), mdef, QStringLiteral("-ts2cbfn"),
+            QStringLiteral(".ptm."), QStringLiteral("-mixwfn"), with.mixw, QStringLiteral("-meanfn"), with.means,
+            QStringLiteral("-varfn"), with.variances, QStringLiteral("-tmatfn"), with.tmat, QStringLiteral("-feat"),
+            QStringLiteral("1s_c_d_dd"), QStringLiteral("-svspec"), QStringLiteral("0-12/13-25/26-38"),
+            QStringLiteral("-cmn"), QStringLiteral("current"), QStringLiteral("-agc"), QStringLiteral("none"),
+            QStringLiteral("-dictfn"), work(QStringLiteral("train.dic")), QStringLiteral("-fdictfn"), noiseDict_,
+            QStringLiteral("-ctlfn"), work(QStringLiteral("train.fileids")), QStringLiteral("-lsnfn"),
+            work(QStringLiteral("train.transcription")), QStringLiteral("-cepdir"), work(QStringLiteral("feat")),
+            QStringLiteral("-cepext"), QStringLiteral("mfc"), QStringLiteral("-npart"), QString::number(parts),
+            QStringLiteral("-part"), QString::number(part), QStringLiteral("-accumdir"), folders.back()}});
+    }
+    this->tools(commands, from, to);
+    return folders;
+  }
+
+  // MLLR: one transform of the means of `of` from the counts in `accum`,
+  // the moved means written to `outMeans`.
+  void mllr(const QString& tools, const Params& of, const QStringList& accum, const QString& outMeans, int from,
+            int to) {
+    const QString matrix = work(QStringLiteral("mllr_matrix"));
+    const int mid = (from + to) / 2;
+    tool(tools + QStringLiteral("/mllr_solve"),
+         {QStringLiteral("-meanfn"), of.means, QStringLiteral("-varfn"), of.variances, QStringLiteral("-outmllrfn"),
+          matrix, QStringLiteral("-accumdir"), accum.join(u',')},
+         from, mid);
+    tool(tools + QStringLiteral("/mllr_transform"),
+         {QStringLiteral("-inmeanfn"), of.means, QStringLiteral("-outmeanfn"), outMeans, QStringLiteral("-mllrmat"),
+          matrix},
+         mid, to);
+  }
 
   void step(int percent, const QString& what) {
     checkCancel();
@@ -246,38 +314,104 @@ class Training {
     return out;
   }
 
+  // Sets feat.params' -cmninit to the mean cepstrum of the `count`
+  // recordings' features (sphinx_fe's files: a 32-bit count of the numbers
+  // that follow, then 13 floats a frame, in either byte order). Left as it
+  // is when the files cannot be read.
+  void startMeanFromRecordings(int count, const QString& featParams) {
+    constexpr int kCepstra = 13;
+    std::vector<double> sum(kCepstra, 0.0);
+    long frames = 0;
+    for (int i = 1; i <= count; ++i) {
+      QFile f(work(QStringLiteral("feat/s%1.mfc").arg(i, 4, 10, QLatin1Char('0'))));
+      if (!f.open(QIODevice::ReadOnly)) return;
+      const QByteArray data = f.readAll();
+      if (data.size() < 4) return;
+      const auto word = [&](qsizetype at, bool swap) {
+        quint32 v;
+        std::memcpy(&v, data.constData() + at, 4);
+        return swap ? qbswap(v) : v;
+      };
+      const quint32 n = quint32((data.size() - 4) / 4);
+      bool swap = false;
+      if (word(0, false) != n) {
+        if (word(0, true) != n) return;
+        swap = true;
+      }
+      for (quint32 k = 0; k + kCepstra <= n; k += kCepstra, ++frames)
+        for (int c = 0; c < kCepstra; ++c) {
+          const quint32 bits = word(4 + qsizetype(k + quint32(c)) * 4, swap);
+          float v;
+          std::memcpy(&v, &bits, 4);
+          sum[size_t(c)] += v;
+        }
+    }
+    if (frames == 0) return;
+    QStringList mean;
+    for (double s : sum) mean << QString::number(s / double(frames), 'f', 2);
+    QFile f(featParams);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    f.close();
+    lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("-cmninit")); });
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    lines << QStringLiteral("-cmninit ") + mean.join(u',') << QString();
+    QFile::remove(featParams);
+    writeText(featParams, lines.join(u'\n').toUtf8());
+  }
+
+  struct Command {
+    QString program;
+    QStringList args;
+  };
+
   // Runs one tool to its end; its share of the progress runs from `from`
-  // to `to` (bw's by the utterances it has done).
-  void tool(const QString& program, const QStringList& args, int from, int to) {
+  // to `to`.
+  void tool(const QString& program, const QStringList& args, int from, int to) { tools({{program, args}}, from, to); }
+
+  // Runs the tools side by side to their ends; their share of the progress
+  // runs from `from` to `to` (bw's by the utterances they have done).
+  void tools(const std::vector<Command>& commands, int from, int to) {
     checkCancel();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForStarted(30000))
-      throw Failed{QStringLiteral("cannot start %1: %2").arg(QFileInfo(program).fileName(), p.errorString())};
-    QByteArray log;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const Command& c : commands) {
+      running.push_back(std::make_unique<QProcess>());
+      QProcess& p = *running.back();
+      p.setProcessChannelMode(QProcess::MergedChannels);
+      p.start(c.program, c.args);
+      if (!p.waitForStarted(30000))
+        throw Failed{QStringLiteral("cannot start %1: %2").arg(QFileInfo(c.program).fileName(), p.errorString())};
+    }
+    std::vector<QByteArray> logs(commands.size());
+    std::vector<int> counted(commands.size(), 0);
     int done = 0;
-    while (!p.waitForFinished(100)) {
+    for (bool busy = true; busy;) {
+      busy = false;
+      for (size_t i = 0; i < running.size(); ++i) {
+        QProcess& p = *running[i];
+        if (p.state() != QProcess::NotRunning && !p.waitForFinished(100 / int(running.size()))) busy = true;
+        QByteArray more = p.readAll();
+        counted[i] += int(more.count("utt>"));
+        logs[i] += more;
+        if (logs[i].size() > 1 << 20) logs[i] = logs[i].right(1 << 16);
+      }
       if (cancel_) {
-        p.kill();
-        p.waitForFinished(5000);
+        for (auto& p : running) p->kill();
+        for (auto& p : running) p->waitForFinished(5000);
         throw Cancelled{};
       }
-      log += p.readAll();
-      if (utterances_ > 0) {
-        const int now = int(log.count("utt>"));
-        if (now != done) {
-          done = now;
-          emit owner_.progress(from + (to - from) * std::min(done, utterances_) / utterances_, stepText_);
-        }
+      const int now = std::accumulate(counted.begin(), counted.end(), 0);
+      if (utterances_ > 0 && now != done) {
+        done = now;
+        emit owner_.progress(from + (to - from) * std::min(done, utterances_) / utterances_, stepText_);
       }
-      if (log.size() > 1 << 20) log = log.right(1 << 16);
     }
-    log += p.readAll();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-      QString tail = QString::fromLocal8Bit(log.right(600)).trimmed();
+    for (size_t i = 0; i < running.size(); ++i) {
+      const QProcess& p = *running[i];
+      if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) continue;
+      const QString tail = QString::fromLocal8Bit(logs[i].right(600)).trimmed();
       throw Failed{QStringLiteral("%1 failed (exit code %2): %3")
-                       .arg(QFileInfo(program).fileName())
+                       .arg(QFileInfo(commands[i].program).fileName())
                        .arg(p.exitCode())
                        .arg(tail.section(u'\n', -4))};
     }
@@ -290,7 +424,9 @@ class Training {
   QTemporaryDir work_{QDir::tempPath() + QStringLiteral("/kelmori-training-XXXXXX")};
   QString out_;
   QString stepText_;
+  QString base_, noiseDict_;
   int utterances_ = 0;
+  int alignments_ = 0;
 };
 
 }  // namespace

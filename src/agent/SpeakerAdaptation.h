@@ -38,6 +38,21 @@ struct AdaptationOptions {
   // linear transform (MLLR), which needs little speech; from this many on,
   // every Gaussian is re-estimated (MAP).
   int mapFromSentences = 10;
+  // How often the recordings are aligned anew with the model adapted so
+  // far (the first pass aligns them with the shipped model). More passes
+  // did not hear better in bench_training.
+  int passes = 1;
+  // With MAP: the means are first moved by one shared transform (MLLR) and
+  // every Gaussian is then re-estimated around the moved means (did not
+  // hear better in bench_training).
+  bool mllrBeforeMap = false;
+  // MAP's prior weight: > 0 a fixed tau for every Gaussian, else the
+  // simple Bayesian update that weighs each Gaussian's own variance.
+  double mapTau = 0;
+  // The adapted model's start value of the cepstral mean (its feat.params'
+  // -cmninit) is the mean of the recordings: the user's voice in the
+  // user's room, where the commands are said later.
+  bool cmnFromRecordings = true;
 };
 
 class SpeakerAdaptation : public QObject {

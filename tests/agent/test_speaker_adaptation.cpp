@@ -1,7 +1,8 @@
 // Adapting the speech model to a speaker with the real training tools:
 // the mixture weights rebuilt from the shipped model's compact form decode
 // like the compact ones; a training on sentences espeak-ng reads installs a
-// model that loads and decodes; a training that cannot finish (tools
+// model that loads and decodes, and starts from the recordings' cepstral
+// mean; a training that cannot finish (tools
 // missing, nowhere to write, cancelled) says why and leaves the model in use
 // as it was.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -289,6 +291,59 @@ TEST_F(SpeakerAdaptationTest, FewSentencesMoveTheMeansByOneTransform) {
   o.place = place_;
   const TrainingRun r = train(a, o, sentences(3, QStringLiteral("en-us")));
   ASSERT_TRUE(r.ok) << r.error.toStdString();
+  const QString adapted = SpeakerModel::adaptedFolder(place_);
+  ASSERT_FALSE(adapted.isEmpty());
+  EXPECT_EQ(decodeWith(adapted, commandWavs(QStringLiteral("en-us"))), kCommands);
+}
+
+// The -cmninit of a model folder's feat.params.
+std::vector<double> startMean(const QString& folder) {
+  QFile f(folder + QStringLiteral("/feat.params"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  std::vector<double> out;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
+    if (line.startsWith(QStringLiteral("-cmninit ")))
+      for (const QString& v : line.mid(9).split(u',')) out.push_back(v.toDouble());
+  return out;
+}
+
+TEST_F(SpeakerAdaptationTest, TheModelStartsFromTheCepstralMeanOfTheRecordings) {
+  // The same sentences 12 dB quieter: only the first coefficient (the
+  // loudness) of the mean moves.
+  const std::vector<TrainingSentence> s = sentences(3, QStringLiteral("en-us"));
+  std::vector<TrainingSentence> quieter;
+  for (const TrainingSentence& t : s) {
+    const QString wav = t.wavFile + QStringLiteral(".quiet.wav");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {t.wavFile, wav, QStringLiteral("gain"), QStringLiteral("-12")}), 0);
+    quieter.push_back({wav, t.text});
+  }
+  std::vector<std::vector<double>> means;
+  for (const auto& recordings : {s, quieter}) {
+    SpeakerAdaptation a;
+    AdaptationOptions o;
+    o.place = place_;
+    const TrainingRun r = train(a, o, recordings);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    means.push_back(startMean(SpeakerModel::adaptedFolder(place_)));
+    ASSERT_EQ(means.back().size(), 13u);
+  }
+  const std::vector<double> shipped = startMean(kShipped);
+  ASSERT_EQ(shipped.size(), 13u);
+  EXPECT_NE(means[0], shipped);
+  EXPECT_LT(means[1][0], means[0][0] - 1.0);
+  for (size_t c = 1; c < 13; ++c) EXPECT_NEAR(means[1][c], means[0][c], 0.5) << "coefficient " << c;
+}
+
+TEST_F(SpeakerAdaptationTest, RealignedTrainingAfterOneTransformLoadsAndDecodes) {
+  SpeakerAdaptation a;
+  AdaptationOptions o;
+  o.place = place_;
+  o.passes = 2;
+  o.mllrBeforeMap = true;
+  o.mapTau = 5;
+  const TrainingRun r = train(a, o, sentences(12, QStringLiteral("en-us")));
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(std::is_sorted(r.percents.begin(), r.percents.end()));
   const QString adapted = SpeakerModel::adaptedFolder(place_);
   ASSERT_FALSE(adapted.isEmpty());
   EXPECT_EQ(decodeWith(adapted, commandWavs(QStringLiteral("en-us"))), kCommands);
