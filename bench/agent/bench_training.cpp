@@ -1,45 +1,64 @@
 // Voice training as a user meets it: each voice reads the 40 sentences of
 // the Voice Command Training Wizard (its own training text, never a
-// command), the speech model is adapted to that voice, and the same 60
+// command) and the speech model is adapted to that voice; the same 60
 // commands of a 1,000-command grammar are heard before and after, in three
 // rooms: reverberant, white noise 30 dB under the speech and pink noise
 // 20 dB under it, with 0.5-1.5 s of the same noise before each command.
-// Every cell is heard by kelmori's recogniser and, on the same files, the
-// same grammar and the same (shipped, then adapted) model, by
-// pocketsphinx_continuous. Also: sentences outside the grammar rejected
-// before and after, how long the training of 40 sentences takes (also
-// on two cores, under `taskset -c 0,1`), resident memory with the shipped
-// and the adapted model.
+// A user reads the training sentences in the room where the commands are
+// said later, with the same microphone: so the sentences are read in each
+// room (its reverberation, or its noise with segments and delays of their
+// own, never those of a measured command) and each room gets the model
+// trained there; --quiet-training reads them once in a quiet room for one
+// model, as this benchmark first did. Every cell is heard by kelmori's
+// recogniser and, on the same files, the same grammar and the same
+// (shipped, then adapted) model, by pocketsphinx_continuous. Also:
+// sentences outside the grammar rejected before and after, how long the
+// training of 40 sentences takes (the longest of the three; also on two
+// cores, under `taskset -c 0,1`), resident memory with the shipped and an
+// adapted model.
 //
 //   bench_training [--voices LIST] [--per-cell N] [--jobs N] [--no-ps] [--verbose]
+//                  [--quiet-training] [--passes N] [--mllr-first] [--tau T] [--no-cmn] [--after-only]
 //
 // Voices: espeak-ng voice names ("en-gb+f4/p90": with pitch 90), or
 // "festival:NAME" for Festival's voice NAME. Each voice runs in a process
 // of its own (--jobs at once). Training, tuning and measuring material stay
 // apart: the training sentences are the wizard's fixed ones, the commands
-// measured are corpus commands, and nothing here is tuned.
+// measured are corpus commands. Ways of training (--passes: alignments
+// with the adapted model, --mllr-first: MLLR before MAP, --tau: MAP's
+// fixed tau, --no-cmn: the shipped cepstral mean start) were compared on
+// tuning voices that are not measured here (en-gb-scotland+m3, en-029+m1,
+// en-gb-x-gbclan+m5; 30 commands per cell; right of 270 after training):
+// one pass 240 and 237 (two runs), two passes after MLLR 239, tau 2 240,
+// tau 8 229, the recordings' cepstral mean 241 against 237 without; so
+// the wizard trains with one pass, MAP's own Bayesian weights and the
+// recordings' cepstral mean.
 //
-// Figures, 2026-12-17, RelWithDebInfo on main caabff7, a shared 8-core VM
-// (load 10-16 from other developers' builds), 3 voices at once; 60
-// commands per voice and cell (reverb: sox reverb 60 50 80), 9 sentences
-// outside the grammar per room; training times are wall clock of the
-// whole adaptation (sphinx_fe, bw, map_adapt, check), "2 cores" under
-// `taskset -c 0,1`; RSS of a fresh process holding the 1,000 commands
-// after hearing one:
+// Figures, 2026-12-18, RelWithDebInfo, a shared 8-core VM (load 9-11 from
+// other developers' work), 4 voices at once; 60 commands per voice and
+// cell (reverb: sox reverb 60 50 80), 9 sentences outside the grammar per
+// room; training times are wall clock of the whole adaptation (sphinx_fe,
+// bw in parts side by side, map_adapt, check), "2 cores" under `taskset -c
+// 0,1`; RSS of a fresh process holding the 1,000 commands after hearing
+// one:
 //   right command %, kelmori before -> after (pocketsphinx_continuous before -> after)
-//   voice                          reverb           white30          pink20           rejected      train s  2 cores  RSS MB
-//   en-gb-scotland+m2              37->68 (5->42)   48->85 (2->83)   48->73 (15->80)  25/27->25/27  4.2      3.2      69.1->66.1
-//   en-029+f2                      25->68 (3->47)   43->85 (8->78)   35->58 (10->73)  23/27->26/27  3.8      3.7      65.8->64.9
-//   en-gb-x-rp+m3                  62->83 (13->57)  77->100 (15->97) 65->87 (23->92)  25/27->27/27  3.8      3.5      68.0->65.0
-//   en-gb+f4/p90                   57->88 (5->58)   82->97 (20->90)  70->88 (25->90)  25/27->27/27  4.4      3.3      67.3->64.8
-//   en-us-nyc+m4                   67->93 (13->55)  80->100 (13->93) 70->95 (22->93)  24/27->27/27  4.1      3.3      67.4->66.2
-//   en-gb-x-gbclan+f1              60->78 (7->52)   73->88 (23->85)  62->78 (25->83)  25/27->25/27  2.8      3.3      66.3->64.9
-//   festival:kal_diphone           95->95 (45->67)  95->100 (67->100) 97->98 (73->98) 23/27->27/27  2.9      2.4      65.3->65.4
-//   festival:cmu_us_slt_arctic_hts 92->92 (47->82)  93->100 (55->100) 67->82 (60->95) 25/27->25/27  2.6      2.7      65.3->65.2
-// Targets: after training >= 95% in every cell for every voice (met in 8
-// of 24 cells: not met); rejection not worse (met: 195/216 -> 209/216);
-// training < 60 s on two cores (met: at most 3.7 s); memory within 10%
-// (met: -4.4% to +0.1%).
+//   voice                          reverb           white30          pink20            rejected      train s  2 cores  RSS MB
+//   en-gb-scotland+m2              38->77 (5->67)   53->93 (2->83)   45->87 (15->93)   26/27->26/27  3.0      2.9      68.9->64.6
+//   en-029+f2                      27->70 (3->68)   43->95 (8->92)   35->90 (10->88)   25/27->26/27  3.3      2.7      66.0->64.8
+//   en-gb-x-rp+m3                  58->90 (12->83)  75->100 (15->97) 68->97 (23->97)   23/27->27/27  2.7      2.7      68.0->64.8
+//   en-gb+f4/p90                   57->90 (5->82)   83->100 (20->100) 72->97 (25->97)  24/27->27/27  3.0      3.3      67.2->64.6
+//   en-us-nyc+m4                   63->100 (12->87) 77->100 (13->98) 68->100 (22->98)  26/27->27/27  4.1      4.3      67.4->65.4
+//   en-gb-x-gbclan+f1              57->87 (8->83)   72->95 (23->93)  58->90 (25->90)   24/27->26/27  3.7      4.5      66.1->64.6
+//   festival:kal_diphone           93->100 (43->85) 98->100 (67->100) 97->100 (73->100) 22/27->26/27 4.6      4.3      65.3->65.0
+//   festival:cmu_us_slt_arctic_hts 93->97 (48->90)  98->100 (53->100) 40->100 (60->97) 24/27->26/27  4.2      4.6      65.2->65.0
+// Targets: after training >= 95% in every cell for every voice (met in 15
+// of 24 cells, 8 when the sentences were read in a quiet room: not met; the
+// misses are reverb for five voices at 70-90%, pink noise for three at
+// 87-90%, white noise for the Scottish voice at 93%; pocketsphinx_continuous
+// with the same adapted model misses the same reverb cells, 67-83%, so the
+// model, not kelmori's decision, falls short there); rejection not worse
+// (met: 194/216 -> 211/216); training < 60 s on two cores (met: at most
+// 4.6 s); memory within 10% (met: -6.3% to -0.3%).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -382,11 +401,12 @@ struct Tally {
 };
 
 // The commands in every room and the sentences outside the grammar, heard
-// with the model SpeakerModel names now; one line per figure on stdout.
-void measure(const char* phase, const std::vector<Said>& said, const QStringList& oog, const QString& voice,
-             const std::vector<Item>& items, const PsGrammar* ps, const QString& dir, bool verbose) {
+// with the model of the user's place `placeFor` names for the room ("" the
+// shipped one); one line per figure on stdout.
+void measure(const char* phase, const std::function<QString(const Room&)>& placeFor, const std::vector<Said>& said,
+             const QStringList& oog, const QString& voice, const std::vector<Item>& items, const PsGrammar* ps,
+             const QString& dir, bool verbose) {
   const std::vector<GrammarCommand> commands = grammarCommands(items);
-  const QString model = SpeakerModel::folderInUse();
   const QString stage = dir + QStringLiteral("/stage");
   QDir().mkpath(stage);
   static int feedNo = 0;
@@ -396,6 +416,8 @@ void measure(const char* phase, const std::vector<Said>& said, const QStringList
   Tally rejected;
   for (const Room& room : kRooms) {
     const bool noisy = QLatin1String(room.noise) != u"reverb";
+    SpeakerModel::setPlace(placeFor(room));
+    const QString model = SpeakerModel::folderInUse();
     const QString feed = dir + QStringLiteral("/feed%1").arg(++feedNo);
     auto r = listener(feed, noisy ? speechDb - room.snr : -90.0, commands);
     if (!r) {
@@ -436,11 +458,31 @@ void measure(const char* phase, const std::vector<Said>& said, const QStringList
   std::printf("REJECT\t%s\t%d\t%d\n", phase, rejected.right, rejected.total);
 }
 
+// How the models are trained (the wizard's defaults unless the command
+// line says otherwise).
+AdaptationOptions trainingOptions;
+// Training material as the benchmark's first version recorded it: read in
+// a quiet room, whatever room the commands are said in.
+bool quietTraining = false;
+// Only the trained models are heard (when comparing ways of training).
+bool afterOnly = false;
+
+// The command-line arguments that hand the above to a child process.
+QStringList trainingArgs() {
+  QStringList a{QStringLiteral("--passes"), QString::number(trainingOptions.passes), QStringLiteral("--tau"),
+                QString::number(trainingOptions.mapTau)};
+  if (trainingOptions.mllrBeforeMap) a << QStringLiteral("--mllr-first");
+  if (!trainingOptions.cmnFromRecordings) a << QStringLiteral("--no-cmn");
+  if (quietTraining) a << QStringLiteral("--quiet-training");
+  if (afterOnly) a << QStringLiteral("--after-only");
+  return a;
+}
+
 // Trains the user's model of `place` from the sentences; the time taken
 // in ms, or -1 (the reason on stdout).
 double train(const QString& place, const std::vector<TrainingSentence>& sentences) {
   SpeakerAdaptation adaptation;
-  AdaptationOptions o;
+  AdaptationOptions o = trainingOptions;
   o.place = place;
   bool ok = false;
   QString why;
@@ -493,23 +535,36 @@ int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool v
   QDir().mkpath(stage);
   const std::vector<Item> items = grammarItems();
 
-  // Training material: the wizard's 40 sentences, read in a quiet room.
+  // Training material: the wizard's 40 sentences, read as a user reads
+  // them: in the room the commands are said in later (its own noise
+  // segments and reverberation, never a measured command), one model per
+  // room. With --quiet-training: read in a quiet room, one model for all.
   const QStringList sentences = TrainingText::commandTrainingList({}, 40);
-  std::vector<TrainingSentence> training;
-  QFile list(dir + QStringLiteral("/training.list"));
-  if (!list.open(QIODevice::WriteOnly)) return 1;
-  for (int i = 0; i < sentences.size(); ++i) {
-    const std::vector<int16_t> s = speak(sentences[i], voice, 165, stage);
-    if (s.empty()) {
-      std::printf("ERROR the synthesiser cannot say \"%s\"\n", qPrintable(sentences[i]));
+  std::vector<std::vector<int16_t>> read;
+  for (const QString& sentence : sentences) {
+    read.push_back(speak(sentence, voice, 165, stage));
+    if (read.back().empty()) {
+      std::printf("ERROR the synthesiser cannot say \"%s\"\n", qPrintable(sentence));
       return 1;
     }
-    const QString name = QStringLiteral("t%1.wav").arg(i, 2, 10, QLatin1Char('0'));
-    speech_support::writeFeedWav(dir + u'/' + name, inNoise(s, QStringLiteral("white"), 45, kRate / 3, uint32_t(i)));
-    training.push_back({dir + u'/' + name, sentences[i]});
-    list.write((name + u'\t' + sentences[i] + u'\n').toUtf8());
   }
-  list.close();
+  const auto record = [&](const QString& folder, const Room* room) {
+    QDir().mkpath(folder);
+    std::vector<TrainingSentence> training;
+    QFile list(folder + QStringLiteral("/training.list"));
+    if (!list.open(QIODevice::WriteOnly)) return training;
+    for (int i = 0; i < sentences.size(); ++i) {
+      const QString name = QStringLiteral("t%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+      // Seeds far from the measuring ones: other noise, another lead.
+      const uint32_t seed = 1000003u + uint32_t(i) * 104729u;
+      speech_support::writeFeedWav(folder + u'/' + name, room ? inRoom(read[size_t(i)], *room, seed, stage)
+                                                              : inNoise(read[size_t(i)], QStringLiteral("white"), 45,
+                                                                        kRate / 3, uint32_t(i)));
+      training.push_back({folder + u'/' + name, sentences[i]});
+      list.write((name + u'\t' + sentences[i] + u'\n').toUtf8());
+    }
+    return training;
+  };
 
   // Measuring material: commands of the grammar, another share per voice,
   // at three speeds.
@@ -522,24 +577,37 @@ int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool v
   const QStringList oog = notInGrammar();
   const PsGrammar ps = withPs ? writePsGrammar(items, dir) : PsGrammar{};
 
-  SpeakerModel::setPlace(QString());
-  measure("before", said, oog, voice, items, withPs ? &ps : nullptr, dir, verbose);
+  if (!afterOnly)
+    measure("before", [](const Room&) { return QString(); }, said, oog, voice, items, withPs ? &ps : nullptr, dir,
+          verbose);
 
-  const QString place = dir + QStringLiteral("/user/");
-  QDir().mkpath(place);
-  const double ms = train(place, training);
-  std::printf("TRAIN\tall\t%.0f\n", ms);
-  std::fflush(stdout);
-  if (ms < 0) return 1;
-  // The same training on two cores only, in a process of its own.
+  // One model per room (or one for all), each trained as the wizard does.
+  std::map<QString, QString> places;
+  QString lastFolder, place;
+  for (const Room& room : kRooms) {
+    const QString label = quietTraining ? QStringLiteral("quiet") : QLatin1String(room.label);
+    if (places.count(label)) continue;
+    lastFolder = dir + QStringLiteral("/train-") + label;
+    place = dir + QStringLiteral("/user-") + label + u'/';
+    QDir().mkpath(place);
+    const double ms = train(place, record(lastFolder, quietTraining ? nullptr : &room));
+    std::printf("TRAIN\tall\t%.0f\n", ms);
+    std::fflush(stdout);
+    if (ms < 0) return 1;
+    places[label] = place;
+  }
+  // The (last) training again on two cores only, in a process of its own.
   QProcess two;
-  two.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0,1"), QCoreApplication::applicationFilePath(),
-                                        QStringLiteral("--train-only"), dir});
+  two.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0,1"),
+                                                   QCoreApplication::applicationFilePath(), QStringLiteral("--train-only"),
+                                                   lastFolder} +
+                                           trainingArgs());
   two.waitForFinished(600000);
   std::printf("%s", two.readAllStandardOutput().constData());
 
-  SpeakerModel::setPlace(place);
-  measure("after", said, oog, voice, items, withPs ? &ps : nullptr, dir, verbose);
+  measure("after",
+          [&](const Room& room) { return places[quietTraining ? QStringLiteral("quiet") : QLatin1String(room.label)]; },
+          said, oog, voice, items, withPs ? &ps : nullptr, dir, verbose);
 
   // Resident memory, each model in a fresh process.
   const QString probe = stage + QStringLiteral("/probe.wav");
@@ -575,7 +643,8 @@ VoiceResult parse(const QString& out) {
     } else if (f[0] == u"REJECT" && f.size() >= 4) {
       r.rejected[f[1]] = {f[2].toInt(), f[3].toInt()};
     } else if (f[0] == u"TRAIN" && f.size() >= 3) {
-      (f[1] == u"all" ? r.trainMs : r.trainTwoMs) = f[2].toDouble();
+      double& ms = f[1] == u"all" ? r.trainMs : r.trainTwoMs;  // the longest training
+      ms = std::max(ms, f[2].toDouble());
     } else if (f[0] == u"MEMORY" && f.size() >= 3) {
       (f[1] == u"before" ? r.memBefore : r.memAfter) = f[2].toLong();
     } else if (line.startsWith(QStringLiteral("ERROR"))) {
@@ -634,6 +703,12 @@ int main(int argc, char** argv) {
     else if (a == "--jobs") jobs = std::max(1, next().toInt());
     else if (a == "--no-ps") withPs = false;
     else if (a == "--verbose") verbose = true;
+    else if (a == "--passes") trainingOptions.passes = next().toInt();
+    else if (a == "--tau") trainingOptions.mapTau = next().toDouble();
+    else if (a == "--mllr-first") trainingOptions.mllrBeforeMap = true;
+    else if (a == "--no-cmn") trainingOptions.cmnFromRecordings = false;
+    else if (a == "--quiet-training") quietTraining = true;
+    else if (a == "--after-only") afterOnly = true;
     else if (a == "--train-only") mode = Mode::TrainOnly, dir = next();
     else if (a == "--memory") mode = Mode::Memory, place = next(), probe = next();
     else if (a == "--voice") mode = Mode::Voice, voice = next(), voiceNo = next().toInt();
@@ -666,6 +741,7 @@ int main(int argc, char** argv) {
                        QString::number(perCell)};
       if (!withPs) args << QStringLiteral("--no-ps");
       if (verbose) args << QStringLiteral("--verbose");
+      args << trainingArgs();
       QObject::connect(p.get(), &QProcess::finished, &loop, [&, v] {
         const QString out = QString::fromUtf8(running[size_t(v)]->readAllStandardOutput());
         results[size_t(v)] = parse(out);

@@ -111,8 +111,9 @@ TrainingWizard::TrainingWizard(TrainingKind kind, const QString& title, const QS
                         QStringLiteral("The recogniser learns your voice from %1 %2s that you read aloud, one at a "
                                        "time. Press Record, read the %2 in your normal voice, and the next one is "
                                        "shown when you stop speaking. You can play a recording back, record it "
-                                       "again or skip it. Finish adapts the speech model to your voice; Cancel "
-                                       "leaves everything as it was.")
+                                       "again or skip it. Read them where you give commands, with the same "
+                                       "microphone: the model learns your room as well. Finish adapts the speech "
+                                       "model to your voice; Cancel leaves everything as it was.")
                             .arg(texts_.size())
                             .arg(piece)));
   introStatus_ = wrapped(intro, QString(), QStringLiteral("Training status"));
