@@ -32,7 +32,11 @@
 // one pass 240 and 237 (two runs), two passes after MLLR 239, tau 2 240,
 // tau 8 229, the recordings' cepstral mean 241 against 237 without; so
 // the wizard trains with one pass, MAP's own Bayesian weights and the
-// recordings' cepstral mean.
+// recordings' cepstral mean. A speech detector threshold taken from the
+// recordings (RoomLevel::thresholdFor of their loud against their quiet
+// 10 ms stretches: 2.4 in white noise, 3.0 in pink) heard worse in pink
+// noise, 97/77/100% -> 87/70/0% (it no longer took en-gb-x-gbclan+m5's
+// commands for speech), so the adapted model keeps the detector's default.
 //
 // Figures, 2026-12-18, RelWithDebInfo, a shared 8-core VM (load 9-11 from
 // other developers' work), 4 voices at once; 60 commands per voice and
