@@ -96,6 +96,11 @@ TEST(DictionaryWords, AnAddedWordIsHeardInACommandAtOnceAndARemovedOneNoLonger) 
   ASSERT_TRUE(atspi_test::waitFor([&] { return remove.hasState(ATSPI_STATE_ENABLED) ? remove : Node(); }, 30000));
   ASSERT_TRUE(remove.press(&error)) << error.toStdString();
   ASSERT_TRUE(run.waitFor([&] { return !readFile(words).contains("xq"); }, 30000)) << readFile(words).toStdString();
-  // The grammar without it is in once listening says so again.
+  // The grammar without it is built while the old one goes on listening: a
+  // phrase said in the moment after the save may still be heard the old way.
+  // Once it is no longer heard, it stays unheard.
+  bool gone = false;
+  for (int i = 0; i < 3 && !gone; ++i) gone = decisionOn(run, QStringLiteral("open banana")).isEmpty();
+  ASSERT_TRUE(gone) << "the removed word is still heard";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(decisionOn(run, QStringLiteral("open banana")), QString()) << "try " << i;
 }
