@@ -122,20 +122,30 @@ std::optional<RoomLevel> RoomLevel::measure(const std::vector<int16_t>& samples,
     return std::nullopt;
   }
   r.vadThreshold = thresholdFor(speechPeakDb - r.noiseDb);
-  const std::vector<double> model = parseCepstra(featValue(featParams, QStringLiteral("-cmninit")).value(0));
-  if (model.empty()) {
+  r.roomCepstrum = meanCepstrum(samples, featParams, error);
+  if (r.roomCepstrum.empty()) return std::nullopt;
+  r.cmnInit = r.startValuesFor(featParams);
+  if (r.cmnInit.empty()) {
     if (error) *error = QStringLiteral("the speech model has no cepstral mean start values in %1").arg(featParams);
     return std::nullopt;
   }
-  const std::vector<double> room = meanCepstrum(samples, featParams, error);
-  if (room.empty()) return std::nullopt;
-  for (int c = 0; c < kCepstra; ++c) r.cmnInit.push_back((1 - kRoomShare) * model[c] + kRoomShare * room[c]);
   return r;
+}
+
+std::vector<double> RoomLevel::startValuesFor(const QString& featParams) const {
+  const std::vector<double> model = parseCepstra(featValue(featParams, QStringLiteral("-cmninit")).value(0));
+  if (model.empty() || roomCepstrum.size() != size_t(kCepstra)) return {};
+  std::vector<double> out;
+  for (int c = 0; c < kCepstra; ++c) out.push_back((1 - kRoomShare) * model[c] + kRoomShare * roomCepstrum[c]);
+  return out;
 }
 
 void RoomLevel::applyTo(SphinxSettings& settings) const {
   settings.extra.emplace_back("-vad_threshold", QByteArray::number(vadThreshold, 'f', 2));
-  if (cmnInit.size() == size_t(kCepstra)) settings.cmnStart = cmnInit;
+  std::vector<double> start;
+  if (!settings.acousticModel.isEmpty()) start = startValuesFor(settings.acousticModel + QStringLiteral("/feat.params"));
+  if (start.empty()) start = cmnInit;
+  if (start.size() == size_t(kCepstra)) settings.cmnStart = start;
 }
 
 void RoomLevel::applyInUse(SphinxSettings& settings) {
@@ -154,6 +164,7 @@ std::optional<RoomLevel> RoomLevel::read(const QString& place) {
     r.speechPeakDb = ini.read(QStringLiteral("Room"), QStringLiteral("SpeechPeakDb")).toDouble(&okPeak);
     r.vadThreshold = ini.read(QStringLiteral("Room"), QStringLiteral("VadThreshold")).toDouble(&okVad);
     r.cmnInit = parseCepstra(ini.read(QStringLiteral("Room"), QStringLiteral("CmnInit")));
+    r.roomCepstrum = parseCepstra(ini.read(QStringLiteral("Room"), QStringLiteral("RoomCepstrum")));
     // A threshold outside what measure() gives is a damaged file.
     if (!okNoise || !okPeak || !okVad || r.cmnInit.empty() || !(r.vadThreshold >= 1.0 && r.vadThreshold <= 6.0))
       return std::nullopt;
@@ -169,14 +180,18 @@ bool RoomLevel::write(const QString& place, QString* error) const {
     if (error) *error = QStringLiteral("cannot make the folder for %1").arg(path);
     return false;
   }
-  QStringList cmn;
-  for (double v : cmnInit) cmn << QString::number(v, 'f', 2);
+  auto listed = [](const std::vector<double>& values) {
+    QStringList out;
+    for (double v : values) out << QString::number(v, 'f', 2);
+    return out.join(u',');
+  };
   try {
     platform::IniFile ini(path);
     ini.apply({{QStringLiteral("Room"), QStringLiteral("NoiseDb"), QString::number(noiseDb, 'f', 1)},
                {QStringLiteral("Room"), QStringLiteral("SpeechPeakDb"), QString::number(speechPeakDb, 'f', 1)},
                {QStringLiteral("Room"), QStringLiteral("VadThreshold"), QString::number(vadThreshold, 'f', 2)},
-               {QStringLiteral("Room"), QStringLiteral("CmnInit"), cmn.join(u',')}});
+               {QStringLiteral("Room"), QStringLiteral("CmnInit"), listed(cmnInit)},
+               {QStringLiteral("Room"), QStringLiteral("RoomCepstrum"), listed(roomCepstrum)}});
     return true;
   } catch (const std::exception& e) {
     if (error) *error = QStringLiteral("the room's values could not be stored in %1: %2").arg(path, QString::fromUtf8(e.what()));

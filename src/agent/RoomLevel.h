@@ -26,8 +26,16 @@ struct RoomLevel {
   double speechPeakDb = kSpeechPeakDb;
   // -vad_threshold for the decoder.
   double vadThreshold = kDefaultVadThreshold;
-  // -cmninit for the decoder: 13 start values.
+  // -cmninit for the decoder: 13 start values (the model's own, in part
+  // moved towards the room's).
   std::vector<double> cmnInit;
+  // The room's own mean cepstrum (13 values). With it the start values are
+  // worked out again whenever a decoder loads, from the start values of the
+  // model then in use: a model trained later (whose start values come from
+  // the user's own recordings) is not overruled by the shipped model's
+  // values the room was measured against. Empty in files stored before it
+  // was kept: cmnInit is then used as stored.
+  std::vector<double> roomCepstrum;
 
   // Where normal speech should peak (dB under full scale): loud enough to
   // stand well above a room's noise, with room left for a raised voice.
@@ -48,8 +56,12 @@ struct RoomLevel {
   // peaks: the decoder's own for 40 dB or more, rising to 4 at 15 dB or less.
   static double thresholdFor(double snrDb);
 
-  // Gives a decoder's settings these values.
+  // Gives a decoder's settings these values (the start values for the
+  // model settings.acousticModel names).
   void applyTo(SphinxSettings& settings) const;
+  // The start values of the model whose feat.params is `featParams` moved
+  // towards the room's mean; empty when the model has none.
+  std::vector<double> startValuesFor(const QString& featParams) const;
 
   // The file of the user's place; read() gives nullopt when there is none
   // or it cannot be used (a damaged file is as good as none: the decoder's

@@ -149,3 +149,56 @@ TEST(RoomLevel, TheDecoderLoadsTheStoredValues) {
   EXPECT_EQ(plain->setting("-vad_threshold"), QStringLiteral("2.00"));
   EXPECT_GT(std::abs(plain->cepstralMean().at(0) - 38.5), 1.0);
 }
+
+// A model trained after the room was measured brings start values from the
+// user's own recordings: the room's values move those, not the shipped
+// model's the room was first measured against. Files stored before the
+// room's own mean was kept give their stored values as they are.
+TEST(RoomLevel, StartValuesFollowTheModelInUse) {
+  QTemporaryDir dir;
+  QString error;
+  const QString place = dir.path() + u'/';
+  const auto measured = RoomLevel::measure(noise(-50, 2), RoomLevel::kSpeechPeakDb, featParams(), &error);
+  ASSERT_TRUE(measured) << error.toStdString();
+  ASSERT_EQ(measured->roomCepstrum.size(), 13u);
+  ASSERT_TRUE(measured->write(place, &error)) << error.toStdString();
+
+  const QString trained = dir.filePath(QStringLiteral("trained"));
+  ASSERT_TRUE(QDir().mkpath(trained));
+  QFile f(trained + QStringLiteral("/feat.params"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("-nfilt 25\n-cmninit 30.00,-2.00,1.00,3.00,1.00,-2.00,-1.00,-1.00,-3.00,-2.00,-4.00,-1.00,1.00\n");
+  f.close();
+  const std::vector<double> trainedStart{30, -2, 1, 3, 1, -2, -1, -1, -3, -2, -4, -1, 1};
+
+  struct Case {
+    QString model;
+    std::vector<double> modelStart;  // empty: the stored values as they are
+  } const cases[] = {{agent::SpeakerModel::shippedFolder(), {}}, {trained, trainedStart}};
+  const auto back = RoomLevel::read(place);
+  ASSERT_TRUE(back);
+  for (const Case& c : cases) {
+    agent::SphinxSettings s;
+    s.acousticModel = c.model;
+    back->applyTo(s);
+    ASSERT_EQ(s.cmnStart.size(), 13u);
+    for (size_t i = 0; i < 13; ++i) {
+      const double expected = c.modelStart.empty() ? measured->cmnInit[i]
+                                                   : (2.0 / 3.0) * c.modelStart[i] + (1.0 / 3.0) * measured->roomCepstrum[i];
+      EXPECT_NEAR(s.cmnStart[i], expected, 0.01) << c.model.toStdString() << " " << i;
+    }
+  }
+
+  // A file from before: no room mean, the stored start values whatever the model.
+  QFile old(RoomLevel::filePath(place));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  old.write("[Room]\nNoiseDb=-50\nSpeechPeakDb=-9\nVadThreshold=2.5\nCmnInit=38,-4,0,4,2,-3,-1,-1,-4,-2,-5,-1,1\n");
+  old.close();
+  const auto earlier = RoomLevel::read(place);
+  ASSERT_TRUE(earlier);
+  agent::SphinxSettings s;
+  s.acousticModel = trained;
+  earlier->applyTo(s);
+  ASSERT_EQ(s.cmnStart.size(), 13u);
+  EXPECT_DOUBLE_EQ(s.cmnStart[0], 38.0);
+}
