@@ -26,6 +26,14 @@ QByteArray grammarOf(const QStringList& phrases) {
   return g + ";\n";
 }
 
+// `text` spoken by espeak-ng (kept in `dir`): its samples, empty when the
+// voice could not be made.
+std::vector<int16_t> spoken(const QTemporaryDir& dir, const QString& text, const QString& name) {
+  const QString wav = dir.filePath(name);
+  if (!speech_support::makeSpeechWav(text, wav)) return {};
+  return AudioWav::read(wav).samples;
+}
+
 std::unique_ptr<SphinxEngine> engineFor(const QStringList& phrases) {
   QString error;
   auto e = SphinxEngine::create({}, &error);
@@ -46,9 +54,7 @@ std::unique_ptr<SphinxEngine> engineFor(const QStringList& phrases) {
 TEST(SphinxEngineWords, WordsAddedWhileSpeechIsDecodedKeepTheDecoderWhole) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString wav = dir.filePath(QStringLiteral("say.wav"));
-  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor please open the mail"), wav));
-  const auto sound = AudioWav::read(wav).samples;
+  const auto sound = spoken(dir, QStringLiteral("open the editor please open the mail"), QStringLiteral("say.wav"));
   ASSERT_GT(sound.size(), size_t(16000));
 
   auto e = engineFor({QStringLiteral("open the editor"), QStringLiteral("open the mail")});
@@ -71,9 +77,8 @@ TEST(SphinxEngineWords, WordsAddedWhileSpeechIsDecodedKeepTheDecoderWhole) {
   ASSERT_TRUE(e->setJsgf(QStringLiteral("commands"),
                          grammarOf({QStringLiteral("open the editor"), QStringLiteral("zukalomi0")}), &error))
       << error.toStdString();
-  const QString one = dir.filePath(QStringLiteral("one.wav"));
-  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor"), one));
-  const auto clip = AudioWav::read(one).samples;
+  const auto clip = spoken(dir, QStringLiteral("open the editor"), QStringLiteral("one.wav"));
+  ASSERT_FALSE(clip.empty()) << "espeak-ng or sox failed";
   EXPECT_EQ(e->decodeWhole(clip.data(), clip.size()).words.join(u' '), QStringLiteral("open the editor"));
 }
 
@@ -83,9 +88,8 @@ TEST(SphinxEngineWords, WordsAddedWhileSpeechIsDecodedKeepTheDecoderWhole) {
 TEST(SphinxEngineGrammar, ANewGrammarReplacesTheOldAndAFailedOneKeepsIt) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString wav = dir.filePath(QStringLiteral("one.wav"));
-  ASSERT_TRUE(speech_support::makeSpeechWav(QStringLiteral("open the editor"), wav));
-  const auto clip = AudioWav::read(wav).samples;
+  const auto clip = spoken(dir, QStringLiteral("open the editor"), QStringLiteral("one.wav"));
+  ASSERT_FALSE(clip.empty()) << "espeak-ng or sox failed";
   // The words of the grammars below and the garbage words every grammar
   // holds, as the command recogniser's decoder has them.
   agent::SphinxSettings settings;
