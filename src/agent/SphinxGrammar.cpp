@@ -24,6 +24,7 @@ class Graph {
       : lmath_(lmath), t_(t), garbage_(garbage), fillers_(fillers) {
     garbageLogp_ = scaled(t.garbageProb);
     fillerLogp_ = scaled(t.fillerProb);
+    innerGarbageLogp_ = scaled(t.innerGarbageProb);
   }
 
   // Arcs from `from` to `to` for every garbage and filler word.
@@ -44,13 +45,17 @@ class Graph {
   void arc(int from, int to, int word, int32_t logp = 0) { arcs_.push_back({from, to, logp, word}); }
   int32_t scaled(double p) const { return int32_t(logmath_log(lmath_, p) * t_.languageWeight); }
 
-  // A loop of garbage words; `atLeastOne` for the rejection path.
-  int garbageLoop(int from, bool atLeastOne) {
+  // A "..." inside a phrase: a loop of its own (it must lead on to the rest
+  // of that phrase only), of the garbage phones alone. Any speech still
+  // passes through it as a run of phones; the filler words are left to the
+  // shared loop at the phrases' ends, as each loop costs the decoder a tree
+  // over every word leaving it, in every left context: with the fillers
+  // about 1 MB a loop (11 MB for the built-in phrases' eleven).
+  int garbageLoop(int from) {
     const int loop = newState();
     const int back = newState();
-    if (!atLeastOne) arc(from, loop, -1);
-    anyWord(atLeastOne ? from : loop, back);
-    if (atLeastOne) anyWord(loop, back);
+    arc(from, loop, -1);
+    for (const QString& g : garbage_) arc(loop, back, wordId(g), innerGarbageLogp_);
     arc(back, loop, -1);
     return loop;
   }
@@ -73,7 +78,7 @@ class Graph {
           arc(from, tailLoop_, -1);
           return from;
         }
-        return garbageLoop(from, false);
+        return garbageLoop(from);
       case PhraseNode::Kind::Sequence: {
         int cur = from;
         for (size_t i = 0; i < n.items.size(); ++i) cur = build(n.items[i], cur, atTail && i + 1 == n.items.size());
@@ -170,6 +175,7 @@ class Graph {
   QStringList garbage_;
   QStringList fillers_;
   int32_t garbageLogp_ = 0;
+  int32_t innerGarbageLogp_ = 0;
   int32_t fillerLogp_ = 0;
   int states_ = 0;
   int tailLoop_ = -1;

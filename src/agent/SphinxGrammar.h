@@ -27,6 +27,10 @@ struct FsgTuning {
   double garbageProb = 0.01;  // probability of each garbage phone
   double rejectProb = 0.03;   // probability of taking the rejection path
   double fillerProb = 0.01;   // probability of each filler word
+  // Each phone of a "..." inside a phrase (its loop has the phones alone,
+  // without the filler words: cheaper than garbageProb, or a few words
+  // said there cost more than the rejection path).
+  double innerGarbageProb = 0.1;
   double languageWeight = 6.5;
   bool rejectionPath = true;  // false: the phrases alone, nothing else can be heard
 };

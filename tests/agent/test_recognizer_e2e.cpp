@@ -101,6 +101,9 @@ std::vector<Case> cases() {
       {"upd", "Check for update...", "check for update please"},
       {"CLJohn", "(call|dail|phone) John Smith", "dail john smith"},
       {"fshutdown", "[shutdown with force] [force shutdown][force windows shutdown]", "force windows shutdown"},
+      // "..." inside a phrase: the words said there pass as a run of phones.
+      {"reboot", "[reboot] [reboot computer...] [reset computer...] [reboot windows]", "reset computer"},
+      {"remind", "remind me ... tomorrow", "remind me to call my mother tomorrow"},
   };
   for (const auto& c : speech_support::commandCorpus(25)) out.push_back({c.name, c.phrase, c.spoken});
   return out;
