@@ -48,14 +48,12 @@ class DictationRecognizerTest : public ::testing::Test {
       GTEST_SKIP() << why.toStdString();
     if (!QFile::exists(agent::SphinxEngine::defaultModelFolder() + QStringLiteral("/en-us.lm.bin")))
       GTEST_SKIP() << "no language model";
-    ASSERT_TRUE(QDir().mkpath(feed_) && QDir().mkpath(stage_));
+    ASSERT_TRUE(QDir().mkpath(feed_));
   }
 
   // Speaks `text` into the feed folder (whole, under a .wav name).
   void say(const QString& text) {
-    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
-    ASSERT_TRUE(speech_support::makeSpeechWav(text, stage_ + u'/' + name)) << "espeak-ng or sox failed";
-    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+    ASSERT_TRUE(speech_support::sayIntoFeed(feed_, &count_, text)) << "espeak-ng or sox failed";
   }
 
   // Says `text` until `complete` holds for what the recogniser has written
@@ -84,7 +82,6 @@ class DictationRecognizerTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   const QString feed_ = dir_.filePath(QStringLiteral("feed"));
-  const QString stage_ = dir_.filePath(QStringLiteral("stage"));
   EnvGuard feedEnv_{"KELMORI_AUDIO_IN", feed_};
   int count_ = 0;
 };

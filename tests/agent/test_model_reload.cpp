@@ -78,9 +78,7 @@ class ModelReloadTest : public ::testing::Test {
 
   // Speaks `text` into the feed folder (whole, under a .wav name).
   void say(const QString& text) {
-    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
-    ASSERT_TRUE(speech_support::makeSpeechWav(text, stage_ + u'/' + name)) << "espeak-ng or sox failed";
-    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+    ASSERT_TRUE(speech_support::sayIntoFeed(feed_, &count_, text)) << "espeak-ng or sox failed";
   }
 
   QTemporaryDir dir_;

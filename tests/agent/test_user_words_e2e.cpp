@@ -37,18 +37,14 @@ class UserWordsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     feed_ = dir_.filePath(QStringLiteral("feed"));
-    stage_ = dir_.filePath(QStringLiteral("stage"));
     QDir().mkpath(feed_);
-    QDir().mkpath(stage_);
     qputenv("KELMORI_AUDIO_IN", feed_.toLocal8Bit());
     words_ = dir_.filePath(QStringLiteral("userwords.lex"));
   }
   void TearDown() override { qunsetenv("KELMORI_AUDIO_IN"); }
 
   void say(const QString& text) {
-    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
-    ASSERT_TRUE(speech_support::makeSpeechWav(text, stage_ + u'/' + name)) << "espeak-ng or sox failed";
-    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+    ASSERT_TRUE(speech_support::sayIntoFeed(feed_, &count_, text)) << "espeak-ng or sox failed";
   }
 
   // What the dictionary editor does: the change saved, then published.
@@ -60,7 +56,7 @@ class UserWordsE2E : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  QString feed_, stage_, words_;
+  QString feed_, words_;
   int count_ = 0;
 };
 

@@ -161,9 +161,7 @@ class EngineE2E : public ::testing::Test {
     ASSERT_TRUE(pumpUntil([&] { return listenOns() > before || kelmori_.state() != QProcess::Running; }, 30000))
         << "listening was not switched on again";
     ASSERT_EQ(kelmori_.state(), QProcess::Running);
-    const QString name = QStringLiteral("u%1.wav").arg(++count_, 4, 10, QLatin1Char('0'));
-    ASSERT_TRUE(speech_support::makeSpeechWav(text, stage_ + u'/' + name)) << "espeak-ng or sox failed";
-    ASSERT_TRUE(QFile::rename(stage_ + u'/' + name, feed_ + u'/' + name));
+    ASSERT_TRUE(speech_support::sayIntoFeed(feed_, &count_, text)) << "espeak-ng or sox failed";
   }
 
   // Says the phrase until the effect shows (a command the recogniser missed

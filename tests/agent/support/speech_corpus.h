@@ -44,6 +44,16 @@ inline bool makeSpeechWav(const QString& text, const QString& path, const QStrin
   return QFile::rename(part, path);
 }
 
+// Speaks `text` into the feed folder `feed` (what a test gives as
+// $KELMORI_AUDIO_IN) as its next file, "u0001.wav", "u0002.wav", ... as
+// *count counts them; the reader takes only whole ".wav" files, and
+// makeSpeechWav gives the file its name only once it is whole.
+inline bool sayIntoFeed(const QString& feed, int* count, const QString& text,
+                        const QString& voice = QStringLiteral("en-us")) {
+  const QString name = QStringLiteral("u%1.wav").arg(++*count, 4, 10, QLatin1Char('0'));
+  return makeSpeechWav(text, feed + u'/' + name, voice);
+}
+
 // Writes a WAV file as a feed folder takes it: through "<name>.part", then
 // renamed in one step, so a reader never sees half a file.
 inline bool writeFeedWav(const QString& path, const std::vector<int16_t>& samples, int rate = 16000) {
