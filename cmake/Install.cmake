@@ -1,12 +1,12 @@
-# Installing kelmori under a prefix: the four programs in lib/kelmori (kelmori
-# also as bin/kelmori), the shipped program-folder files as the defaults in
+# Installing kelmori under a prefix: the four programs and the speech model
+# checker kelmori-modelcheck in lib/kelmori (kelmori also as bin/kelmori), the shipped program-folder files as the defaults in
 # share/kelmori (each user's program folder, $XDG_DATA_HOME/kelmori, is made
 # from them at first start; "install.dat" is the user's own and not shipped),
 # the desktop entry and the icons. `cpack -G DEB` makes a Debian package of the same.
 set(KELMORI_INSTALL_PROGRAMS lib/kelmori)
 set(KELMORI_INSTALL_DEFAULTS share/kelmori)
 
-install(TARGETS kelmori Zantor update klinstall RUNTIME DESTINATION ${KELMORI_INSTALL_PROGRAMS})
+install(TARGETS kelmori Zantor update klinstall kelmori-modelcheck RUNTIME DESTINATION ${KELMORI_INSTALL_PROGRAMS})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${KELMORI_INSTALL_DEFAULTS} USE_SOURCE_PERMISSIONS
         PATTERN install.dat EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/kelmori.desktop DESTINATION share/applications)

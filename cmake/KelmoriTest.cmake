@@ -5,6 +5,7 @@
 if(NOT TARGET kelmori_test_main)
   add_library(kelmori_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/main.cpp)
   target_link_libraries(kelmori_test_main PUBLIC Qt6::Widgets GTest::gtest)
+  target_compile_definitions(kelmori_test_main PRIVATE KELMORI_PROGRAM_DIR="${KELMORI_PROGRAM_DIR}")
 endif()
 
 # The AT-SPI client library for tests that drive the real program the way an

@@ -42,7 +42,8 @@ TEST(Install, FreshUserGetsAProgramFolderFromTheInstalledDefaultsAndIsGreeted) {
   const QString out = runTool("cmake", {"--install", kBuildDir, "--prefix", prefix.path()}, &rc);
   ASSERT_EQ(rc, 0) << out.toStdString();
   for (const char* f : {"bin/kelmori", "lib/kelmori/kelmori", "lib/kelmori/Zantor", "lib/kelmori/update",
-                        "lib/kelmori/klinstall", "share/kelmori/kelmori.ini", "share/kelmori/kelmori.b1k",
+                        "lib/kelmori/klinstall", "lib/kelmori/kelmori-modelcheck", "share/kelmori/kelmori.ini",
+                        "share/kelmori/kelmori.b1k",
                         "share/kelmori/dictation.dat", "share/kelmori/config.ini", "share/kelmori/Chars/Peedy.acs",
                         "share/kelmori/help/kelmori.html", "share/kelmori/install/speechprofile",
                         "share/applications/kelmori.desktop"})
@@ -120,7 +121,8 @@ TEST(Install, DebianPackageHoldsTheProgramsAndNamesWhatTheyNeed) {
   const QString contents = runTool("dpkg-deb", {"-c", deb}, &rc);
   ASSERT_EQ(rc, 0);
   for (const char* f : {"./usr/bin/kelmori", "./usr/lib/kelmori/update", "./usr/lib/kelmori/klinstall",
-                        "./usr/lib/kelmori/Zantor", "./usr/share/kelmori/kelmori.ini",
+                        "./usr/lib/kelmori/Zantor", "./usr/lib/kelmori/kelmori-modelcheck",
+                        "./usr/share/kelmori/kelmori.ini",
                         "./usr/share/applications/kelmori.desktop", "./usr/share/icons/hicolor/scalable/apps/kelmori.svg",
                         "./usr/share/icons/hicolor/48x48/apps/kelmori.png",
                         "./usr/share/icons/hicolor/scalable/mimetypes/kelmori-zantora-script.svg",
