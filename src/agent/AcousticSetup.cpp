@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "agent/AgentLog.h"
+#include "agent/ModelCheck.h"
 #include "agent/RoomLevel.h"
 #include "agent/SpeakerModel.h"
 #include "agent/SphinxEngine.h"
@@ -18,9 +20,35 @@ AcousticSetup& AcousticSetup::instance() {
   return *notice;
 }
 
-void AcousticSetup::applyInUse(SphinxSettings& settings, const QString& ownModelFolder) {
-  if (ownModelFolder.isEmpty()) settings.acousticModel = SpeakerModel::folderInUse();
+std::optional<AcousticSetup::Refusal> AcousticSetup::applyInUse(SphinxSettings& settings,
+                                                                const QString& ownModelFolder) {
+  std::optional<Refusal> refused;
+  if (ownModelFolder.isEmpty()) {
+    settings.acousticModel = SpeakerModel::shippedFolder();
+    if (const QString adapted = SpeakerModel::adaptedFolder(SpeakerModel::place()); !adapted.isEmpty()) {
+      const ModelVerdict verdict = ModelCheck::ensure(adapted);
+      if (verdict.ok) {
+        settings.acousticModel = adapted;
+      } else {
+        refused = Refusal{adapted, QStringLiteral("the adapted speech model could not be loaded (%1)").arg(verdict.why)};
+        // Told once per state of its files, whichever recogniser met it.
+        if (verdict.fresh) announceRefusal(*refused);
+      }
+    }
+  }
   RoomLevel::applyInUse(settings);
+  return refused;
+}
+
+void AcousticSetup::announceRefusal(const Refusal& refused) {
+  const QString line = refused.why.left(1).toUpper() + refused.why.mid(1) + QStringLiteral("; the shipped model is used.");
+  QMetaObject::invokeMethod(&instance(), [model = refused.model, line] {
+    platform::guardEvent("agent.AcousticSetup.modelRefused", [&] {
+      appendAgentLog(agentLogLine(QStringLiteral("speech"), QStringLiteral("model"), QStringLiteral("ModelRefused"),
+                                  {model, line}));
+      emit instance().modelRefused(model, line);
+    });
+  }, Qt::QueuedConnection);
 }
 
 int AcousticSetup::changed() {

@@ -11,10 +11,16 @@
 // the window's thread while the old one keeps listening, swaps it in when
 // it is ready and frees the old one. A decoder that cannot be loaded
 // leaves the one in use; the recogniser reports why (reloaded()).
+//
+// The user's adapted model is tried in a child process before a decoder
+// loads it (ModelCheck): one whose files are damaged is never loaded; the
+// shipped model is used instead (or, while running, the one in use stays)
+// and modelRefused() says why.
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace agent {
 
@@ -25,10 +31,22 @@ class AcousticSetup : public QObject {
  public:
   static AcousticSetup& instance();
 
+  // The user's adapted model failed its check: its folder and why, in
+  // plain words ("the adapted speech model could not be loaded (its files
+  // are damaged)").
+  struct Refusal {
+    QString model;
+    QString why;
+  };
+
   // Gives a decoder's settings the user's room values and, when the
   // recogniser names no model folder of its own (`ownModelFolder` ""), the
-  // acoustic model in use. Any thread.
-  static void applyInUse(SphinxSettings& settings, const QString& ownModelFolder = {});
+  // acoustic model in use: the user's adapted one once it passed its check
+  // (ModelCheck::ensure, which may run the checker: off the window's
+  // thread only), otherwise the shipped one, and then the refusal. A
+  // refusal checked just now is also written to the agent log and
+  // announced (modelRefused).
+  static std::optional<Refusal> applyInUse(SphinxSettings& settings, const QString& ownModelFolder = {});
 
   // The model or the room's values changed: every recogniser loads its
   // decoder again. On the window's thread. Returns how many loads were
@@ -57,8 +75,12 @@ class AcousticSetup : public QObject {
   void reloaded(bool ok, const QString& model, const QString& why);
   // Every load started has reported.
   void settled();
+  // The user's adapted model `model` failed its check; `why` says so and
+  // that the shipped model is used.
+  void modelRefused(const QString& model, const QString& why);
 
  private:
+  static void announceRefusal(const Refusal& refused);
   void close(int ticket);
   QSet<int> open_;
   int last_ = 0;

@@ -22,6 +22,9 @@
 // The dictation window adds its own lines under the id "dictation":
 //   Listen   on|off     (dictation recognition started or ended)
 //   Heard    <text>     (one recognised phrase)
+// The recognisers add one under the id "speech", name "model", when the
+// user's adapted speech model failed its check (AcousticSetup):
+//   ModelRefused  <model folder>  TAB  <why, and that the shipped model is used>
 // Tabs, CR and LF inside a field are written as blanks. Voice phrases are not
 // logged (a voice password is one).
 #include <QString>

@@ -158,9 +158,10 @@ class RealDictation : public DictationRecognizer {
   // and room values, AcousticSetup), the user's words and the words taught
   // so far (the first `*taught` of added_, which is then their count).
   // Null with *error when it cannot be loaded; *model names its acoustic
-  // model.
+  // model. When the user's model fails its check, the first load takes the
+  // shipped one (AcousticSetup tells), a reload none (*error says why).
   std::unique_ptr<SphinxEngine> makeEngine(QString* model, QSet<QString>* userWords, size_t* taught,
-                                           QString* error) {
+                                           QString* error, bool reloading = false) {
     SphinxSettings s;
     s.modelFolder = modelFolder();
     s.dictionaryFile = s.modelFolder + QStringLiteral("/cmudict-en-us.dict");
@@ -170,7 +171,12 @@ class RealDictation : public DictationRecognizer {
     s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
     // The user's adapted acoustic model when there is one, and the speech
     // detector and cepstral mean the Microphone Wizard measured.
-    AcousticSetup::applyInUse(s, options_.modelFolder);
+    const auto refused = AcousticSetup::applyInUse(s, options_.modelFolder);
+    if (refused && reloading) {
+      *model = refused->model;
+      *error = refused->why;
+      return nullptr;
+    }
     *model = s.acousticModel.isEmpty() ? s.modelFolder + QStringLiteral("/en-us") : s.acousticModel;
     std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
     if (!engine) return nullptr;
@@ -241,7 +247,7 @@ class RealDictation : public DictationRecognizer {
       QString model, error;
       QSet<QString> userWords;
       size_t taught = 0;
-      std::unique_ptr<SphinxEngine> engine = makeEngine(&model, &userWords, &taught, &error);
+      std::unique_ptr<SphinxEngine> engine = makeEngine(&model, &userWords, &taught, &error, /*reloading=*/true);
       const bool ok = engine != nullptr;
       if (ok) swapIn(engine, std::move(userWords), taught);
       engine.reset();  // the one that went

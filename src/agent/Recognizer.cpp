@@ -442,7 +442,7 @@ class RealRecognizer : public Recognizer {
   // On the compiler thread.
   void reloadDecoder(const std::vector<int>& tickets) {
     QString model, error;
-    std::unique_ptr<SphinxEngine> fresh = loadEngine(&model, &error);
+    std::unique_ptr<SphinxEngine> fresh = loadEngine(&model, &error, /*reloading=*/true);
     bool ok = fresh != nullptr;
     if (ok && asked_) {
       // The user's entries are the new decoder's to add.
@@ -479,7 +479,9 @@ class RealRecognizer : public Recognizer {
   }
 
   // A decoder with the settings in use now; *model names its acoustic model.
-  std::unique_ptr<SphinxEngine> loadEngine(QString* model, QString* error) {
+  // When the user's model fails its check, the first load takes the
+  // shipped one (AcousticSetup tells), a reload none (*error says why).
+  std::unique_ptr<SphinxEngine> loadEngine(QString* model, QString* error, bool reloading = false) {
     SphinxSettings s;
     s.modelFolder = options_.modelFolder;
     {
@@ -500,7 +502,12 @@ class RealRecognizer : public Recognizer {
     s.noiseFloorDb = -36;
     // The user's acoustic model, and the speech detector and cepstral mean
     // the Microphone Wizard measured.
-    AcousticSetup::applyInUse(s, options_.modelFolder);
+    const auto refused = AcousticSetup::applyInUse(s, options_.modelFolder);
+    if (refused && reloading) {
+      *model = refused->model;
+      *error = refused->why;
+      return nullptr;
+    }
     *model = s.acousticModel.isEmpty() ? options_.modelFolder + QStringLiteral("/en-us") : s.acousticModel;
     std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, error);
     if (!engine) return nullptr;

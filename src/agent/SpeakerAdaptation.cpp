@@ -1,6 +1,6 @@
 // Speaker adaptation of the speech model with the training tools, on a
 // thread of its own; the result is installed only when it is whole and
-// loads.
+// loads (tried in a child process).
 #include "agent/SpeakerAdaptation.h"
 
 #include <QDir>
@@ -21,6 +21,7 @@
 #include <numeric>
 
 #include "agent/MixtureWeights.h"
+#include "agent/ModelCheck.h"
 #include "agent/Pronunciation.h"
 #include "agent/SpeakerModel.h"
 #include "agent/SphinxEngine.h"
@@ -155,10 +156,14 @@ class Training {
 
     step(92, QStringLiteral("Checking the new model"));
     if (!SpeakerModel::isWhole(out_)) throw Failed{QStringLiteral("the training tools left an incomplete model")};
-    SphinxSettings check;
-    check.acousticModel = out_;
-    if (!SphinxEngine::create(check, &why)) throw Failed{QStringLiteral("the new model does not load: %1").arg(why)};
+    // Loaded in a child process first: the decoder's library may end the
+    // process on a damaged model. A pass is stamped, so the recognisers
+    // take the new model without checking it again.
+    const ModelVerdict verdict = ModelCheck::run(out_);
     checkCancel();
+    if (!verdict.ok)
+      throw Failed{QStringLiteral("the adapted speech model could not be loaded (%1)").arg(verdict.why)};
+    ModelCheck::stamp(out_);
 
     if (!SpeakerModel::install(o_.place, out_, &why)) throw Failed{why};
     out_.clear();

@@ -1,8 +1,9 @@
 // Both recognisers switch their acoustic set-up while they run: when the
 // user's model changes (a training installed, a reset) they load it in the
 // background and go on hearing with it; a model that cannot be loaded
-// (no room for the decoder's files) leaves the one in use, which goes on
-// hearing, and they say why. The
+// (no room for the decoder's files, or damaged files that fail their check
+// in a child process) leaves the one in use, which goes on hearing, and
+// they say why; at start a damaged one is passed over for the shipped one. The
 // command recogniser takes a new end-of-speech silence the same way.
 // Real pocketsphinx, speech by espeak-ng through $KELMORI_AUDIO_IN.
 #include <gtest/gtest.h>
@@ -149,6 +150,34 @@ TEST_F(CommandReloadTest, SwitchesToTheUsersModelWhileRunningAndKeepsItsModelWhe
   EXPECT_TRUE(report.ok) << report.why.toStdString();
   EXPECT_EQ(report.model, SpeakerModel::shippedFolder());
   EXPECT_TRUE(heard(*r, QStringLiteral("what date is it"), QStringLiteral("date")));
+}
+
+TEST_F(CommandReloadTest, ADamagedModelOfTheUsersIsNeverLoadedAtStartOrWhileRunning) {
+  QString error;
+  const QString damaged = speech_support::installDamagedCopy(place_, &error);
+  ASSERT_FALSE(damaged.isEmpty()) << error.toStdString();
+  QSignalSpy refused(&AcousticSetup::instance(), &AcousticSetup::modelRefused);
+  // At start: the shipped model hears, and the refusal is told.
+  auto r = make();
+  ASSERT_TRUE(heard(*r, QStringLiteral("what time is it"), QStringLiteral("time"))) << r->errorText().toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return refused.size() == 1; }, 5000));
+  EXPECT_EQ(refused[0][0].toString(), damaged);
+  EXPECT_TRUE(refused[0][1].toString().endsWith(QStringLiteral("the shipped model is used.")));
+
+  // While running: a working model comes in; a damaged one after it is
+  // refused, and the working one goes on hearing.
+  const QString trained = installWorkingModel();
+  Report report = change();
+  EXPECT_TRUE(report.ok) << report.why.toStdString();
+  EXPECT_EQ(report.model, trained);
+  const QString damagedLater = speech_support::installDamagedCopy(place_, &error);
+  ASSERT_FALSE(damagedLater.isEmpty()) << error.toStdString();
+  report = change();
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(report.model, damagedLater);
+  EXPECT_EQ(report.why, QStringLiteral("the adapted speech model could not be loaded (its files are damaged)"));
+  EXPECT_TRUE(r->errorText().contains(QStringLiteral("stays in use"))) << r->errorText().toStdString();
+  EXPECT_TRUE(heard(*r, QStringLiteral("what date is it"), QStringLiteral("date"))) << "the model in use went on";
 }
 
 // "hello", a pause, "goodbye": two utterances with a short end-of-speech

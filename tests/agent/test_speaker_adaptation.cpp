@@ -3,8 +3,8 @@
 // like the compact ones; a training on sentences espeak-ng reads installs a
 // model that loads and decodes, and starts from the recordings' cepstral
 // mean; a training that cannot finish (tools
-// missing, nowhere to write, cancelled) says why and leaves the model in use
-// as it was.
+// missing, nowhere to write, cancelled, a new model that fails its check)
+// says why and leaves the model in use as it was.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,7 +19,9 @@
 #include <QSet>
 #include <QtEndian>
 #include <cmath>
+#include <optional>
 
+#include "TestHelpers.h"
 #include "agent/AudioWav.h"
 #include "agent/MixtureWeights.h"
 #include "agent/SpeakerAdaptation.h"
@@ -29,6 +31,7 @@
 #include "support/speech_corpus.h"
 
 using namespace agent;
+using testing_support::EnvGuard;
 
 namespace {
 
@@ -363,14 +366,20 @@ TEST_F(SpeakerAdaptationTest, ATrainingThatCannotFinishSaysWhyAndKeepsTheModelIn
     bool unwritablePlace;
     int cancelAt;
     const char* says;  // "" → cancelled: no message
+    // The model checker in its place: "/bin/false" answers no to every
+    // model, as to a damaged one.
+    const char* checker = nullptr;
   } cases[] = {
       {"training tools missing", noTools.path(), false, -1, "sphinxtrain"},
       {"nowhere to write", {}, true, -1, "cannot make"},
       {"cancelled while listening", {}, false, 26, ""},
       {"cancelled at once", {}, false, 0, ""},
+      {"the new model fails its check", {}, false, -1, "could not be loaded (its files are damaged)", "/bin/false"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::optional<EnvGuard> checker;
+    if (c.checker) checker.emplace("KELMORI_MODEL_CHECKER", QByteArray(c.checker));
     QString place = place_;
     QString previous;
     if (c.unwritablePlace) {
