@@ -21,7 +21,7 @@ AcousticSetup& AcousticSetup::instance() {
 }
 
 std::optional<AcousticSetup::Refusal> AcousticSetup::applyInUse(SphinxSettings& settings,
-                                                                const QString& ownModelFolder) {
+                                                                const QString& ownModelFolder, bool reloading) {
   std::optional<Refusal> refused;
   if (ownModelFolder.isEmpty()) {
     settings.acousticModel = SpeakerModel::shippedFolder();
@@ -30,9 +30,10 @@ std::optional<AcousticSetup::Refusal> AcousticSetup::applyInUse(SphinxSettings& 
       if (verdict.ok) {
         settings.acousticModel = adapted;
       } else {
-        refused = Refusal{adapted, QStringLiteral("the adapted speech model could not be loaded (%1)").arg(verdict.why)};
+        refused =
+            Refusal{adapted, QStringLiteral("the adapted speech model could not be loaded (%1)").arg(verdict.why)};
         // Told once per state of its files, whichever recogniser met it.
-        if (verdict.fresh) announceRefusal(*refused);
+        if (verdict.fresh && !reloading) announceRefusal(*refused);
       }
     }
   }
@@ -41,7 +42,8 @@ std::optional<AcousticSetup::Refusal> AcousticSetup::applyInUse(SphinxSettings& 
 }
 
 void AcousticSetup::announceRefusal(const Refusal& refused) {
-  const QString line = refused.why.left(1).toUpper() + refused.why.mid(1) + QStringLiteral("; the shipped model is used.");
+  const QString line =
+      refused.why.left(1).toUpper() + refused.why.mid(1) + QStringLiteral("; the shipped model is used.");
   QMetaObject::invokeMethod(&instance(), [model = refused.model, line] {
     platform::guardEvent("agent.AcousticSetup.modelRefused", [&] {
       appendAgentLog(agentLogLine(QStringLiteral("speech"), QStringLiteral("model"), QStringLiteral("ModelRefused"),

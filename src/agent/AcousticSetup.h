@@ -44,9 +44,12 @@ class AcousticSetup : public QObject {
   // acoustic model in use: the user's adapted one once it passed its check
   // (ModelCheck::ensure, which may run the checker: off the window's
   // thread only), otherwise the shipped one, and then the refusal. A
-  // refusal checked just now is also written to the agent log and
-  // announced (modelRefused).
-  static std::optional<Refusal> applyInUse(SphinxSettings& settings, const QString& ownModelFolder = {});
+  // recogniser's first load goes on with the shipped model: a refusal
+  // checked just now is then also written to the agent log and announced
+  // (modelRefused). A reload (`reloading`) keeps the decoder in use and
+  // reports the refusal itself (reloaded).
+  static std::optional<Refusal> applyInUse(SphinxSettings& settings, const QString& ownModelFolder = {},
+                                           bool reloading = false);
 
   // The model or the room's values changed: every recogniser loads its
   // decoder again. On the window's thread. Returns how many loads were

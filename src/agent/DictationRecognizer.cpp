@@ -171,7 +171,7 @@ class RealDictation : public DictationRecognizer {
     s.extra = {{"-lm", QFile::encodeName(s.modelFolder + QStringLiteral("/en-us.lm.bin"))}};
     // The user's adapted acoustic model when there is one, and the speech
     // detector and cepstral mean the Microphone Wizard measured.
-    const auto refused = AcousticSetup::applyInUse(s, options_.modelFolder);
+    const auto refused = AcousticSetup::applyInUse(s, options_.modelFolder, reloading);
     if (refused && reloading) {
       *model = refused->model;
       *error = refused->why;

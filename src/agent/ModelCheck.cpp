@@ -122,7 +122,8 @@ int ModelCheck::checkerMain(const QString& folder) {
   s.initialWords = {{QStringLiteral("hello"), QStringLiteral("HH AH L OW")}};
   QString error;
   std::unique_ptr<SphinxEngine> engine = SphinxEngine::create(s, &error);
-  if (engine && engine->setJsgf(QStringLiteral("check"), "#JSGF V1.0;\ngrammar check;\npublic <check> = hello;\n", &error)) {
+  const QByteArray grammar = "#JSGF V1.0;\ngrammar check;\npublic <check> = hello;\n";
+  if (engine && engine->setJsgf(QStringLiteral("check"), grammar, &error)) {
     // A second of noise through every part of the model.
     std::vector<int16_t> noise(16000);
     uint32_t state = 0x2545F491u;

@@ -502,7 +502,7 @@ class RealRecognizer : public Recognizer {
     s.noiseFloorDb = -36;
     // The user's acoustic model, and the speech detector and cepstral mean
     // the Microphone Wizard measured.
-    const auto refused = AcousticSetup::applyInUse(s, options_.modelFolder);
+    const auto refused = AcousticSetup::applyInUse(s, options_.modelFolder, reloading);
     if (refused && reloading) {
       *model = refused->model;
       *error = refused->why;

@@ -112,10 +112,10 @@ TEST_F(ModelCheckTest, DamagedModelsGetANoTheProgramGoesOnWithTheShippedModelAnd
     EXPECT_EQ(refused->model, folder);
     EXPECT_EQ(refused->why, QStringLiteral("the adapted speech model could not be loaded (its files are damaged)"));
     ASSERT_TRUE(pumpUntil([&] { return !refusalsLogged().isEmpty(); }, 5000));
-    EXPECT_EQ(refusalsLogged(),
-              QStringList{QStringLiteral("speech\tmodel\tModelRefused\t%1\tThe adapted speech model could not be loaded "
-                                         "(its files are damaged); the shipped model is used.")
-                              .arg(folder)});
+    EXPECT_EQ(refusalsLogged(), QStringList{QStringLiteral("speech\tmodel\tModelRefused\t%1\tThe adapted speech "
+                                                           "model could not be loaded (its files are damaged); the "
+                                                           "shipped model is used.")
+                                                .arg(folder)});
     ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced[0][0].toString(), folder);
 

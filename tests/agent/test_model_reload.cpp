@@ -177,6 +177,8 @@ TEST_F(CommandReloadTest, ADamagedModelOfTheUsersIsNeverLoadedAtStartOrWhileRunn
   EXPECT_EQ(report.model, damagedLater);
   EXPECT_EQ(report.why, QStringLiteral("the adapted speech model could not be loaded (its files are damaged)"));
   EXPECT_TRUE(r->errorText().contains(QStringLiteral("stays in use"))) << r->errorText().toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(refused.size(), 1) << "a reload reports its refusal itself: the shipped model is not used";
   EXPECT_TRUE(heard(*r, QStringLiteral("what date is it"), QStringLiteral("date"))) << "the model in use went on";
 }
 
@@ -272,6 +274,29 @@ TEST_F(DictationReloadTest, SwitchesToTheUsersModelWhileDictatingAndKeepsItsMode
   EXPECT_TRUE(report.ok) << report.why.toStdString();
   EXPECT_EQ(report.model, SpeakerModel::shippedFolder());
   EXPECT_TRUE(dictated(*r, sentence, words));
+}
+
+TEST_F(DictationReloadTest, ADamagedModelOfTheUsersIsNeverLoadedAtStartOrWhileDictating) {
+  QString error;
+  const QString damaged = speech_support::installDamagedCopy(place_, &error);
+  ASSERT_FALSE(damaged.isEmpty()) << error.toStdString();
+  QSignalSpy refused(&AcousticSetup::instance(), &AcousticSetup::modelRefused);
+  auto r = agent::DictationRecognizer::createReal();
+  ASSERT_TRUE(r->start()) << r->errorText().toStdString();
+  const QString sentence = QStringLiteral("please open the control panel");
+  const QStringList words{QStringLiteral("control"), QStringLiteral("panel")};
+  ASSERT_TRUE(dictated(*r, sentence, words));
+  ASSERT_TRUE(pumpUntil([&] { return refused.size() == 1; }, 5000));
+  EXPECT_EQ(refused[0][0].toString(), damaged);
+
+  const QString damagedLater = speech_support::installDamagedCopy(place_, &error);
+  ASSERT_FALSE(damagedLater.isEmpty()) << error.toStdString();
+  const Report report = change();
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(report.model, damagedLater);
+  EXPECT_EQ(report.why, QStringLiteral("the adapted speech model could not be loaded (its files are damaged)"));
+  EXPECT_TRUE(r->running());
+  EXPECT_TRUE(dictated(*r, sentence, words)) << "the model in use went on";
 }
 
 }  // namespace
