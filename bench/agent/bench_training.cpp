@@ -171,47 +171,12 @@ struct Room {
 };
 const Room kRooms[] = {{"reverb", "reverb", 0}, {"white30", "white", 30}, {"pink20", "pink", 20}};
 
-// Noise (white or pink, or dither) from `lead` samples before the speech
-// to 0.8 s after it.
-std::vector<int16_t> inNoise(const std::vector<int16_t>& speech, const QString& noise, int snr, size_t lead,
-                             uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> gauss(0.0, 1.0);
-  std::uniform_int_distribution<int> dither(-1, 1);
-  const bool quiet = noise != u"white" && noise != u"pink";
-  const double level = quiet ? 0 : speech_support::speechRms(speech) / std::pow(10.0, snr / 20.0);
-  std::vector<int16_t> out(lead + speech.size() + kRate * 8 / 10);
-  double b[7] = {0, 0, 0, 0, 0, 0, 0};
-  for (size_t i = 0; i < out.size(); ++i) {
-    double n;
-    if (quiet) {
-      n = dither(rng);
-    } else {
-      const double w = gauss(rng);
-      n = w;
-      if (noise == u"pink") {  // Paul Kellet's filter, about unit RMS after scaling
-        b[0] = 0.99886 * b[0] + w * 0.0555179;
-        b[1] = 0.99332 * b[1] + w * 0.0750759;
-        b[2] = 0.96900 * b[2] + w * 0.1538520;
-        b[3] = 0.86650 * b[3] + w * 0.3104856;
-        b[4] = 0.55000 * b[4] + w * 0.5329522;
-        b[5] = -0.7616 * b[5] - w * 0.0168980;
-        n = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362) * 0.33;
-        b[6] = w * 0.115926;
-      }
-      n *= level;
-    }
-    const double s = i >= lead && i < lead + speech.size() ? speech[i - lead] : 0.0;
-    out[i] = int16_t(std::clamp(std::lround(s + n), -32768L, 32767L));
-  }
-  return out;
-}
-
 // What a command sounds like in a room, with 0.5-1.5 s of the room before.
 std::vector<int16_t> inRoom(const std::vector<int16_t>& speech, const Room& room, uint32_t seed, const QString& dir) {
-  const size_t lead = size_t(500 + int(seed * 2654435761u % 1001u)) * kRate / 1000;
-  if (QLatin1String(room.noise) == u"reverb") return inNoise(reverberate(speech, dir), QString(), 0, lead, seed);
-  return inNoise(speech, QLatin1String(room.noise), room.snr, lead, seed);
+  const int leadMs = 500 + int(seed * 2654435761u % 1001u);
+  if (QLatin1String(room.noise) == u"reverb")
+    return speech_support::mix(reverberate(speech, dir), {QStringLiteral("none"), 0, leadMs}, seed);
+  return speech_support::mix(speech, {QLatin1String(room.noise), room.snr, leadMs}, seed);
 }
 
 // ---- The grammar: 1,000 commands ----
@@ -562,8 +527,9 @@ int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool v
       // Seeds far from the measuring ones: other noise, another lead.
       const uint32_t seed = 1000003u + uint32_t(i) * 104729u;
       speech_support::writeFeedWav(folder + u'/' + name, room ? inRoom(read[size_t(i)], *room, seed, stage)
-                                                              : inNoise(read[size_t(i)], QStringLiteral("white"), 45,
-                                                                        kRate / 3, uint32_t(i)));
+                                                              : speech_support::mix(read[size_t(i)],
+                                                                                    {QStringLiteral("white"), 45, 333},
+                                                                                    uint32_t(i)));
       training.push_back({folder + u'/' + name, sentences[i]});
       list.write((name + u'\t' + sentences[i] + u'\n').toUtf8());
     }
@@ -615,7 +581,7 @@ int voiceRun(const QString& voice, int voiceNo, int perCell, bool withPs, bool v
 
   // Resident memory, each model in a fresh process.
   const QString probe = stage + QStringLiteral("/probe.wav");
-  speech_support::writeFeedWav(probe, inNoise(said.front().speech, QString(), 0, kRate / 2, 1));
+  speech_support::writeFeedWav(probe, speech_support::mix(said.front().speech, {QStringLiteral("none"), 0, 500}, 1));
   for (const auto& [label, where] : {std::pair{"before", QString()}, std::pair{"after", place}}) {
     QProcess m;
     m.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), where, probe});

@@ -727,7 +727,7 @@ class RealRecognizer : public Recognizer {
           hyp = engine_->decodeWhole(whole.data(), whole.size());
           const Decision first = decide(*table, *hyp);
           if (first.command >= 0 && needsConfidence(table->names[size_t(first.command)]))
-            vetoed = !clearlyThePhrase(*table, size_t(first.command), whole);
+            vetoed = !clearlyThePhrase(*table, size_t(first.command), whole, first.heard);
         }
       }
       e.unlock();
@@ -795,7 +795,8 @@ class RealRecognizer : public Recognizer {
   // --not-commands --set tune): the commands said as they should be score
   // 6.9-16.5, the near misses that reached this check -1.6-12.6, mostly
   // under 5. Called with engineMutex_ held.
-  bool clearlyThePhrase(const CommandTable& table, size_t index, const std::vector<int16_t>& whole) {
+  bool clearlyThePhrase(const CommandTable& table, size_t index, const std::vector<int16_t>& whole,
+                        const QString& heard) {
     if (whole.empty()) return false;
     QString text = table.phrases[index].text();
     text.replace(QStringLiteral("..."), QStringLiteral(" ")).replace(QChar(0x2026), u' ');
@@ -818,9 +819,57 @@ class RealRecognizer : public Recognizer {
     fsg_model_free(garbage);
     if (said.words.isEmpty()) return false;
     const double frames = std::max<double>(1.0, double(whole.size()) / 160.0);
-    return (double(said.score) - double(other.score)) / frames >= kPhraseMargin;
+    if ((double(said.score) - double(other.score)) / frames < kPhraseMargin) return false;
+    return everyWordSaid(table, heard.split(u' ', Qt::SkipEmptyParts), fillers, whole);
   }
   static constexpr double kPhraseMargin = 6.5;
+
+  // Whether every word heard (`heard`, the real words of the command
+  // grammar's result) was said: the utterance decoded against those words
+  // alone, and again with any one of them left free (its place taken by any
+  // phones, none dearer than another), must score clearly worse each time,
+  // by at least kWordMargin for each phone of the word left free. The
+  // whole-utterance margin above is an average over the utterance: a
+  // sentence that says all of a phrase but one word ("log off the gate" for
+  // "log off computer", "turn off my curtains" for "turn off my computer")
+  // passes it on the words it shares. Measured on our own tuning sentences
+  // and voices: the words of the commands said as they should be lose
+  // 160-1,400 per phone, the word such near misses did not say under 75 (or
+  // win). Like the margin above, it holds the utterance to the phrase alone:
+  // words said after a phrase's "..." leave its last word doubtful, so such
+  // a command may have to be said again without them. A word whose free
+  // place finds no path through the utterance at all gives no evidence and
+  // is passed over. Called with engineMutex_ held.
+  bool everyWordSaid(const CommandTable& table, const QStringList& heard, const QStringList& fillers,
+                     const std::vector<int16_t>& whole) {
+    FsgTuning t;
+    t.languageWeight = engine_->languageWeight();
+    t.rejectionPath = false;
+    t.garbageProb = t.fillerProb = t.innerGarbageProb = 1.0;
+    const auto alternates = [&](const QString& w) { return table.alternates(*engine_, w); };
+    const auto decode = [&](const QStringList& words) -> std::optional<double> {
+      const VoicePhrase phrase = VoicePhrase::parse(words.join(u' '));
+      if (!phrase.ok()) return std::nullopt;
+      fsg_model_t* fsg = SphinxGrammar::build({phrase}, engine_->logmath(), t, fillers, alternates);
+      if (!fsg) return std::nullopt;
+      const SphinxHypothesis h = engine_->decodeWholeWith(fsg, whole.data(), whole.size());
+      fsg_model_free(fsg);
+      if (h.words.isEmpty()) return std::nullopt;
+      return double(h.score);
+    };
+    const std::optional<double> said = decode(heard);
+    if (heard.isEmpty() || !said) return false;
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+      const int phones = int(engine_->phonesOf(heard[i]).split(u' ', Qt::SkipEmptyParts).size());
+      if (phones == 0) continue;
+      QStringList freed = heard;
+      freed[i] = QStringLiteral("...");
+      const std::optional<double> other = decode(freed);
+      if (other && (*said - *other) / phones < kWordMargin) return false;
+    }
+    return true;
+  }
+  static constexpr double kWordMargin = 100.0;
 
   enum class Kind { Progress, Result, End };
 

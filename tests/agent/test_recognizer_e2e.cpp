@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "agent/AudioWav.h"
 #include "agent/RealHost.h"
 #include "agent/Recognizer.h"
 #include "support/speech_corpus.h"
@@ -252,6 +253,51 @@ TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
     const Decision d = waitDecision(*r);
     EXPECT_TRUE(d.decided);
     EXPECT_EQ(recognized.count(), 0) << "heard \"" << d.heard.toStdString() << "\" as " << d.command.toStdString();
+  }
+}
+
+// A sentence that says all of a power command's phrase but one word ("log
+// off the gate" for "log off computer") is no power command, however well
+// the words it shares fit: each word of such a phrase must itself have been
+// said. Said in a voice far from espeak-ng's default, in pink noise 20 dB
+// under the speech (where these sentences were heard as log-off and
+// shutdown), while the phrases themselves, said the same way, still are.
+TEST_F(RecognizerE2E, APowerPhraseWithOneWordNotSaidRaisesNothing) {
+  qputenv("KELMORI_AUDIO_NOISE_DB", "-70");
+  auto r = make();
+  std::vector<GrammarCommand> commands{
+      {"logoff", "[log off computer] [log off]"},
+      {"shutdown", "[shutdown] [shutdown computer] [turn off my computer...] [shutdown windows]"},
+      {"reboot", "[reboot] [reboot computer...] [reset computer...] [reboot windows]"},
+      {"exit", "[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]"}};
+  for (const auto& c : speech_support::commandCorpus(40)) commands.push_back({c.name, c.phrase});
+  ASSERT_TRUE(r->setCommands(commands)) << r->errorText().toStdString();
+  const speech_support::Condition pink{QStringLiteral("pink"), 20, 500};
+  const struct {
+    const char* said;
+    const char* command;  // "" : none of the power commands
+  } cases[] = {
+      {"log off the gate", ""},       {"log off the curtains", ""},   {"turn off my curtains", ""},
+      {"turn off my shop", ""},       {"log off computer", "logoff"}, {"turn off my computer", "shutdown"},
+  };
+  uint32_t seed = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const QString staged = stage_ + QStringLiteral("/said.wav");
+    ASSERT_TRUE(speech_support::makeSpeechWav(QString::fromUtf8(c.said), staged, QStringLiteral("en-us+f5"), 165));
+    const std::vector<int16_t> speech = AudioWav::read(staged).samples;
+    ASSERT_FALSE(speech.empty());
+    ASSERT_TRUE(speech_support::writeFeedWav(feed_ + QStringLiteral("/u%1.wav").arg(++count_, 4, 10, QLatin1Char('0')),
+                                             speech_support::mix(speech, pink, ++seed)));
+    ASSERT_TRUE(r->startListening());
+    const Decision d = waitDecision(*r);
+    ASSERT_TRUE(d.decided);
+    if (*c.command) {
+      EXPECT_EQ(d.command, QString::fromUtf8(c.command)) << "heard \"" << d.heard.toStdString() << '"';
+    } else {
+      for (const char* power : {"logoff", "shutdown", "reboot", "exit"})
+        EXPECT_NE(d.command, QString::fromUtf8(power)) << "heard \"" << d.heard.toStdString() << '"';
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "agent/AudioWav.h"
@@ -82,6 +83,54 @@ inline double speechRms(const std::vector<int16_t>& s) {
   for (double e : frames)
     if (e > top * 1e-4) sum += e, ++n;
   return std::sqrt(sum / std::max(1, n));
+}
+
+constexpr size_t kMixRate = 16000;
+
+// A room's noise for speech: white or pink ("none": ±1-bit dither)
+// `snr` dB below the speech, also for `leadMs` before it.
+struct Condition {
+  QString noise;   // "none", "white", "pink"
+  int snr = 0;     // dB below the speech (none: ±1-bit dither)
+  int leadMs = 0;  // the same noise before the speech
+  QString label() const {
+    return (noise == u"none" ? noise : noise + QString::number(snr)) + u'/' + QString::number(leadMs);
+  }
+};
+
+// Lead-in + speech with the noise under it + 0.8 s of the same noise after.
+inline std::vector<int16_t> mix(const std::vector<int16_t>& speech, const Condition& c, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t lead = size_t(c.leadMs) * kMixRate / 1000, tail = kMixRate * 8 / 10;
+  std::vector<int16_t> out(lead + speech.size() + tail);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  std::uniform_int_distribution<int> dither(-1, 1);
+  const double level = c.noise == u"none" ? 0 : speechRms(speech) / std::pow(10.0, c.snr / 20.0);
+  double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double n;
+    if (c.noise == u"none") {
+      n = dither(rng);
+    } else {
+      const double w = gauss(rng);
+      if (c.noise == u"pink") {  // Paul Kellet's filter; about unit RMS after scaling
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        n = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.33;
+        b6 = w * 0.115926;
+      } else {
+        n = w;
+      }
+      n *= level;
+    }
+    const double s = i >= lead && i < lead + speech.size() ? speech[i - lead] : 0.0;
+    out[i] = int16_t(std::clamp(std::lround(s + n), -32768L, 32767L));
+  }
+  return out;
 }
 
 // A one-word name the pronouncing dictionary lacks ("zukalomi"), one for
