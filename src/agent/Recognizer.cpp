@@ -865,7 +865,15 @@ class RealRecognizer : public Recognizer {
       QStringList freed = heard;
       freed[i] = QStringLiteral("...");
       const std::optional<double> other = decode(freed);
-      if (other && (*said - *other) / phones < kWordMargin) return false;
+      if (!other) {
+        // No path at all: the phrase's other words did not hold against
+        // free phones (the decoder let them go). Left free in the first
+        // place, though, a word finds none now and then in phrases said
+        // as they should be ("end kelmora", "force windows shutdown").
+        if (i == 0) continue;
+        return false;
+      }
+      if ((*said - *other) / phones < kWordMargin) return false;
     }
     return true;
   }

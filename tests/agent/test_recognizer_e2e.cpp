@@ -259,9 +259,10 @@ TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
 // A sentence that says all of a power command's phrase but one word ("log
 // off the gate" for "log off computer") is no power command, however well
 // the words it shares fit: each word of such a phrase must itself have been
-// said. Said in a voice far from espeak-ng's default, in pink noise 20 dB
-// under the speech (where these sentences were heard as log-off and
-// shutdown), while the phrases themselves, said the same way, still are.
+// said. Said by espeak-ng's own voice in a quiet room and by a voice far
+// from it in pink noise 20 dB under the speech (where these sentences were
+// heard as log-off and shutdown), while the phrases themselves, said the
+// same ways, still are.
 TEST_F(RecognizerE2E, APowerPhraseWithOneWordNotSaidRaisesNothing) {
   qputenv("KELMORI_AUDIO_NOISE_DB", "-70");
   auto r = make();
@@ -272,23 +273,33 @@ TEST_F(RecognizerE2E, APowerPhraseWithOneWordNotSaidRaisesNothing) {
       {"exit", "[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]"}};
   for (const auto& c : speech_support::commandCorpus(40)) commands.push_back({c.name, c.phrase});
   ASSERT_TRUE(r->setCommands(commands)) << r->errorText().toStdString();
-  const speech_support::Condition pink{QStringLiteral("pink"), 20, 500};
+  const speech_support::Condition quiet{QStringLiteral("none"), 0, 500}, pink{QStringLiteral("pink"), 20, 500};
   const struct {
     const char* said;
+    const char* voice;
+    const speech_support::Condition& room;
     const char* command;  // "" : none of the power commands
   } cases[] = {
-      {"log off the gate", ""},       {"log off the curtains", ""},   {"turn off my curtains", ""},
-      {"turn off my shop", ""},       {"log off computer", "logoff"}, {"turn off my computer", "shutdown"},
+      {"log off the gate", "en-us", quiet, ""},
+      {"turn off my curtains", "en-us", quiet, ""},
+      {"log off computer", "en-us", quiet, "logoff"},
+      {"end kelmora", "en-us", quiet, "exit"},
+      {"log off the gate", "en-us+f5", pink, ""},
+      {"log off the curtains", "en-us+f5", pink, ""},
+      {"turn off my curtains", "en-us+f5", pink, ""},
+      {"turn off my shop", "en-us+f5", pink, ""},
+      {"log off computer", "en-us+f5", pink, "logoff"},
+      {"turn off my computer", "en-us+f5", pink, "shutdown"},
   };
   uint32_t seed = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.said);
+    SCOPED_TRACE(testing::Message() << c.said << ", " << c.voice << ", " << c.room.label().toStdString());
     const QString staged = stage_ + QStringLiteral("/said.wav");
-    ASSERT_TRUE(speech_support::makeSpeechWav(QString::fromUtf8(c.said), staged, QStringLiteral("en-us+f5"), 165));
+    ASSERT_TRUE(speech_support::makeSpeechWav(QString::fromUtf8(c.said), staged, QString::fromUtf8(c.voice), 165));
     const std::vector<int16_t> speech = AudioWav::read(staged).samples;
     ASSERT_FALSE(speech.empty());
     ASSERT_TRUE(speech_support::writeFeedWav(feed_ + QStringLiteral("/u%1.wav").arg(++count_, 4, 10, QLatin1Char('0')),
-                                             speech_support::mix(speech, pink, ++seed)));
+                                             speech_support::mix(speech, c.room, ++seed)));
     ASSERT_TRUE(r->startListening());
     const Decision d = waitDecision(*r);
     ASSERT_TRUE(d.decided);
