@@ -804,22 +804,16 @@ class RealRecognizer : public Recognizer {
     if (!strict.ok() || strict.isBlank()) return false;
     FsgTuning t;
     t.languageWeight = engine_->languageWeight();
-    const auto alternates = [&](const QString& w) { return table.alternates(*engine_, w); };
     t.rejectionPath = false;
-    fsg_model_t* phrase = SphinxGrammar::build({strict}, engine_->logmath(), t, {}, alternates);
-    if (!phrase) return false;
-    const SphinxHypothesis said = engine_->decodeWholeWith(phrase, whole.data(), whole.size());
-    fsg_model_free(phrase);
+    const std::optional<SphinxHypothesis> said = decodeAgainst(table, {strict}, t, {}, whole);
+    if (!said) return false;
     t.rejectionPath = true;
     t.garbageProb = t.fillerProb = t.rejectProb = 1.0;
     const QStringList fillers(table.fillers.begin(), table.fillers.end());
-    fsg_model_t* garbage = SphinxGrammar::build({}, engine_->logmath(), t, fillers, alternates);
-    if (!garbage) return false;
-    const SphinxHypothesis other = engine_->decodeWholeWith(garbage, whole.data(), whole.size());
-    fsg_model_free(garbage);
-    if (said.words.isEmpty()) return false;
+    const std::optional<SphinxHypothesis> other = decodeAgainst(table, {}, t, fillers, whole);
+    if (!other || said->words.isEmpty()) return false;
     const double frames = std::max<double>(1.0, double(whole.size()) / 160.0);
-    if ((double(said.score) - double(other.score)) / frames < kPhraseMargin) return false;
+    if ((double(said->score) - double(other->score)) / frames < kPhraseMargin) return false;
     return everyWordSaid(table, heard.split(u' ', Qt::SkipEmptyParts), fillers, whole);
   }
   static constexpr double kPhraseMargin = 6.5;
@@ -838,24 +832,20 @@ class RealRecognizer : public Recognizer {
   // win). Like the margin above, it holds the utterance to the phrase alone:
   // words said after a phrase's "..." leave its last word doubtful, so such
   // a command may have to be said again without them. A word whose free
-  // place finds no path through the utterance at all gives no evidence and
-  // is passed over. Called with engineMutex_ held.
+  // place leaves the decoder no path through the utterance counts as not
+  // said, except the first (see below). Called with engineMutex_ held.
   bool everyWordSaid(const CommandTable& table, const QStringList& heard, const QStringList& fillers,
                      const std::vector<int16_t>& whole) {
     FsgTuning t;
     t.languageWeight = engine_->languageWeight();
     t.rejectionPath = false;
     t.garbageProb = t.fillerProb = t.innerGarbageProb = 1.0;
-    const auto alternates = [&](const QString& w) { return table.alternates(*engine_, w); };
     const auto decode = [&](const QStringList& words) -> std::optional<double> {
       const VoicePhrase phrase = VoicePhrase::parse(words.join(u' '));
       if (!phrase.ok()) return std::nullopt;
-      fsg_model_t* fsg = SphinxGrammar::build({phrase}, engine_->logmath(), t, fillers, alternates);
-      if (!fsg) return std::nullopt;
-      const SphinxHypothesis h = engine_->decodeWholeWith(fsg, whole.data(), whole.size());
-      fsg_model_free(fsg);
-      if (h.words.isEmpty()) return std::nullopt;
-      return double(h.score);
+      const std::optional<SphinxHypothesis> h = decodeAgainst(table, {phrase}, t, fillers, whole);
+      if (!h || h->words.isEmpty()) return std::nullopt;
+      return double(h->score);
     };
     const std::optional<double> said = decode(heard);
     if (heard.isEmpty() || !said) return false;
@@ -878,6 +868,21 @@ class RealRecognizer : public Recognizer {
     return true;
   }
   static constexpr double kWordMargin = 100.0;
+
+  // The utterance `whole` decoded against a grammar of `phrases` alone
+  // (none: only the rejection path, when `t` has it) built with `t` and
+  // `fillers`. Nothing when that grammar cannot be built. Called with
+  // engineMutex_ held.
+  std::optional<SphinxHypothesis> decodeAgainst(const CommandTable& table, const std::vector<VoicePhrase>& phrases,
+                                                const FsgTuning& t, const QStringList& fillers,
+                                                const std::vector<int16_t>& whole) {
+    const auto alternates = [&](const QString& w) { return table.alternates(*engine_, w); };
+    fsg_model_t* fsg = SphinxGrammar::build(phrases, engine_->logmath(), t, fillers, alternates);
+    if (!fsg) return std::nullopt;
+    SphinxHypothesis h = engine_->decodeWholeWith(fsg, whole.data(), whole.size());
+    fsg_model_free(fsg);
+    return h;
+  }
 
   enum class Kind { Progress, Result, End };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Spoken test material: WAV files made by espeak-ng (resampled by sox to
-// 16 kHz mono 16-bit), and a corpus of voice commands with what to say for
-// each. Header-only, so that the benchmarks can use it too.
+// 16 kHz mono 16-bit), a room's noise mixed under speech, and a corpus of
+// voice commands with what to say for each. Header-only, so that the
+// benchmarks can use it too.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
