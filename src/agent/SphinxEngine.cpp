@@ -22,7 +22,12 @@
 namespace agent {
 namespace {
 
-// pocketsphinx logs through one process-wide setting.
+// pocketsphinx logs through one process-wide stream, shared by every
+// decoder of the process: it is switched off once, and no decoder is given
+// a log file of its own ("-logfn"). With one, each decoder's start opened
+// its file, made it the process's stream and closed the one before it,
+// which the command and the dictation recogniser, starting at once on two
+// threads, could still be writing to: the freed stream corrupted the heap.
 void quietLogging() {
   static std::once_flag once;
   std::call_once(once, [] { err_set_logfp(nullptr); });
@@ -90,7 +95,6 @@ std::unique_ptr<SphinxEngine> SphinxEngine::create(const SphinxSettings& setting
   const QString decoderDict = settings.dictionaryFile.isEmpty() ? small.fileName() : settings.dictionaryFile;
   std::vector<QByteArray> args{"-hmm", QFile::encodeName(hmm),
                                "-dict", QFile::encodeName(decoderDict),
-                               "-logfn", "/dev/null",
                                "-vad_postspeech", QByteArray::number(settings.postSpeechFrames),
                                "-vad_startspeech", QByteArray::number(settings.startSpeechFrames),
                                "-vad_prespeech", "20"};

@@ -66,7 +66,11 @@ class DictationRecognizerTest : public ::testing::Test {
                                     [&](const QString& t) { heard << t; });
     for (int i = 0; i < 3 && !complete(heard); ++i) {
       say(text);
-      pumpUntil([&] { return complete(heard); }, 45000);
+      // Until the sentence is written (or a wrong one is: then it is said
+      // again at once, not after the whole wait).
+      const qsizetype before = heard.size();
+      pumpUntil([&] { return complete(heard) || heard.size() > before; }, 45000);
+      pumpUntil([&] { return complete(heard); }, 1500);
     }
     QObject::disconnect(c);
     return heard.join(u'|');

@@ -1,7 +1,9 @@
 // The decoder owner (SphinxEngine) keeps its memory whole when the commands
 // change while someone is speaking: a start-up repair or a Control Panel
 // save adds the new commands' words to the decoder while an utterance may be
-// open. Under the sanitizer build a read of freed memory aborts the test.
+// open, and when decoders start on several threads at once (the command and
+// the dictation recogniser). Under the sanitizer build a read of freed
+// memory aborts the test.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -10,7 +12,10 @@
 #include "agent/SphinxEngine.h"
 #include "agent/SphinxGrammar.h"
 
+#include <sphinxbase/err.h>
 #include <sphinxbase/fsg_model.h>
+#include <atomic>
+#include <thread>
 #include "support/speech_corpus.h"
 
 using agent::AudioWav;
@@ -120,3 +125,38 @@ TEST(SphinxEngineGrammar, ANewGrammarReplacesTheOldAndAFailedOneKeepsIt) {
 }
 
 }  // namespace
+
+// pocketsphinx has one log stream for the whole process. A decoder that set
+// a log file of its own made it that stream and closed the one before, which
+// a decoder starting on another thread could be writing to (the heap was
+// corrupted now and then when the command and the dictation recogniser
+// started together). Making decoders leaves the stream off, and decoders
+// made on several threads at once all come out whole and decode.
+TEST(SphinxEngineThreads, DecodersMadeAtOnceLeaveTheSharedLogAlone) {
+  {
+    QString error;
+    auto e = SphinxEngine::create({}, &error);
+    ASSERT_TRUE(e) << error.toStdString();
+  }
+  EXPECT_EQ(err_get_logfp(), nullptr) << "a decoder set the process-wide log stream";
+
+  std::atomic<int> made{0}, decoded{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2; ++i) {
+        QString error;
+        auto e = SphinxEngine::create({}, &error);
+        if (!e) continue;
+        ++made;
+        if (!e->setJsgf(QStringLiteral("commands"), grammarOf({QStringLiteral("a")}), &error)) continue;
+        const std::vector<int16_t> quiet(16000, 0);
+        e->decodeWhole(quiet.data(), quiet.size());
+        ++decoded;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(made.load(), 6);
+  EXPECT_EQ(decoded.load(), 6);
+  EXPECT_EQ(err_get_logfp(), nullptr);
+}
