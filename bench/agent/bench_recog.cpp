@@ -29,7 +29,8 @@
 //
 // --set tune uses other commands and other voices than --set measure: tune
 // on the first, report the second. --cells takes e.g. "none/0,white20/1500".
-// BENCH_KEEP=1 keeps the sound files (and a list of what each says);
+// BENCH_KEEP=1 keeps the sound files (and a list of what each says and
+// what was heard);
 // BENCH_PS_ERRORS=1 shows why pocketsphinx_continuous failed.
 #include <QCoreApplication>
 #include <QDir>
@@ -421,6 +422,11 @@ bool isGuarded(const QString& name) {
 // thousand commands in all (see the top of this file).
 int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStringList& voicesArg) {
   QTemporaryDir tmp;
+  const bool keep = qEnvironmentVariableIsSet("BENCH_KEEP");
+  if (keep) {
+    tmp.setAutoRemove(false);
+    std::printf("material kept in %s\n", qPrintable(tmp.path()));
+  }
   const QString feed = tmp.filePath(QStringLiteral("feed")), stage = tmp.filePath(QStringLiteral("stage"));
   QDir().mkpath(feed);
   QDir().mkpath(stage);
@@ -454,7 +460,13 @@ int notCommandsBench(int count, bool tune, double pace, bool verbose, const QStr
     speech_support::writeFeedWav(stage + u'/' + name, sound);
     if (rec->state() != ListenState::Listening) rec->startListening();
     QFile::rename(stage + u'/' + name, feed + u'/' + name);
-    return waitDecision(*rec, int(double(sound.size()) * 1000.0 / kRate / pace) + 20000, true);
+    const Heard h = waitDecision(*rec, int(double(sound.size()) * 1000.0 / kRate / pace) + 20000, true);
+    if (keep) {
+      QFile m(tmp.filePath(QStringLiteral("manifest.txt")));
+      if (m.open(QIODevice::Append))
+        m.write((name + u'\t' + text + u'\t' + h.name + u'\t' + h.text + u'\n').toUtf8());
+    }
+    return h;
   };
   // A sentence that is itself one of the registered commands ("close the
   // window" is one of the thousand) is a command, not a sentence to reject.
@@ -710,7 +722,8 @@ int main(int argc, char** argv) {
       if (!qEnvironmentVariableIsSet("BENCH_KEEP")) QFile::remove(staged);
       else {
         QFile m(tmp.filePath(QStringLiteral("manifest.txt")));
-        if (m.open(QIODevice::Append)) m.write((name + u'\t' + u.item->name + u'\t' + u.item->spoken + u'\n').toUtf8());
+        if (m.open(QIODevice::Append))
+          m.write((name + u'\t' + u.item->name + u'\t' + u.item->spoken + u'\t' + h.name + u'\t' + h.text + u'\n').toUtf8());
       }
     }
     all.total += k.total, all.right += k.right, allPs.total += ps.total, allPs.right += ps.right;

@@ -828,12 +828,15 @@ class RealRecognizer : public Recognizer {
   // "log off computer", "turn off my curtains" for "turn off my computer")
   // passes it on the words it shares. Measured on our own tuning sentences
   // and voices: the words of the commands said as they should be lose
-  // 160-1,400 per phone, the word such near misses did not say under 75 (or
-  // win). Like the margin above, it holds the utterance to the phrase alone:
-  // words said after a phrase's "..." leave its last word doubtful, so such
-  // a command may have to be said again without them. A word whose free
-  // place leaves the decoder no path through the utterance counts as not
-  // said, except the first (see below). Called with engineMutex_ held.
+  // 160-1,400 per phone, the word such near misses did not say under 150
+  // (or win). Like the margin above, it holds the utterance to the phrase
+  // alone: words said after a phrase's "..." leave its last word doubtful,
+  // so such a command may have to be said again without them. A word whose
+  // free place leaves the decoder no path through the utterance tells
+  // nothing (the decoder only looks for the grammar's end among the last
+  // frame's word ends, and with free phones those may all be phones): it
+  // is passed over, but at least one word must have been measured. Called
+  // with engineMutex_ held.
   bool everyWordSaid(const CommandTable& table, const QStringList& heard, const QStringList& fillers,
                      const std::vector<int16_t>& whole) {
     FsgTuning t;
@@ -849,25 +852,20 @@ class RealRecognizer : public Recognizer {
     };
     const std::optional<double> said = decode(heard);
     if (heard.isEmpty() || !said) return false;
+    int measured = 0;
     for (qsizetype i = 0; i < heard.size(); ++i) {
       const int phones = int(engine_->phonesOf(heard[i]).split(u' ', Qt::SkipEmptyParts).size());
       if (phones == 0) continue;
       QStringList freed = heard;
       freed[i] = QStringLiteral("...");
       const std::optional<double> other = decode(freed);
-      if (!other) {
-        // No path at all: the phrase's other words did not hold against
-        // free phones (the decoder let them go). Left free in the first
-        // place, though, a word finds none now and then in phrases said
-        // as they should be ("end kelmora", "force windows shutdown").
-        if (i == 0) continue;
-        return false;
-      }
+      if (!other) continue;
+      ++measured;
       if ((*said - *other) / phones < kWordMargin) return false;
     }
-    return true;
+    return measured > 0;
   }
-  static constexpr double kWordMargin = 100.0;
+  static constexpr double kWordMargin = 155.0;
 
   // The utterance `whole` decoded against a grammar of `phrases` alone
   // (none: only the rejection path, when `t` has it) built with `t` and

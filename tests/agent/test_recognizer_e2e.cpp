@@ -262,7 +262,9 @@ TEST_F(RecognizerE2E, SentencesOutsideTheGrammarRaiseNoCommand) {
 // said. Said by espeak-ng's own voice in a quiet room and by a voice far
 // from it in pink noise 20 dB under the speech (where these sentences were
 // heard as log-off and shutdown), while the phrases themselves, said the
-// same ways, still are.
+// same ways, still are, also by British voices of other accents (whose
+// "log off computer" once went unheard: the decoder found no path with
+// "log" or "off" left free, and that counted as not said).
 TEST_F(RecognizerE2E, APowerPhraseWithOneWordNotSaidRaisesNothing) {
   qputenv("KELMORI_AUDIO_NOISE_DB", "-70");
   auto r = make();
@@ -273,7 +275,8 @@ TEST_F(RecognizerE2E, APowerPhraseWithOneWordNotSaidRaisesNothing) {
       {"exit", "[Quit Kelmora ] [end Kelmora] [Shut down Kelmora]"}};
   for (const auto& c : speech_support::commandCorpus(40)) commands.push_back({c.name, c.phrase});
   ASSERT_TRUE(r->setCommands(commands)) << r->errorText().toStdString();
-  const speech_support::Condition quiet{QStringLiteral("none"), 0, 500}, pink{QStringLiteral("pink"), 20, 500};
+  const speech_support::Condition quiet{QStringLiteral("none"), 0, 500}, pink{QStringLiteral("pink"), 20, 500},
+      white{QStringLiteral("white"), 30, 500};
   const struct {
     const char* said;
     const char* voice;
@@ -290,6 +293,8 @@ TEST_F(RecognizerE2E, APowerPhraseWithOneWordNotSaidRaisesNothing) {
       {"turn off my shop", "en-us+f5", pink, ""},
       {"log off computer", "en-us+f5", pink, "logoff"},
       {"turn off my computer", "en-us+f5", pink, "shutdown"},
+      {"log off computer", "en-gb-x-gbclan+m1", white, "logoff"},
+      {"log off computer", "en-gb-x-gbcwmd+m7", pink, "logoff"},
   };
   uint32_t seed = 0;
   for (const auto& c : cases) {
