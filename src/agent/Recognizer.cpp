@@ -835,8 +835,10 @@ class RealRecognizer : public Recognizer {
   // free place leaves the decoder no path through the utterance tells
   // nothing (the decoder only looks for the grammar's end among the last
   // frame's word ends, and with free phones those may all be phones): it
-  // is passed over, but at least one word must have been measured. Called
-  // with engineMutex_ held.
+  // is passed over, but one word of several must have been measured (a
+  // lone word left free leaves no phrase to decode: the margin above has
+  // held the whole utterance against free phones already). Called with
+  // engineMutex_ held.
   bool everyWordSaid(const CommandTable& table, const QStringList& heard, const QStringList& fillers,
                      const std::vector<int16_t>& whole) {
     FsgTuning t;
@@ -863,7 +865,7 @@ class RealRecognizer : public Recognizer {
       ++measured;
       if ((*said - *other) / phones < kWordMargin) return false;
     }
-    return measured > 0;
+    return measured > 0 || heard.size() == 1;
   }
   static constexpr double kWordMargin = 155.0;
 
