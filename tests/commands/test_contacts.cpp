@@ -203,7 +203,7 @@ TEST_F(Contacts, ACallIsDoneOnlyWhenAHandlerTookIt) {
   for (int exitCode : {0, 1}) {
     SCOPED_TRACE(exitCode);
     const QString script = desk.path() + QStringLiteral("/dial.sh");
-    testing_support::writeAll(script, QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n")
+    testing_support::writeAll(script, QStringLiteral("#!/bin/sh\necho \"$1\" > '%1.part'\nmv '%1.part' '%1'\nexit %2\n")
                                           .arg(dialled)
                                           .arg(exitCode)
                                           .toUtf8());

@@ -211,14 +211,13 @@ TEST_F(ShellTest, LauncherRefusalIsAnError) {
 
 TEST_F(ShellTest, RealStartOfAScriptCreatesAMarker) {
   platform::ScopedService<platform::Launcher> real{platform::Launcher::createReal()};
-  const QString script = makeProgram(QStringLiteral("make marker.sh"), "#!/bin/sh\necho \"$2\" > \"$1\"\n");
+  const QString script = makeProgram(QStringLiteral("make marker.sh"), "#!/bin/sh\necho \"$2\" > \"$1.part\"\nmv \"$1.part\" \"$1\"\n");
   const QString marker = dir.path() + QStringLiteral("/the marker");
   QString program = u'"' + script + QStringLiteral("\" \"") + marker + QStringLiteral("\" hello");
   EXPECT_GT(Shell(program, 1), 31);
   QElapsedTimer t;
   t.start();
   while (!QFile::exists(marker) && t.elapsed() < 20000) QThread::msleep(20);
-  QThread::msleep(50);
   EXPECT_EQ(testing_support::readAll(marker), QByteArray("hello\n"));
 }
 

@@ -35,14 +35,13 @@ bool waitForFile(const QString& path, int ms) {
 TEST(Launcher, RealStartRunsTheProgramWithItsArgumentsUntouched) {
   QTemporaryDir dir;
   const QString script = dir.path() + QStringLiteral("/make marker.sh");
-  writeAll(script, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$1\"\n");
+  writeAll(script, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$1.part\"\nmv \"$1.part\" \"$1\"\n");
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QString marker = dir.path() + QStringLiteral("/marker file");
   // Shell metacharacters in an argument stay plain text.
   const LaunchResult r = Launcher::createReal()->startProgram(script, {marker, QStringLiteral("a b; touch /tmp/x$$")});
   ASSERT_TRUE(r.started) << r.error.toStdString();
   ASSERT_TRUE(waitForFile(marker, 5000));
-  QThread::msleep(100);
   EXPECT_EQ(readAll(marker), (marker + QStringLiteral("|a b; touch /tmp/x$$|")).toUtf8());
 }
 

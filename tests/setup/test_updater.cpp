@@ -29,7 +29,8 @@ using testing_support::readAll;
 using update_test::Keys;
 using update_test::Server;
 
-const QByteArray kPackage = "#!/bin/sh\nprintf '%s' \"started $*\" > \"$(dirname \"$0\")/package.ran\"\n";
+const QByteArray kPackage = "#!/bin/sh\nprintf '%s' \"started $*\" > \"$(dirname \"$0\")/package.part\"\n"
+    "mv \"$(dirname \"$0\")/package.part\" \"$(dirname \"$0\")/package.ran\"\n";
 
 enum class Tamper { None, Package, VersionFile, NoSignature, StrangerKey };
 enum class Transport { Tls, Plain, UnknownAuthority, VersionFileMissing };
