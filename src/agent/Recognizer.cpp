@@ -890,11 +890,6 @@ class RealRecognizer : public Recognizer {
   // is no longer the current one when it arrives; a result counts when it
   // was decided inside the current session, even if the session changes
   // before it arrives. Results and ends close the session; listeningEnded
-  // follows them while no new session has started.
-  // Runs `what` on the owner's thread. Progress is dropped when the session
-  // is no longer the current one when it arrives; a result counts when it
-  // was decided inside the current session, even if the session changes
-  // before it arrives. Results and ends close the session; listeningEnded
   // follows them while no new session has started. Called with ctl_ held.
   template <class F>
   void post(uint64_t session, F what, Kind kind, std::unique_lock<std::mutex>&) {
