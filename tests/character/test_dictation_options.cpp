@@ -49,6 +49,7 @@ TEST_F(DictationOptionsTest, ShowsTheStoredOptionsAndOkStoresThemForTheNextSessi
   character::DictationListener listener;
   listener.startRecognition();
   dictationtest::FakeDictation* first = fake.current();
+  ASSERT_EQ(fake.made(), 1);
   EXPECT_EQ(listener.optionsInUse().endSilenceMs, 800);
   EXPECT_EQ(listener.optionsInUse().userDictionary, agent::UserDictionary::userPath());
 
@@ -68,11 +69,12 @@ TEST_F(DictationOptionsTest, ShowsTheStoredOptionsAndOkStoresThemForTheNextSessi
   // The session running goes on with what it had.
   listener.startRecognition();
   EXPECT_EQ(fake.current(), first);
+  EXPECT_EQ(fake.made(), 1);
   EXPECT_EQ(listener.optionsInUse().endSilenceMs, 800);
   // The next one gets a recogniser made with the new options.
   listener.stopRecognition();
   listener.startRecognition();
-  EXPECT_NE(fake.current(), first);
+  EXPECT_EQ(fake.made(), 2);
   EXPECT_TRUE(listener.recognising());
   EXPECT_EQ(listener.optionsInUse().endSilenceMs, 1200);
   EXPECT_TRUE(listener.optionsInUse().userDictionary.isEmpty());

@@ -47,7 +47,8 @@ class FakeDictation : public agent::DictationRecognizer {
 };
 
 // Makes every new dictation window use a FakeDictation; current() is the
-// last one made (null once its window is gone).
+// last one made (null once its window is gone), made() how many were made
+// (a new one may live where a freed one did: compare counts, not addresses).
 class FakeDictationGuard {
  public:
   explicit FakeDictationGuard(bool startOk = true) {
@@ -55,14 +56,17 @@ class FakeDictationGuard {
       auto r = std::make_unique<FakeDictation>();
       r->startOk = startOk;
       current_ = r.get();
+      ++made_;
       return r;
     });
   }
   ~FakeDictationGuard() { character::DictationListener::setFactory(nullptr); }
   FakeDictation* current() const { return current_.data(); }
+  int made() const { return made_; }
 
  private:
   QPointer<FakeDictation> current_;
+  int made_ = 0;
 };
 
 }  // namespace dictationtest
