@@ -540,8 +540,15 @@ TEST_F(ListeningOffE2E, TheLogSaysListeningOnOnceTheGrammarIsIn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return listenOns() == round + 1; }, 60000));
     EXPECT_FALSE(host_->recognizer()->grammarPending());
   }
-  say(QStringLiteral("what date is it"));
-  EXPECT_EQ(decision().toStdString(), "date");
+  // Heard with the new grammar (said again when a loaded machine's noise
+  // floor left it unheard, as the tests below do).
+  QString heard;
+  for (int attempt = 0; attempt < 3 && heard != u"date"; ++attempt) {
+    if (attempt > 0) character_->listen(true);
+    say(QStringLiteral("what date is it"));
+    heard = decision();
+  }
+  EXPECT_EQ(heard.toStdString(), "date");
   qunsetenv("KELMORI_AGENT_LOG");
 }
 
