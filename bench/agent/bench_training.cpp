@@ -442,6 +442,7 @@ QStringList trainingArgs() {
                 QString::number(trainingOptions.mapTau)};
   if (trainingOptions.mllrBeforeMap) a << QStringLiteral("--mllr-first");
   if (!trainingOptions.cmnFromRecordings) a << QStringLiteral("--no-cmn");
+  if (trainingOptions.adaptVariances) a << QStringLiteral("--adapt-variances");
   if (quietTraining) a << QStringLiteral("--quiet-training");
   if (afterOnly) a << QStringLiteral("--after-only");
   return a;
@@ -677,6 +678,7 @@ int main(int argc, char** argv) {
     else if (a == "--tau") trainingOptions.mapTau = next().toDouble();
     else if (a == "--mllr-first") trainingOptions.mllrBeforeMap = true;
     else if (a == "--no-cmn") trainingOptions.cmnFromRecordings = false;
+    else if (a == "--adapt-variances") trainingOptions.adaptVariances = true;
     else if (a == "--quiet-training") quietTraining = true;
     else if (a == "--after-only") afterOnly = true;
     else if (a == "--train-only") mode = Mode::TrainOnly, dir = next();

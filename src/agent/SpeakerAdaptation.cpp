@@ -132,9 +132,10 @@ class Training {
         QStringList args{QStringLiteral("-moddeffn"), mdef, QStringLiteral("-ts2cbfn"), QStringLiteral(".ptm."),
                          QStringLiteral("-meanfn"), prior.means, QStringLiteral("-varfn"), prior.variances,
                          QStringLiteral("-mixwfn"), prior.mixw, QStringLiteral("-tmatfn"), prior.tmat,
-                         QStringLiteral("-mapmeanfn"), next.means, QStringLiteral("-mapvarfn"), next.variances,
-                         QStringLiteral("-mapmixwfn"), next.mixw, QStringLiteral("-maptmatfn"), next.tmat,
-                         QStringLiteral("-accumdir"), accum.join(u',')};
+                         QStringLiteral("-mapmeanfn"), next.means, QStringLiteral("-mapmixwfn"), next.mixw,
+                         QStringLiteral("-maptmatfn"), next.tmat, QStringLiteral("-accumdir"), accum.join(u',')};
+        if (o_.adaptVariances) args << QStringLiteral("-mapvarfn") << next.variances;
+        else copy(prior.variances, next.variances);
         if (o_.mapTau > 0)
           args << QStringLiteral("-bayesmean") << QStringLiteral("no") << QStringLiteral("-fixedtau")
                << QStringLiteral("yes") << QStringLiteral("-tau") << QString::number(o_.mapTau);

@@ -49,6 +49,12 @@ struct AdaptationOptions {
   // MAP's prior weight: > 0 a fixed tau for every Gaussian, else the
   // simple Bayesian update that weighs each Gaussian's own variance.
   double mapTau = 0;
+  // MAP re-estimates the variances too. Off: the means, mixture weights
+  // and transitions are re-estimated, the variances stay the model's. From
+  // 40 sentences read in one room, re-estimated variances fit that speech
+  // too closely: in bench_training's tuning voices, keeping them heard 250
+  // of 270 commands against 241 (reverberation and pink noise gained most).
+  bool adaptVariances = false;
   // The adapted model's start value of the cepstral mean (its feat.params'
   // -cmninit) is the mean of the recordings: the user's voice in the
   // user's room, where the commands are said later.

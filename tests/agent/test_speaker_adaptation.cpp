@@ -272,10 +272,14 @@ TEST_F(SpeakerAdaptationTest, MapTrainingInstallsAModelThatLoadsAndDecodes) {
   const QString adapted = SpeakerModel::adaptedFolder(place_);
   ASSERT_FALSE(adapted.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(adapted + QStringLiteral("/sendump")));
-  // Re-estimated, not copied.
-  QFile a1(adapted + QStringLiteral("/means")), a2(kShipped + QStringLiteral("/means"));
-  ASSERT_TRUE(a1.open(QIODevice::ReadOnly) && a2.open(QIODevice::ReadOnly));
-  EXPECT_NE(a1.readAll(), a2.readAll());
+  // The means re-estimated, not copied; the variances the model's own.
+  const auto sameAsShipped = [&](const char* file) {
+    QFile mine(adapted + u'/' + QLatin1String(file)), shipped(kShipped + u'/' + QLatin1String(file));
+    EXPECT_TRUE(mine.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly)) << file;
+    return mine.readAll() == shipped.readAll();
+  };
+  EXPECT_FALSE(sameAsShipped("means"));
+  EXPECT_TRUE(sameAsShipped("variances"));
 
   // The recognisers load it once the program names the user's place.
   SpeakerModel::setPlace(place_);
