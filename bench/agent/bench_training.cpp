@@ -18,7 +18,8 @@
 // adapted model.
 //
 //   bench_training [--voices LIST] [--per-cell N] [--jobs N] [--no-ps] [--verbose]
-//                  [--quiet-training] [--passes N] [--mllr-first] [--tau T] [--no-cmn] [--after-only]
+//                  [--quiet-training] [--passes N] [--mllr-first] [--tau T] [--no-cmn]
+//                  [--adapt-variances] [--after-only]
 //
 // Voices: espeak-ng voice names ("en-gb+f4/p90": with pitch 90), or
 // "festival:NAME" for Festival's voice NAME. Each voice runs in a process
@@ -26,43 +27,54 @@
 // apart: the training sentences are the wizard's fixed ones, the commands
 // measured are corpus commands. Ways of training (--passes: alignments
 // with the adapted model, --mllr-first: MLLR before MAP, --tau: MAP's
-// fixed tau, --no-cmn: the shipped cepstral mean start) were compared on
-// tuning voices that are not measured here (en-gb-scotland+m3, en-029+m1,
-// en-gb-x-gbclan+m5; 30 commands per cell; right of 270 after training):
-// one pass 240 and 237 (two runs), two passes after MLLR 239, tau 2 240,
-// tau 8 229, the recordings' cepstral mean 241 against 237 without; so
-// the wizard trains with one pass, MAP's own Bayesian weights and the
+// fixed tau, --no-cmn: the shipped cepstral mean start, --adapt-variances:
+// MAP re-estimates the variances too) were compared on tuning voices that
+// are not measured here (en-gb-scotland+m3, en-029+m1, en-gb-x-gbclan+m5;
+// 30 commands per cell; right of 270 after training). With the variances
+// re-estimated: one pass 240, 237 and 241 (three runs), two passes after
+// MLLR 239, tau 2 240, tau 8 229, the recordings' cepstral mean 241 against
+// 237 without. With the model's variances kept: 250 and 248 (two runs; the
+// mixture weights, or they and the transitions, kept as well: 248; only the
+// mixture weights kept 237, only the transitions 239). So the wizard trains
+// with one pass, MAP's own Bayesian weights, the model's variances and the
 // recordings' cepstral mean. A speech detector threshold taken from the
 // recordings (RoomLevel::thresholdFor of their loud against their quiet
 // 10 ms stretches: 2.4 in white noise, 3.0 in pink) heard worse in pink
 // noise, 97/77/100% -> 87/70/0% (it no longer took en-gb-x-gbclan+m5's
 // commands for speech), so the adapted model keeps the detector's default.
 //
-// Figures, 2026-12-18, RelWithDebInfo, a shared 8-core VM (load 9-11 from
-// other developers' work), 4 voices at once; 60 commands per voice and
-// cell (reverb: sox reverb 60 50 80), 9 sentences outside the grammar per
-// room; training times are wall clock of the whole adaptation (sphinx_fe,
-// bw in parts side by side, map_adapt, check), "2 cores" under `taskset -c
-// 0,1`; RSS of a fresh process holding the 1,000 commands after hearing
-// one:
+// Figures, RelWithDebInfo, a shared 8-core VM, 4 voices at once; 60
+// commands per voice and cell (reverb: sox reverb 60 50 80), 9 sentences
+// outside the grammar per room; training times are wall clock of the whole
+// adaptation (sphinx_fe, bw in parts side by side, map_adapt, check), "2
+// cores" under `taskset -c 0,1`; RSS of a fresh process holding the 1,000
+// commands after hearing one. "Before" is the shipped model (2026-12-18,
+// load 9-11 from other developers' work); "after" the model trained with
+// the variances kept (2026-12-18, --after-only; the first four voices
+// beside another training benchmark, hence their slower training on two
+// cores):
 //   right command %, kelmori before -> after (pocketsphinx_continuous before -> after)
 //   voice                          reverb           white30          pink20            rejected      train s  2 cores  RSS MB
-//   en-gb-scotland+m2              38->77 (5->67)   53->93 (2->83)   45->87 (15->93)   26/27->26/27  3.0      2.9      68.9->64.6
-//   en-029+f2                      27->70 (3->68)   43->95 (8->92)   35->90 (10->88)   25/27->26/27  3.3      2.7      66.0->64.8
-//   en-gb-x-rp+m3                  58->90 (12->83)  75->100 (15->97) 68->97 (23->97)   23/27->27/27  2.7      2.7      68.0->64.8
-//   en-gb+f4/p90                   57->90 (5->82)   83->100 (20->100) 72->97 (25->97)  24/27->27/27  3.0      3.3      67.2->64.6
-//   en-us-nyc+m4                   63->100 (12->87) 77->100 (13->98) 68->100 (22->98)  26/27->27/27  4.1      4.3      67.4->65.4
-//   en-gb-x-gbclan+f1              57->87 (8->83)   72->95 (23->93)  58->90 (25->90)   24/27->26/27  3.7      4.5      66.1->64.6
-//   festival:kal_diphone           93->100 (43->85) 98->100 (67->100) 97->100 (73->100) 22/27->26/27 4.6      4.3      65.3->65.0
-//   festival:cmu_us_slt_arctic_hts 93->97 (48->90)  98->100 (53->100) 40->100 (60->97) 24/27->26/27  4.2      4.6      65.2->65.0
-// Targets: after training >= 95% in every cell for every voice (met in 15
-// of 24 cells, 8 when the sentences were read in a quiet room: not met; the
-// misses are reverb for five voices at 70-90%, pink noise for three at
-// 87-90%, white noise for the Scottish voice at 93%; pocketsphinx_continuous
-// with the same adapted model misses the same reverb cells, 67-83%, so the
-// model, not kelmori's decision, falls short there); rejection not worse
-// (met: 194/216 -> 211/216); training < 60 s on two cores (met: at most
-// 4.6 s); memory within 10% (met: -6.3% to -0.3%).
+//   en-gb-scotland+m2              38->88 (5->67)   53->95 (2->90)   45->95 (15->98)   26/27->27/27  4.6      10.9     68.1->63.4
+//   en-029+f2                      27->80 (3->57)   43->100 (8->92)  35->87 (10->92)   25/27->27/27  4.5      11.1     64.8->63.6
+//   en-gb-x-rp+m3                  58->95 (12->78)  75->100 (15->97) 68->98 (23->95)   23/27->27/27  4.2      11.5     66.9->63.7
+//   en-gb+f4/p90                   57->97 (5->78)   83->100 (20->100) 72->97 (25->98)  24/27->27/27  4.7      11.4     66.2->63.7
+//   en-us-nyc+m4                   63->97 (12->80)  77->100 (13->100) 68->100 (22->97) 26/27->27/27  2.9      3.0      66.5->64.5
+//   en-gb-x-gbclan+f1              57->90 (8->70)   72->98 (23->97)  58->97 (25->93)   24/27->27/27  2.8      3.2      65.4->63.3
+//   festival:kal_diphone           93->100 (43->82) 98->100 (67->100) 97->98 (73->100) 22/27->27/27  3.0      2.9      64.2->64.0
+//   festival:cmu_us_slt_arctic_hts 93->100 (48->83) 98->100 (53->100) 40->98 (60->98)  24/27->27/27  2.4      3.4      64.2->64.2
+// With the variances re-estimated, the same day, after training was: reverb
+// 77/70/90/90/100/87/100/97, white 93/95/100/100/100/95/100/100, pink
+// 87/90/97/97/100/90/100/100 (15 of 24 cells at 95% or more).
+// Targets: after training >= 95% in every cell for every voice (met in 20
+// of 24 cells, 15 when the sentences were read in a quiet room, 8 before
+// the variances were kept: not met;
+// the misses are reverb for three voices at 80-90% and pink noise for the
+// Caribbean voice at 87%; pocketsphinx_continuous with the same adapted
+// model hears reverb worse still, 57-83%, so the model, not kelmori's
+// decision, falls short there); rejection not worse (met: 194/216 ->
+// 216/216); training < 60 s on two cores (met: at most 11.5 s beside
+// another benchmark, 3.4 s without); memory within 10% (met: -6.9% to -0.0%).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
