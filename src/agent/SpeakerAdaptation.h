@@ -38,10 +38,12 @@ struct AdaptationOptions {
   // linear transform (MLLR), which needs little speech; from this many on,
   // every Gaussian is re-estimated (MAP).
   int mapFromSentences = 10;
-  // How often the recordings are aligned anew with the model adapted so
-  // far (the first pass aligns them with the shipped model). More passes
-  // did not hear better in bench_training.
-  int passes = 1;
+  // How often the recordings are aligned with a model, and MAP (or MLLR)
+  // estimated from them: the first pass aligns them with the shipped
+  // model, each further one with the model adapted so far. In
+  // bench_training's tuning voices two passes heard 258-259 of 270
+  // commands against 248-250 with one, three 260: two it is.
+  int passes = 2;
   // With MAP: the means are first moved by one shared transform (MLLR) and
   // every Gaussian is then re-estimated around the moved means (did not
   // hear better in bench_training).
