@@ -35,8 +35,9 @@
 // MLLR 239, tau 2 240, tau 8 229, the recordings' cepstral mean 241 against
 // 237 without. With the model's variances kept: 250 and 248 (two runs; the
 // mixture weights, or they and the transitions, kept as well: 248; only the
-// mixture weights kept 237, only the transitions 239). So the wizard trains
-// with one pass, MAP's own Bayesian weights, the model's variances and the
+// mixture weights kept 237, only the transitions 239); then two passes 258
+// and 259, three 260, tau 2 249, tau 5 238. So the wizard trains with two
+// passes, MAP's own Bayesian weights, the model's variances and the
 // recordings' cepstral mean. A speech detector threshold taken from the
 // recordings (RoomLevel::thresholdFor of their loud against their quiet
 // 10 ms stretches: 2.4 in white noise, 3.0 in pink) heard worse in pink
@@ -46,35 +47,37 @@
 // Figures, RelWithDebInfo, a shared 8-core VM, 4 voices at once; 60
 // commands per voice and cell (reverb: sox reverb 60 50 80), 9 sentences
 // outside the grammar per room; training times are wall clock of the whole
-// adaptation (sphinx_fe, bw in parts side by side, map_adapt, check), "2
-// cores" under `taskset -c 0,1`; RSS of a fresh process holding the 1,000
-// commands after hearing one. "Before" is the shipped model (2026-12-18,
-// load 9-11 from other developers' work); "after" the model trained with
-// the variances kept (2026-12-18, --after-only; the first four voices
-// beside another training benchmark, hence their slower training on two
-// cores):
+// adaptation (sphinx_fe, bw in parts side by side, map_adapt, twice, and
+// the check), "2 cores" under `taskset -c 0,1`; RSS of a fresh process
+// holding the 1,000 commands after hearing one. "Before" is the shipped
+// model (2026-12-18, load 9-11 from other developers' work); "after" the
+// model trained as the wizard trains (2026-12-18, --after-only, beside a
+// second run of this benchmark with --quiet-training: the training times
+// are those of a machine twice as busy as it has cores):
 //   right command %, kelmori before -> after (pocketsphinx_continuous before -> after)
 //   voice                          reverb           white30          pink20            rejected      train s  2 cores  RSS MB
-//   en-gb-scotland+m2              38->88 (5->67)   53->95 (2->90)   45->95 (15->98)   26/27->27/27  4.6      10.9     68.1->63.4
-//   en-029+f2                      27->80 (3->57)   43->100 (8->92)  35->87 (10->92)   25/27->27/27  4.5      11.1     64.8->63.6
-//   en-gb-x-rp+m3                  58->95 (12->78)  75->100 (15->97) 68->98 (23->95)   23/27->27/27  4.2      11.5     66.9->63.7
-//   en-gb+f4/p90                   57->97 (5->78)   83->100 (20->100) 72->97 (25->98)  24/27->27/27  4.7      11.4     66.2->63.7
-//   en-us-nyc+m4                   63->97 (12->80)  77->100 (13->100) 68->100 (22->97) 26/27->27/27  2.9      3.0      66.5->64.5
-//   en-gb-x-gbclan+f1              57->90 (8->70)   72->98 (23->97)  58->97 (25->93)   24/27->27/27  2.8      3.2      65.4->63.3
-//   festival:kal_diphone           93->100 (43->82) 98->100 (67->100) 97->98 (73->100) 22/27->27/27  3.0      2.9      64.2->64.0
-//   festival:cmu_us_slt_arctic_hts 93->100 (48->83) 98->100 (53->100) 40->98 (60->98)  24/27->27/27  2.4      3.4      64.2->64.2
-// With the variances re-estimated, the same day, after training was: reverb
-// 77/70/90/90/100/87/100/97, white 93/95/100/100/100/95/100/100, pink
-// 87/90/97/97/100/90/100/100 (15 of 24 cells at 95% or more).
-// Targets: after training >= 95% in every cell for every voice (met in 20
+//   en-gb-scotland+m2              38->90 (5->72)   53->98 (2->95)   45->98 (15->98)   26/27->26/27  17.5     20.9     67.7->63.4
+//   en-029+f2                      27->82 (3->63)   43->100 (8->95)  35->95 (10->97)   25/27->27/27  16.6     23.8     64.8->63.6
+//   en-gb-x-rp+m3                  58->97 (12->83)  75->100 (15->97) 68->98 (23->95)   23/27->27/27  17.9     20.4     67.2->63.6
+//   en-gb+f4/p90                   57->95 (5->83)   83->100 (20->100) 72->100 (25->98) 24/27->27/27  17.6     17.7     66.2->63.7
+//   en-us-nyc+m4                   63->100 (12->88) 77->100 (13->98) 68->100 (22->97)  26/27->27/27  7.4      8.7      66.5->64.4
+//   en-gb-x-gbclan+f1              57->92 (8->80)   72->100 (23->98) 58->98 (25->95)   24/27->26/27  8.8      8.7      65.1->63.1
+//   festival:kal_diphone           93->100 (43->80) 98->100 (67->100) 97->100 (73->100) 22/27->26/27 7.2      8.2      64.2->64.0
+//   festival:cmu_us_slt_arctic_hts 93->98 (48->88)  98->100 (53->100) 40->98 (60->98)  24/27->27/27  8.5      10.6     64.4->64.2
+// The same day, after training with the variances re-estimated and one
+// pass: reverb 77/70/90/90/100/87/100/97, white 93/95/100/100/100/95/100/100,
+// pink 87/90/97/97/100/90/100/100 (15 of 24 cells at 95% or more); with
+// the variances kept and one pass: 20 of 24.
+// Targets: after training >= 95% in every cell for every voice (met in 21
 // of 24 cells, 15 when the sentences were read in a quiet room, 8 before
-// the variances were kept: not met;
-// the misses are reverb for three voices at 80-90% and pink noise for the
-// Caribbean voice at 87%; pocketsphinx_continuous with the same adapted
-// model hears reverb worse still, 57-83%, so the model, not kelmori's
-// decision, falls short there); rejection not worse (met: 194/216 ->
-// 216/216); training < 60 s on two cores (met: at most 11.5 s beside
-// another benchmark, 3.4 s without); memory within 10% (met: -6.9% to -0.0%).
+// the variances were kept: not met; the misses are reverb for the
+// Scottish, the Caribbean and the gbclan voice at 90, 82 and 92%;
+// pocketsphinx_continuous with the same adapted model hears reverb worse
+// still, 63-88%, so the model, not kelmori's decision, falls short there);
+// rejection not worse (met: 194/216 -> 213/216); training < 60 s on two
+// cores (met: at most 23.8 s on a machine twice as busy as it has cores,
+// 3.4 s with one pass and no second benchmark); memory within 10% (met:
+// -6.4% to -0.3%).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
